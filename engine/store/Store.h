@@ -1,0 +1,63 @@
+#pragma once
+// The persistent key-value store: one SQLite database (WAL) in the data directory. Reads come from
+// memory; `set*` changes memory and marks the key dirty; `flush` commits every dirty key in one
+// transaction.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+using Bytes = std::vector<uint8_t>;
+
+enum class StoreType { Bool, Int, Float, Double, String, Bytes };
+
+class Store {
+public:
+    // The process-wide store, opened on first use at dataDirectory()/"save.db".
+    static Store& getInstance();
+    // Closes the process-wide store (without flushing); the next getInstance() opens it again.
+    // Lets tests and the scenario runner simulate a restart on the same data directory.
+    static void destroyInstance();
+
+    explicit Store(const std::string& path);
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    bool getBool(const std::string& key, bool defaultValue = false) const;
+    int getInt(const std::string& key, int defaultValue = 0) const;
+    float getFloat(const std::string& key, float defaultValue = 0.f) const;
+    double getDouble(const std::string& key, double defaultValue = 0.0) const;
+    std::string getString(const std::string& key, const std::string& defaultValue = "") const;
+    Bytes getData(const std::string& key) const;  // empty when absent
+
+    void setBool(const std::string& key, bool value);
+    void setInt(const std::string& key, int value);
+    void setFloat(const std::string& key, float value);
+    void setDouble(const std::string& key, double value);
+    void setString(const std::string& key, const std::string& value);
+    void setData(const std::string& key, const Bytes& value);
+
+    bool has(const std::string& key) const;
+    std::optional<StoreType> typeOf(const std::string& key) const;
+    std::vector<std::string> keys() const;  // sorted
+    void remove(const std::string& key);    // takes effect in the file at the next flush
+    void removeAll();                        // likewise
+
+    // Commits every dirty key in one transaction. False (with a log line) when the write fails;
+    // the values stay in memory and stay dirty.
+    bool flush();
+
+    const std::string& path() const { return path_; }
+
+private:
+    struct Impl;
+    Impl* impl_;
+    std::string path_;
+};
+
+const char* storeTypeName(StoreType type);
+
+}  // namespace engine
