@@ -1,8 +1,333 @@
+// `glimmora save ...`: looks into and edits the player's save store from the command line.
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <msgpack.hpp>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/Commands.h"
+#include "engine/base/DataDir.h"
+#include "engine/store/Store.h"
 
-int runSaveInspector(int, char**) {
-    std::fprintf(stderr, "glimmora save: not available\n");
-    return 2;
+namespace {
+
+using engine::Bytes;
+using engine::Store;
+using engine::StoreType;
+using nlohmann::json;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+void printUsage() {
+    std::fprintf(stderr,
+                 "usage: glimmora save [--data DIR] COMMAND\n"
+                 "  dump [--json]              every key, its type and value\n"
+                 "  get KEY                    the value of KEY\n"
+                 "  set KEY TYPE VALUE         TYPE: bool int float double string bytes-hex\n"
+                 "  delete KEY                 removes KEY\n"
+                 "  reset --yes                removes every key\n");
+}
+
+int fail(int code, const std::string& message) {
+    std::fprintf(stderr, "glimmora save: %s\n", message.c_str());
+    return code;
+}
+
+// Shortest text that reads back as the same number (12.5, not 12.500000).
+template <class T>
+std::string shortest(T value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string toHex(const Bytes& data) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(data.size() * 2);
+    for (uint8_t b : data) {
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 0xf]);
+    }
+    return out;
+}
+
+std::optional<Bytes> fromHex(const std::string& text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    Bytes out;
+    out.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        uint8_t byte = 0;
+        auto [p, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+        if (ec != std::errc() || p != text.data() + i + 2) return std::nullopt;
+        out.push_back(byte);
+    }
+    return out;
+}
+
+json msgpackToJson(const msgpack::object& o) {
+    switch (o.type) {
+        case msgpack::type::NIL:
+            return nullptr;
+        case msgpack::type::BOOLEAN:
+            return o.via.boolean;
+        case msgpack::type::POSITIVE_INTEGER:
+            return o.via.u64;
+        case msgpack::type::NEGATIVE_INTEGER:
+            return o.via.i64;
+        case msgpack::type::FLOAT32:
+        case msgpack::type::FLOAT64:
+            return o.via.f64;
+        case msgpack::type::STR:
+            return std::string(o.via.str.ptr, o.via.str.size);
+        case msgpack::type::BIN: {
+            auto* p = reinterpret_cast<const uint8_t*>(o.via.bin.ptr);
+            return json{{"bin", toHex(Bytes(p, p + o.via.bin.size))}};
+        }
+        case msgpack::type::EXT: {
+            auto* p = reinterpret_cast<const uint8_t*>(o.via.ext.data());
+            return json{{"ext", o.via.ext.type()}, {"data", toHex(Bytes(p, p + o.via.ext.size))}};
+        }
+        case msgpack::type::ARRAY: {
+            json a = json::array();
+            for (uint32_t i = 0; i < o.via.array.size; ++i)
+                a.push_back(msgpackToJson(o.via.array.ptr[i]));
+            return a;
+        }
+        case msgpack::type::MAP: {
+            json m = json::object();
+            for (uint32_t i = 0; i < o.via.map.size; ++i) {
+                const auto& kv = o.via.map.ptr[i];
+                std::string key = kv.key.type == msgpack::type::STR
+                                      ? std::string(kv.key.via.str.ptr, kv.key.via.str.size)
+                                      : msgpackToJson(kv.key).dump();
+                m[key] = msgpackToJson(kv.val);
+            }
+            return m;
+        }
+    }
+    return nullptr;
+}
+
+// The bytes as MessagePack, when they are exactly one MessagePack value.
+std::optional<json> decodeMsgpack(const Bytes& data) {
+    if (data.empty()) return std::nullopt;
+    const char* p = reinterpret_cast<const char*>(data.data());
+    // No header may announce more elements than there are bytes, so damaged data cannot make the
+    // unpacker reserve gigabytes.
+    const auto n = data.size();
+    msgpack::unpack_limit limit(n, n, n, n, n, 64);
+    try {
+        std::size_t offset = 0;
+        msgpack::object_handle handle = msgpack::unpack(p, n, offset, nullptr, nullptr, limit);
+        if (offset != n) return std::nullopt;
+        return msgpackToJson(handle.get());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string valueText(const Store& store, const std::string& key, StoreType type) {
+    switch (type) {
+        case StoreType::Bool:
+            return store.getBool(key) ? "true" : "false";
+        case StoreType::Int:
+            return std::to_string(store.getInt(key));
+        case StoreType::Float:
+            return shortest(store.getFloat(key));
+        case StoreType::Double:
+            return shortest(store.getDouble(key));
+        case StoreType::String:
+            return store.getString(key);
+        case StoreType::Bytes:
+            return toHex(store.getData(key));
+    }
+    return "";
+}
+
+json valueJson(const Store& store, const std::string& key, StoreType type) {
+    json entry{{"type", engine::storeTypeName(type)}};
+    auto number = [](double d) { return std::isfinite(d) ? json(d) : json(shortest(d)); };
+    switch (type) {
+        case StoreType::Bool:
+            entry["value"] = store.getBool(key);
+            break;
+        case StoreType::Int:
+            entry["value"] = store.getInt(key);
+            break;
+        case StoreType::Float:
+            // Through the shortest text, so 0.1f shows as 0.1 and not 0.100000001490116.
+            entry["value"] = std::isfinite(store.getFloat(key)) ? json::parse(shortest(store.getFloat(key)))
+                                                                : number(store.getFloat(key));
+            break;
+        case StoreType::Double:
+            entry["value"] = number(store.getDouble(key));
+            break;
+        case StoreType::String:
+            // Saved strings are the game's own; invalid UTF-8 is shown replaced rather than refused.
+            entry["value"] = store.getString(key);
+            break;
+        case StoreType::Bytes: {
+            Bytes data = store.getData(key);
+            entry["value"] = toHex(data);
+            if (auto decoded = decodeMsgpack(data)) entry["msgpack"] = *decoded;
+            break;
+        }
+    }
+    return entry;
+}
+
+int dump(const Store& store, bool asJson) {
+    if (asJson) {
+        json all = json::object();
+        for (const auto& key : store.keys())
+            all[key] = valueJson(store, key, *store.typeOf(key));
+        std::printf("%s\n", all.dump(2, ' ', false, json::error_handler_t::replace).c_str());
+        return kExitOk;
+    }
+    for (const auto& key : store.keys()) {
+        StoreType type = *store.typeOf(key);
+        std::printf("%s\t%s\t%s\n", key.c_str(), engine::storeTypeName(type),
+                    valueText(store, key, type).c_str());
+        if (type == StoreType::Bytes) {
+            if (auto decoded = decodeMsgpack(store.getData(key))) {
+                std::printf("%s\tmsgpack\t%s\n", key.c_str(),
+                            decoded->dump(-1, ' ', false, json::error_handler_t::replace).c_str());
+            }
+        }
+    }
+    return kExitOk;
+}
+
+template <class T>
+std::optional<T> parseWhole(const std::string& text) {
+    T value{};
+    if (text.empty()) return std::nullopt;
+    auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || p != text.data() + text.size()) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        // Balances and volumes are never NaN or infinite; such a value would break the game.
+        if (!std::isfinite(value)) return std::nullopt;
+    }
+    return value;
+}
+
+int set(Store& store, const std::string& key, const std::string& type, const std::string& text) {
+    auto malformed = [&] { return fail(kExitUsage, "malformed " + type + " value \"" + text + "\""); };
+    if (key.empty()) return fail(kExitUsage, "empty key");
+    if (type == "bool") {
+        if (text == "true" || text == "1") {
+            store.setBool(key, true);
+        } else if (text == "false" || text == "0") {
+            store.setBool(key, false);
+        } else {
+            return malformed();
+        }
+    } else if (type == "int") {
+        auto v = parseWhole<int>(text);
+        if (!v) return malformed();
+        store.setInt(key, *v);
+    } else if (type == "float") {
+        auto v = parseWhole<float>(text);
+        if (!v) return malformed();
+        store.setFloat(key, *v);
+    } else if (type == "double") {
+        auto v = parseWhole<double>(text);
+        if (!v) return malformed();
+        store.setDouble(key, *v);
+    } else if (type == "string") {
+        store.setString(key, text);
+    } else if (type == "bytes-hex") {
+        auto v = fromHex(text);
+        if (!v) return malformed();
+        store.setData(key, *v);
+    } else {
+        return fail(kExitUsage, "unknown type \"" + type + "\" (bool int float double string bytes-hex)");
+    }
+    return store.flush() ? kExitOk : fail(kExitFailed, "could not write " + store.path());
+}
+
+}  // namespace
+
+int runSaveInspector(int argc, char** argv) {
+    std::vector<std::string> args;
+    bool asJson = false;
+    bool yes = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (optionsEnded) {
+            args.push_back(std::move(a));
+        } else if (a == "--") {
+            optionsEnded = true;  // so a string value may start with "--"
+        } else if (a == "--data") {
+            if (i + 1 >= argc) return fail(kExitUsage, "--data needs a directory");
+            engine::setDataDirectory(argv[++i]);
+        } else if (a == "--json") {
+            asJson = true;
+        } else if (a == "--yes") {
+            yes = true;
+        } else if (a == "--help" || a == "-h") {
+            printUsage();
+            return kExitOk;
+        } else {
+            args.push_back(std::move(a));
+        }
+    }
+    if (args.empty()) {
+        printUsage();
+        return kExitUsage;
+    }
+    const std::string& command = args[0];
+    auto wantArgs = [&](size_t n) { return args.size() == n + 1; };
+    auto usage = [&] {
+        printUsage();
+        return kExitUsage;
+    };
+
+    if (command == "dump") {
+        if (!wantArgs(0)) return usage();
+        return dump(Store::getInstance(), asJson);
+    }
+    if (command == "get") {
+        if (!wantArgs(1)) return usage();
+        Store& store = Store::getInstance();
+        auto type = store.typeOf(args[1]);
+        if (!type) return fail(kExitUsage, "no key \"" + args[1] + "\"");
+        if (asJson) {
+            std::printf("%s\n", valueJson(store, args[1], *type)
+                                    .dump(-1, ' ', false, json::error_handler_t::replace)
+                                    .c_str());
+        } else {
+            std::printf("%s\n", valueText(store, args[1], *type).c_str());
+        }
+        return kExitOk;
+    }
+    if (command == "set") {
+        if (!wantArgs(3)) return usage();
+        return set(Store::getInstance(), args[1], args[2], args[3]);
+    }
+    if (command == "delete") {
+        if (!wantArgs(1)) return usage();
+        Store& store = Store::getInstance();
+        if (!store.has(args[1])) return fail(kExitUsage, "no key \"" + args[1] + "\"");
+        store.remove(args[1]);
+        return store.flush() ? kExitOk : fail(kExitFailed, "could not write " + store.path());
+    }
+    if (command == "reset") {
+        if (!wantArgs(0)) return usage();
+        if (!yes) return fail(kExitUsage, "reset removes every saved value; add --yes to do it");
+        Store& store = Store::getInstance();
+        store.removeAll();
+        return store.flush() ? kExitOk : fail(kExitFailed, "could not write " + store.path());
+    }
+    return fail(kExitUsage, "unknown command \"" + command + "\" (dump, get, set, delete, reset)");
 }

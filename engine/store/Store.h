@@ -14,7 +14,7 @@ using Bytes = std::vector<uint8_t>;
 enum class StoreType { Bool, Int, Float, Double, String, Bytes };
 
 class Store {
-public:
+  public:
     // The process-wide store, opened on first use at dataDirectory()/"save.db".
     static Store& getInstance();
     // Closes the process-wide store (without flushing); the next getInstance() opens it again.
@@ -44,15 +44,19 @@ public:
     std::optional<StoreType> typeOf(const std::string& key) const;
     std::vector<std::string> keys() const;  // sorted
     void remove(const std::string& key);    // takes effect in the file at the next flush
-    void removeAll();                        // likewise
+    void removeAll();                       // likewise
 
     // Commits every dirty key in one transaction. False (with a log line) when the write fails;
     // the values stay in memory and stay dirty.
     bool flush();
 
     const std::string& path() const { return path_; }
+    // False while the file cannot be opened (values then live in memory; each flush retries).
+    bool isPersistent() const;
+    // How long a flush waits for another connection's write lock before it fails (default 1 s).
+    void setBusyTimeout(int milliseconds);
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
     std::string path_;

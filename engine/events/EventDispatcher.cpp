@@ -1,0 +1,112 @@
+#include "engine/events/EventDispatcher.h"
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+
+struct Listener {
+    ListenerId id = 0;
+    std::function<void(EventCustom*)> callback;
+    bool removed = false;
+};
+using ListenerPtr = std::shared_ptr<Listener>;
+
+}  // namespace
+
+struct EventDispatcher::Impl {
+    std::unordered_map<std::string, std::vector<ListenerPtr>> byName;
+    std::unordered_map<ListenerId, std::string> nameOf;
+    ListenerId nextId = 1;
+
+    void removeFromName(const std::string& name, ListenerId id) {
+        auto it = byName.find(name);
+        if (it == byName.end()) return;
+        auto& list = it->second;
+        for (auto l = list.begin(); l != list.end(); ++l) {
+            if ((*l)->id == id) {
+                (*l)->removed = true;
+                list.erase(l);
+                break;
+            }
+        }
+        if (list.empty()) byName.erase(it);
+    }
+};
+
+EventDispatcher::EventDispatcher() : impl_(new Impl) {}
+
+EventDispatcher& EventDispatcher::getInstance() {
+    // Never destroyed: nodes removing their listeners in static destructors must find it alive.
+    static EventDispatcher* instance = new EventDispatcher();
+    return *instance;
+}
+
+ListenerId EventDispatcher::addCustomEventListener(const std::string& name,
+                                                   std::function<void(EventCustom*)> callback) {
+    if (!callback) {
+        logWarn("events: empty listener for \"%s\" ignored", name.c_str());
+        return 0;
+    }
+    auto listener = std::make_shared<Listener>();
+    listener->id = impl_->nextId++;
+    listener->callback = std::move(callback);
+    impl_->byName[name].push_back(listener);
+    impl_->nameOf.emplace(listener->id, name);
+    return listener->id;
+}
+
+void EventDispatcher::removeEventListener(ListenerId id) {
+    auto it = impl_->nameOf.find(id);
+    if (it == impl_->nameOf.end()) return;
+    std::string name = std::move(it->second);
+    impl_->nameOf.erase(it);
+    impl_->removeFromName(name, id);
+}
+
+void EventDispatcher::removeCustomEventListeners(const std::string& name) {
+    auto it = impl_->byName.find(name);
+    if (it == impl_->byName.end()) return;
+    for (auto& l : it->second) {
+        l->removed = true;
+        impl_->nameOf.erase(l->id);
+    }
+    impl_->byName.erase(it);
+}
+
+void EventDispatcher::removeAllListeners() {
+    for (auto& [name, list] : impl_->byName) {
+        for (auto& l : list)
+            l->removed = true;
+    }
+    impl_->byName.clear();
+    impl_->nameOf.clear();
+}
+
+void EventDispatcher::dispatchEvent(EventCustom* event) {
+    if (event == nullptr) return;
+    auto it = impl_->byName.find(event->getEventName());
+    if (it == impl_->byName.end()) return;
+    // The snapshot keeps listeners added during this dispatch out of it, and keeps a listener's
+    // callable alive while it runs even if it removes itself; `removed` skips the ones taken out.
+    std::vector<ListenerPtr> snapshot = it->second;
+    for (const auto& l : snapshot) {
+        if (!l->removed) l->callback(event);
+    }
+}
+
+void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
+    EventCustom event(name, userData);
+    dispatchEvent(&event);
+}
+
+size_t EventDispatcher::listenerCount(const std::string& name) const {
+    auto it = impl_->byName.find(name);
+    return it == impl_->byName.end() ? 0 : it->second.size();
+}
+
+}  // namespace engine
