@@ -72,7 +72,7 @@ struct AffineTransform {
     float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
 
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
-    // this ∘ other: apply `other` first, then this.
+    // a.concat(b) applies a first, then b: node-to-parent.concat(parent-to-world) is node-to-world.
     AffineTransform concat(const AffineTransform& t) const {
         return {t.a * a + t.c * b,           t.b * a + t.d * b,           t.a * c + t.c * d,
                 t.b * c + t.d * d,           t.a * tx + t.c * ty + t.tx,  t.b * tx + t.d * ty + t.ty};

@@ -1,0 +1,111 @@
+// Lifecycle, pause reasons and the two balances.
+#include "Classes/model/MVGameManager.h"
+
+#include <cmath>
+
+#include "Classes/model/MVGameEvents.h"
+#include "Classes/shell/MVLang.h"
+#include "Classes/ui/MVPopupData.h"
+#include "engine/base/Log.h"
+#include "engine/store/Store.h"
+
+namespace {
+
+MVGameManager* instance = nullptr;
+
+constexpr int kPopupShop = 4;
+constexpr int kPopupDialog = 5;
+constexpr int kTextNotEnoughGold = 522;
+
+// A balance read from a damaged store must not poison every later sum.
+double sanitizedBalance(double value, const char* key) {
+    if (std::isfinite(value) && value >= 0.0) return value;
+    engine::logWarn("MVGameManager: saved %s is not a valid balance (%f); using 0", key, value);
+    return 0.0;
+}
+
+}  // namespace
+
+MVGameManager* MVGameManager::getInstance() {
+    if (instance == nullptr) {
+        instance = new MVGameManager();
+        instance->init();
+    }
+    return instance;
+}
+
+void MVGameManager::destroyInstance() {
+    delete instance;
+    instance = nullptr;
+}
+
+bool MVGameManager::init() {
+    auto& store = engine::Store::getInstance();
+    coin = sanitizedBalance(store.getDouble("ud_mv_coin_count", 0.0), "ud_mv_coin_count");
+    gold = sanitizedBalance(store.getDouble("ud_mv_gold_count", 0.0), "ud_mv_gold_count");
+    playerLv = store.getInt("ud_mv_user_lv", 1);
+    if (playerLv < 1) {
+        engine::logWarn("MVGameManager: saved ud_mv_user_lv %d is below 1; using 1", playerLv);
+        playerLv = 1;
+    }
+    criticalRate = 1;
+    setPlayerLv();
+    initSkillData();
+    initPartyData();
+    initEnemyData();
+    initStageData();
+    store.flush();
+    reloadParty();
+    return true;
+}
+
+bool MVGameManager::isNowPause() const {
+    return transitionPause || popupPause || tutorialPause || adPause || dialogPause;
+}
+
+void MVGameManager::attack(double damage) {
+    enemyHp -= damage;
+    if (!(enemyHp > 0.0)) enemyHp = 0.0;
+}
+
+void MVGameManager::setNowCoin(double value) {
+    // A NaN amount comes from a broken computation; it must neither reach nor wipe the balance.
+    if (std::isnan(value)) {
+        engine::logWarn("MVGameManager::setNowCoin: ignoring a NaN amount; the balance stays %f", coin);
+        return;
+    }
+    if (coin < value) MVGameEvents::dispatch("pz_event_get_coin");
+    coin = value > 0.0 ? value : 0.0;
+    auto& store = engine::Store::getInstance();
+    store.setDouble("ud_mv_coin_count", coin);
+    store.flush();
+}
+
+bool MVGameManager::addGold(double delta) {
+    if (std::isnan(delta)) {
+        engine::logWarn("MVGameManager::addGold: ignoring a NaN amount");
+        return false;
+    }
+    if (delta > 0.0) {
+        MVGameEvents::dispatch("pz_event_get_gold");
+    } else if (delta + gold < 0.0) {
+        MVPopupData dialog;
+        dialog.type = kPopupDialog;
+        dialog.value = 0;
+        dialog.text = MVLang::lang(kTextNotEnoughGold);
+        dialog.buttonCallback = [](engine::Ref* button) {
+            if (MVGameEvents::buttonTag(button) != 1) return;
+            MVPopupData shop;
+            shop.type = kPopupShop;
+            MVGameEvents::showPopup(shop);
+        };
+        MVGameEvents::showPopup(dialog);
+        return false;
+    }
+    gold = delta + gold;
+    if (gold < 0.0) gold = 0.0;
+    auto& store = engine::Store::getInstance();
+    store.setDouble("ud_mv_gold_count", gold);
+    store.flush();
+    return true;
+}

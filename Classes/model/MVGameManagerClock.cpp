@@ -1,0 +1,85 @@
+// The wall clock: the time stamp of the last departure, the offline payout and the daily-draw check.
+#include <cmath>
+#include <cstdio>
+
+#include "Classes/model/MVGameEvents.h"
+#include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVSaveFormat.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVUtil.h"
+#include "Classes/store/MVLotScene.h"
+#include "Classes/ui/MVPopupData.h"
+#include "engine/base/Log.h"
+#include "engine/store/Store.h"
+#include "engine/time/Clock.h"
+
+namespace {
+
+constexpr long kMaxOfflineSeconds = 86400;
+constexpr int kPopupReturn = 3;
+constexpr int kTutorialDailyDraw = 13;
+
+std::string formatAmount(double amount) {
+    char text[512];
+    std::snprintf(text, sizeof text, "%f", amount);
+    return text;
+}
+
+}  // namespace
+
+long MVGameManager::getLastTime() const {
+    std::string saved = engine::Store::getInstance().getString("ud_mv_last_time", "");
+    if (saved.empty()) return static_cast<long>(engine::Clock::now());
+    return MVSaveFormat::parseTimeStamp(saved);
+}
+
+void MVGameManager::saveLastTime() {
+    auto& store = engine::Store::getInstance();
+    store.setString("ud_mv_last_time",
+                    MVSaveFormat::formatTimeStamp(static_cast<long>(engine::Clock::now())));
+    store.flush();
+}
+
+void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
+    long elapsed = static_cast<long>(engine::Clock::now()) - getLastTime();
+    if (elapsed > kMaxOfflineSeconds) elapsed = kMaxOfflineSeconds;
+    if (elapsed <= 0) return;
+
+    // Only hired friends harvest while the player is away; the pair always counts.
+    int present = 0;
+    for (int level : partyLevels) {
+        if (level > 0) ++present;
+    }
+    if (partyLevels.empty() || partyLevels[0] <= 0) ++present;
+    if (present <= 1) return;
+
+    setSkillRecoveryDuration(static_cast<float>(elapsed), atLaunch);
+    const double payout = getBackgroundCoin(static_cast<double>(elapsed));
+    if (static_cast<long long>(payout) <= 0) return;
+
+    auto& store = engine::Store::getInstance();
+    double uncollected = store.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
+    if (!std::isfinite(uncollected) || uncollected < 0.0) {
+        engine::logWarn(
+            "MVGameManager: saved UD_MV_UNGET_BACKGROUND_COIN is not a valid amount (%f); using 0",
+            uncollected);
+        uncollected = 0.0;
+    }
+    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
+    store.flush();
+
+    MVPopupData welcomeBack;
+    welcomeBack.type = kPopupReturn;
+    welcomeBack.text = formatAmount(payout + uncollected);
+    welcomeBack.closeCallback = [](int) {};
+    MVGameEvents::showPopup(welcomeBack);
+}
+
+bool MVGameManager::checkLotScene() {
+    if (!MVTutorialManager::getInstance()->isRead(kTutorialDailyDraw)) return false;
+    const long lastDraw =
+        MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
+    if (!MVUtil::compareDayWithNow(lastDraw)) return false;
+    if (!MVLotScene::isRunning()) MVLotScene::push();
+    return true;
+}

@@ -1,0 +1,154 @@
+// Stages, bosses, training mode and the per-frame boss timer.
+#include "Classes/model/MVGameManager.h"
+
+#include "Classes/model/MVGameEvents.h"
+#include "Classes/model/MVGameTemplates.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSounds.h"
+#include "Classes/ui/MVPopupData.h"
+#include "engine/base/Log.h"
+#include "engine/store/Store.h"
+#include "engine/time/Random.h"
+
+namespace {
+
+constexpr int kStagesPerField = 40;
+constexpr double kBossTime = 20.0;
+constexpr double kBigBossTime = 30.0;
+constexpr int kTrainingRunsBeforeQuestion = 50;
+constexpr int kPopupLose = 2;
+constexpr int kPopupDialog = 5;
+constexpr int kTextChallengeBossAgain = 395;
+constexpr int kTutorialBossTimeUp = 14;
+constexpr int kTutorialTraining = 15;
+
+}  // namespace
+
+void MVGameManager::stageNum(unsigned n) {
+    stage = n;
+    // Every field has the same number of stages, so walking the fields is a division.
+    unsigned volume = static_cast<unsigned>(getStageVolume(0));
+    map = static_cast<int>(n / volume);
+    index = static_cast<int>(n % volume);
+}
+
+int MVGameManager::getStageVolume(int /*field*/) {
+    return kStagesPerField;
+}
+
+int MVGameManager::getStageVolume() const {
+    return getStageVolume(map);
+}
+
+void MVGameManager::initStageData() {
+    auto& store = engine::Store::getInstance();
+    int saved = store.getInt("ud_mv_stage_num", 0);
+    if (saved < 0) {
+        engine::logWarn("MVGameManager: saved ud_mv_stage_num %d is negative; starting at stage 0", saved);
+        saved = 0;
+    }
+    stageNum(static_cast<unsigned>(saved));
+    isTrainingMode = store.getBool("ud_mv_training_mode", false);
+}
+
+void MVGameManager::addStage() {
+    stageNum(stageNum() + 1);
+}
+
+bool MVGameManager::isBigBossStage() const {
+    return index == getStageVolume() - 1;
+}
+
+double MVGameManager::bossTimeFor() const {
+    return isBigBossStage() ? kBigBossTime : kBossTime;
+}
+
+void MVGameManager::loadStageData() {
+    if (index % 10 == 9 && !isTrainingMode) {
+        isBossStage = true;
+        enemyMaxHp =
+            getEnemyHp(static_cast<int>(stage)) * (isBigBossStage() ? getBigBossHpRate() : getBossHpRate());
+        bossTimeLimit = bossTimeFor();
+        bossTimeLeft = bossTimeLimit;
+        trainingCount = 0;
+        MVGameEvents::dispatch("mv_event_start_boss");
+    } else {
+        isBossStage = false;
+        enemyMaxHp = getEnemyHp(static_cast<int>(stage));
+        if (isTrainingMode && ++trainingCount == kTrainingRunsBeforeQuestion) {
+            dialogPause = true;
+            MVPopupData question;
+            question.type = kPopupDialog;
+            question.value = 0;
+            question.text = MVLang::lang(kTextChallengeBossAgain);
+            question.buttonCallback = [](engine::Ref* button) {
+                auto* manager = MVGameManager::getInstance();
+                manager->trainingCount = 0;
+                if (MVGameEvents::buttonTag(button) == 1) manager->retryBoss();
+                manager->dialogPause = false;
+            };
+            MVGameEvents::showPopup(question);
+        }
+    }
+    enemyHp = enemyMaxHp;
+    if (isUseSkill(2)) enemyHp *= getSkillPower(2);
+    MVSounds::reloadBGM();
+}
+
+void MVGameManager::next() {
+    loadStageData();
+}
+
+int MVGameManager::chooseEnemyId() const {
+    const MVMapData& field = mapTemplates[static_cast<size_t>(mapNum()) % mapTemplates.size()];
+    if (index % 10 == 9 && !isTrainingMode) return isBigBossStage() ? field.bigBoss : field.boss;
+    return field.enemies[engine::Random::next() % field.enemies.size()];
+}
+
+void MVGameManager::retireBoss() {
+    isTrainingMode = true;
+    isSettled = false;
+    isBossStage = false;
+    loadStageData();
+    auto& store = engine::Store::getInstance();
+    store.setBool("ud_mv_training_mode", true);
+    store.flush();
+    MVGameEvents::dispatch("pz_event_lose_boss_battle");
+    store.setBool("ud_mv_training_mode", true);
+    store.flush();
+    auto* tutorial = MVTutorialManager::getInstance();
+    if (!tutorial->isRead(kTutorialTraining)) tutorial->open(kTutorialTraining, nullptr);
+    MVSounds::reloadBGM();
+}
+
+void MVGameManager::retryBoss() {
+    isTrainingMode = false;
+    trainingCount = 0;
+    loadStageData();
+    MVSounds::playBGM("sound/bgm/boss.mp3");
+}
+
+void MVGameManager::continueBoss() {
+    bossTimeLimit = bossTimeFor();
+    bossTimeLeft = bossTimeLimit;
+    isSettled = false;
+    isTrainingMode = false;
+}
+
+void MVGameManager::update(float dt) {
+    setSkillRecoveryDuration(dt, false);
+    if (isSettled || isNowPause() || !isBossStage) return;
+    bossTimeLeft -= static_cast<double>(dt);
+    if (bossTimeLeft > 0.0) return;
+    bossTimeLeft = 0.0;
+    isSettled = true;
+    auto* tutorial = MVTutorialManager::getInstance();
+    if (tutorial->isRead(kTutorialBossTimeUp)) {
+        MVPopupData lose;
+        lose.type = kPopupLose;
+        MVGameEvents::showPopup(lose);
+    } else {
+        tutorial->open(kTutorialBossTimeUp, nullptr);
+    }
+}

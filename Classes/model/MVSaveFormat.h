@@ -1,0 +1,20 @@
+#pragma once
+// The text forms of saved values: integer lists and time stamps.
+#include <string>
+#include <vector>
+
+class MVSaveFormat {
+  public:
+    // "1,0,0": the first value with "%d", each further one appended with "%s,%d".
+    static std::string joinIntegers(const std::vector<int>& values);
+    // "1,0,0,": every value followed by a comma (the party-level writer's form).
+    static std::string joinIntegersWithTrailingComma(const std::vector<int>& values);
+    // Reads either form; empty pieces are skipped, a piece that is not a number reads as 0.
+    static std::vector<int> splitIntegers(const std::string& text);
+    // `values` resized to `count`: missing entries read as 0, extra ones are dropped.
+    static std::vector<int> fitted(std::vector<int> values, size_t count);
+
+    // Seconds since the epoch as "%ld", read back with atol.
+    static std::string formatTimeStamp(long seconds);
+    static long parseTimeStamp(const std::string& text);
+};

@@ -1,0 +1,20 @@
+#pragma once
+// A popup request: the requester fills it and raises "pz_event_show_popup" with its address; the
+// harvest layer builds the popup of `type` and copies what it needs during the dispatch.
+#include <functional>
+#include <string>
+
+namespace engine {
+class Ref;
+}
+
+class MVPopupData {
+  public:
+    virtual ~MVPopupData() = default;
+
+    int type = 0;
+    int value = 0;
+    std::string text;
+    std::function<void(engine::Ref*)> buttonCallback;  // dialogs only: called with the pressed button
+    std::function<void(int)> closeCallback;            // called with the popup type once it has closed
+};

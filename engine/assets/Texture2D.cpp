@@ -1,0 +1,57 @@
+#include "engine/assets/Texture2D.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+Texture2D::~Texture2D() {
+    if (device_.owner) device_.owner->forgetTexture(this);
+}
+
+Texture2D* Texture2D::createWithImage(Image&& image) {
+    if (!image.isValid()) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = image.getWidth();
+    t->height_ = image.getHeight();
+    t->image_ = std::move(image);
+    t->autorelease();
+    return t;
+}
+
+Texture2D* Texture2D::createWithFile(const std::string& fullPath) {
+    Image img;
+    if (!img.initWithFile(fullPath)) return nullptr;
+    Texture2D* t = createWithImage(std::move(img));
+    if (t) t->path_ = fullPath;
+    return t;
+}
+
+Texture2D* Texture2D::createWithRGBA(const uint8_t* rgba, int w, int h) {
+    Image img;
+    if (!img.initWithRGBA(rgba, w, h)) return nullptr;
+    return createWithImage(std::move(img));
+}
+
+Texture2D* Texture2D::createRenderTarget(int w, int h) {
+    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
+        logError("render target of %dx%d refused", w, h);
+        return nullptr;
+    }
+    auto* t = new Texture2D();
+    t->width_ = w;
+    t->height_ = h;
+    t->renderTarget_ = true;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::updateWithImage(Image&& image) {
+    if (!image.isValid() || renderTarget_) return;
+    width_ = image.getWidth();
+    height_ = image.getHeight();
+    image_ = std::move(image);
+    ++contentVersion_;
+}
+
+}  // namespace engine

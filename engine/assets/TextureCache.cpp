@@ -1,0 +1,123 @@
+#include "engine/assets/TextureCache.h"
+
+#include <memory>
+
+#include "engine/assets/BackgroundWorker.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/base/Log.h"
+#include "engine/time/MainThreadQueue.h"
+
+namespace engine {
+
+TextureCache& TextureCache::getInstance() {
+    static TextureCache instance;
+    return instance;
+}
+
+std::string TextureCache::keyFor(const std::string& path) const {
+    return FileUtils::getInstance().fullPathForFilename(path);
+}
+
+Texture2D* TextureCache::addImage(const std::string& path) {
+    if (path.empty()) return nullptr;
+    std::string full = keyFor(path);
+    if (full.empty()) return nullptr;  // logged once by FileUtils
+    if (auto it = textures_.find(full); it != textures_.end()) return it->second.get();
+    Texture2D* tex = Texture2D::createWithFile(full);
+    if (!tex) return nullptr;
+    textures_[full] = tex;
+    return tex;
+}
+
+Texture2D* TextureCache::addImage(Texture2D* texture, const std::string& key) {
+    if (!texture || key.empty()) return texture;
+    std::string full = FileUtils::getInstance().isFileExist(key) ? keyFor(key) : key;
+    if (texture->getPath().empty()) texture->setPath(full);
+    textures_[full] = texture;
+    return texture;
+}
+
+void TextureCache::addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback) {
+    std::string full = path.empty() ? std::string() : keyFor(path);
+    auto deliver = [](std::function<void(Texture2D*)> cb, Texture2D* tex) {
+        if (!cb) return;
+        RefPtr<Texture2D> keep(tex);
+        MainThreadQueue::getInstance().post([cb = std::move(cb), keep]() { cb(keep.get()); });
+    };
+    if (full.empty()) {
+        deliver(std::move(callback), nullptr);
+        return;
+    }
+    if (auto it = textures_.find(full); it != textures_.end()) {
+        deliver(std::move(callback), it->second.get());
+        return;
+    }
+    auto [it, fresh] = pending_.try_emplace(full);
+    it->second.callbacks.push_back(std::move(callback));
+    if (!fresh) return;  // one decode serves every caller of the same file
+
+    uint64_t generation = asyncGeneration_;
+    BackgroundWorker::getInstance().post([this, full, generation]() {
+        auto image = std::make_shared<Image>();
+        bool ok = image->initWithFile(full);
+        MainThreadQueue::getInstance().post([this, full, generation, image, ok]() {
+            std::vector<std::function<void(Texture2D*)>> callbacks;
+            // After unbindAllImageAsync the waiting list belongs to newer requests: leave it to them.
+            if (generation == asyncGeneration_) {
+                if (auto node = pending_.extract(full); !node.empty()) callbacks = std::move(node.mapped().callbacks);
+            }
+            Texture2D* tex = nullptr;
+            if (auto hit = textures_.find(full); hit != textures_.end()) {
+                tex = hit->second.get();  // loaded synchronously meanwhile
+            } else if (ok) {
+                tex = Texture2D::createWithImage(std::move(*image));
+                if (tex) {
+                    tex->setPath(full);
+                    textures_[full] = tex;
+                }
+            }
+            for (auto& cb : callbacks)
+                if (cb) cb(tex);
+        });
+    });
+}
+
+void TextureCache::unbindAllImageAsync() {
+    ++asyncGeneration_;
+    pending_.clear();
+}
+
+Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
+    if (auto it = textures_.find(key); it != textures_.end()) return it->second.get();
+    if (!FileUtils::getInstance().isFileExist(key)) return nullptr;
+    if (auto it = textures_.find(keyFor(key)); it != textures_.end()) return it->second.get();
+    return nullptr;
+}
+
+void TextureCache::removeTexture(Texture2D* texture) {
+    if (!texture) return;
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second.get() == texture)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::removeTextureForKey(const std::string& key) {
+    if (textures_.erase(key) > 0) return;
+    if (FileUtils::getInstance().isFileExist(key)) textures_.erase(keyFor(key));
+}
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1)
+            it = textures_.erase(it);
+        else
+            ++it;
+    }
+}
+
+void TextureCache::removeAllTextures() { textures_.clear(); }
+
+}  // namespace engine

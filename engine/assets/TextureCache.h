@@ -1,0 +1,51 @@
+#pragma once
+// Textures by full path. Synchronous loads decode at once; asynchronous loads decode on the
+// background worker and call back on the main thread (next frame) with the texture, or nullptr
+// when the file is missing or cannot be decoded.
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Ref.h"
+
+namespace engine {
+
+class TextureCache {
+public:
+    static TextureCache& getInstance();
+
+    // The texture of `path` (searched through FileUtils), loading it on first use; nullptr when missing.
+    Texture2D* addImage(const std::string& path);
+    // Registers a texture made elsewhere under `key` (replacing any texture of that key).
+    Texture2D* addImage(Texture2D* texture, const std::string& key);
+    void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback);
+    // Async loads not yet delivered still decode, but their callbacks are dropped.
+    void unbindAllImageAsync();
+
+    // By the path as given or its full path; nullptr when not loaded.
+    Texture2D* getTextureForKey(const std::string& key) const;
+    void removeTexture(Texture2D* texture);
+    void removeTextureForKey(const std::string& key);
+    // Drops textures only the cache still holds.
+    void removeUnusedTextures();
+    void removeAllTextures();
+    size_t getTextureCount() const { return textures_.size(); }
+
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+private:
+    TextureCache() = default;
+    std::string keyFor(const std::string& path) const;
+
+    std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    struct Pending {
+        std::vector<std::function<void(Texture2D*)>> callbacks;
+    };
+    std::unordered_map<std::string, Pending> pending_;  // full path → callers waiting for it
+    uint64_t asyncGeneration_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,204 @@
+#include "engine/events/TouchDispatcher.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/nodes/Node.h"
+#include "engine/nodes/Scene.h"
+
+namespace engine {
+namespace {
+
+// Drawing order of the running scene's visible nodes, computed the way visit draws them, so that
+// nodes added since the last frame are ordered correctly too.
+void collectDrawOrder(Node* node, std::unordered_map<const Node*, uint64_t>& order, uint64_t& next) {
+    if (!node->isVisible()) return;
+    const auto& children = node->getChildren();
+    size_t i = 0;
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order, next);
+    order[node] = ++next;
+    for (; i < children.size(); ++i) collectDrawOrder(children[i], order, next);
+}
+
+}  // namespace
+
+TouchDispatcher* TouchDispatcher::getInstance() {
+    // Never destroyed: nodes released during process exit still unregister from it.
+    static auto* instance = new TouchDispatcher();
+    return instance;
+}
+
+void TouchDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node) {
+    if (!listener || !node) {
+        logWarn("touch listener without a listener or node ignored");
+        return;
+    }
+    if (listener->registered_) {
+        logWarn("touch listener added twice; the second registration is ignored");
+        return;
+    }
+    listener->registered_ = true;
+    listener->node_ = node;
+    listener->fixedPriority_ = 0;
+    listener->arrival_ = ++arrival_;
+    listener->claimed_.clear();
+    listeners_.emplace_back(listener);
+}
+
+void TouchDispatcher::addEventListenerWithFixedPriority(EventListenerTouchOneByOne* listener, int priority) {
+    if (!listener) return;
+    if (priority == 0) {
+        logWarn("fixed touch priority 0 is reserved for scene-graph listeners; using 1");
+        priority = 1;
+    }
+    if (listener->registered_) {
+        logWarn("touch listener added twice; the second registration is ignored");
+        return;
+    }
+    listener->registered_ = true;
+    listener->node_ = nullptr;
+    listener->fixedPriority_ = priority;
+    listener->arrival_ = ++arrival_;
+    listener->claimed_.clear();
+    listeners_.emplace_back(listener);
+}
+
+void TouchDispatcher::removeEventListener(EventListenerTouchOneByOne* listener) {
+    if (!listener || !listener->registered_) return;
+    listener->registered_ = false;
+    listener->claimed_.clear();
+    listener->node_ = nullptr;
+    // The erase may release the last reference: keep it until we are done with it.
+    RefPtr<EventListenerTouchOneByOne> keep(listener);
+    std::erase_if(listeners_, [listener](const ListenerPtr& l) { return l.get() == listener; });
+}
+
+void TouchDispatcher::removeEventListenersForTarget(Node* node, bool recursive) {
+    if (!node) return;
+    std::vector<ListenerPtr> doomed;
+    for (auto& l : listeners_) {
+        if (l->node_ == node) doomed.push_back(l);
+    }
+    for (auto& l : doomed) removeEventListener(l.get());
+    if (recursive) {
+        for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
+    }
+}
+
+void TouchDispatcher::removeAllEventListeners() {
+    std::vector<ListenerPtr> all;
+    all.swap(listeners_);
+    for (auto& l : all) {
+        l->registered_ = false;
+        l->claimed_.clear();
+        l->node_ = nullptr;
+    }
+    touches_.clear();
+}
+
+size_t TouchDispatcher::listenerCount() const { return listeners_.size(); }
+
+bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) const {
+    if (!listener->registered_ || !listener->enabled_) return false;
+    Node* node = listener->node_;
+    if (!node) return true;
+    if (!node->isRunning() || node->isPaused()) return false;
+    Scene* running = Director::getInstance()->getRunningScene();
+    if (!running) return false;
+    const Node* n = node;
+    for (; n; n = n->getParent()) {
+        if (!n->isVisible()) return false;
+        if (n == running) return true;
+    }
+    return false;
+}
+
+std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() const {
+    std::unordered_map<const Node*, uint64_t> order;
+    uint64_t next = 0;
+    if (Scene* running = Director::getInstance()->getRunningScene()) collectDrawOrder(running, order, next);
+
+    std::vector<ListenerPtr> sorted = listeners_;
+    auto band = [](const EventListenerTouchOneByOne* l) { return l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2); };
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
+        int ba = band(a.get()), bb = band(b.get());
+        if (ba != bb) return ba < bb;
+        if (ba != 1) {
+            if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
+            return a->arrival_ < b->arrival_;
+        }
+        // Front-most first: higher global z, then drawn later.
+        float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
+        if (za != zb) return za > zb;
+        auto ia = order.find(a->node_), ib = order.find(b->node_);
+        uint64_t oa = ia == order.end() ? 0 : ia->second, ob = ib == order.end() ? 0 : ib->second;
+        if (oa != ob) return oa > ob;
+        return a->arrival_ < b->arrival_;
+    });
+    return sorted;
+}
+
+void TouchDispatcher::touchBegan(int id, const Vec2& location) {
+    if (touches_.count(id)) finishTouch(id, location, true);  // a lost end: close the old touch first
+    RefPtr<Touch> touch(Touch::create(id, location));
+    touches_[id] = touch;
+    for (auto& l : orderedListeners()) {
+        if (!isEligible(l.get())) continue;
+        if (!l->onTouchBegan) continue;
+        EventTouch event(EventTouch::EventCode::BEGAN);
+        event.setTouches({touch.get()});
+        auto callback = l->onTouchBegan;  // the listener may replace its own callback
+        bool claimed = callback(touch.get(), &event);
+        if (claimed && l->registered_) {
+            l->claimed_.insert(id);
+            if (l->swallow_) break;
+        }
+        if (event.isStopped()) break;
+    }
+}
+
+void TouchDispatcher::touchMoved(int id, const Vec2& location) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    RefPtr<Touch> touch = it->second;
+    touch->setLocation(location);
+    for (auto& l : orderedListeners()) {
+        if (!l->registered_ || !l->hasClaimed(id) || !l->onTouchMoved) continue;
+        EventTouch event(EventTouch::EventCode::MOVED);
+        event.setTouches({touch.get()});
+        auto callback = l->onTouchMoved;
+        callback(touch.get(), &event);
+        if (event.isStopped()) break;
+    }
+}
+
+void TouchDispatcher::touchEnded(int id, const Vec2& location) { finishTouch(id, location, false); }
+void TouchDispatcher::touchCancelled(int id, const Vec2& location) { finishTouch(id, location, true); }
+
+void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) {
+    auto it = touches_.find(id);
+    if (it == touches_.end()) return;
+    RefPtr<Touch> touch = it->second;
+    touches_.erase(it);
+    if (touch->getLocation() != location) touch->setLocation(location);
+    for (auto& l : orderedListeners()) {
+        if (!l->registered_ || !l->hasClaimed(id)) continue;
+        l->claimed_.erase(id);
+        auto callback = cancelled ? l->onTouchCancelled : l->onTouchEnded;
+        if (!callback) continue;
+        EventTouch event(cancelled ? EventTouch::EventCode::CANCELLED : EventTouch::EventCode::ENDED);
+        event.setTouches({touch.get()});
+        // Every holder hears the end, so none is left thinking its finger is still down.
+        callback(touch.get(), &event);
+    }
+}
+
+void TouchDispatcher::cancelAllTouches() {
+    std::vector<std::pair<int, Vec2>> active;
+    for (auto& [id, touch] : touches_) active.emplace_back(id, touch->getLocation());
+    for (auto& [id, location] : active) finishTouch(id, location, true);
+}
+
+}  // namespace engine

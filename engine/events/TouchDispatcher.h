@@ -1,0 +1,52 @@
+#pragma once
+// Delivers touches to one-by-one listeners. Order: fixed priorities below 0 (lowest first), then
+// listeners attached to nodes (the node drawn in front first), then fixed priorities above 0.
+// A node's listener hears nothing while the node is hidden (or has a hidden ancestor), paused, or
+// not part of the running scene. Listeners may be added or removed from inside a callback: a
+// removed listener is never called again; one added during a dispatch hears the next touch.
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/events/TouchListener.h"
+
+namespace engine {
+
+class Node;
+
+class TouchDispatcher {
+public:
+    static TouchDispatcher* getInstance();
+
+    // The listener is retained until removed or until its node is destroyed.
+    void addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node);
+    // `priority` must not be 0 (reserved for scene-graph listeners).
+    void addEventListenerWithFixedPriority(EventListenerTouchOneByOne* listener, int priority);
+    void removeEventListener(EventListenerTouchOneByOne* listener);
+    void removeEventListenersForTarget(Node* node, bool recursive = false);
+    void removeAllEventListeners();
+    size_t listenerCount() const;
+
+    // Input from the director (or tests): a touch with `id` at a design point.
+    void touchBegan(int id, const Vec2& location);
+    void touchMoved(int id, const Vec2& location);
+    void touchEnded(int id, const Vec2& location);
+    void touchCancelled(int id, const Vec2& location);
+    // Cancels every touch in progress (the app went to the background).
+    void cancelAllTouches();
+
+private:
+    TouchDispatcher() = default;
+    using ListenerPtr = RefPtr<EventListenerTouchOneByOne>;
+    std::vector<ListenerPtr> orderedListeners() const;
+    bool isEligible(const EventListenerTouchOneByOne* listener) const;
+    void finishTouch(int id, const Vec2& location, bool cancelled);
+
+    std::vector<ListenerPtr> listeners_;
+    std::map<int, RefPtr<Touch>> touches_;
+    uint64_t arrival_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,54 @@
+#pragma once
+// A one-touch-at-a-time listener: `onTouchBegan` claims a touch by returning true, and the
+// listener then receives that touch's moves and its end (or cancel) whatever other listeners do.
+// With swallowing on, a claimed touch reaches no listener behind this one.
+#include <cstdint>
+#include <functional>
+#include <set>
+
+#include "engine/base/Ref.h"
+#include "engine/events/Touch.h"
+#include "engine/events/TouchEvent.h"
+
+namespace engine {
+
+class Node;
+
+class EventListenerTouchOneByOne : public Ref {
+public:
+    static EventListenerTouchOneByOne* create();
+
+    std::function<bool(Touch*, Event*)> onTouchBegan;
+    std::function<void(Touch*, Event*)> onTouchMoved;
+    std::function<void(Touch*, Event*)> onTouchEnded;
+    std::function<void(Touch*, Event*)> onTouchCancelled;
+
+    void setSwallowTouches(bool swallow) { swallow_ = swallow; }
+    bool isSwallowTouches() const { return swallow_; }
+    // A disabled listener receives nothing new (touches it holds still end).
+    void setEnabled(bool enabled) { enabled_ = enabled; }
+    bool isEnabled() const { return enabled_; }
+
+    // Registration, kept by the dispatcher.
+    Node* getAssociatedNode() const { return node_; }
+    int getFixedPriority() const { return fixedPriority_; }
+    bool isRegistered() const { return registered_; }
+    bool hasClaimed(int touchId) const { return claimed_.count(touchId) != 0; }
+
+    EventListenerTouchOneByOne* clone() const;
+
+protected:
+    EventListenerTouchOneByOne() = default;
+
+private:
+    friend class TouchDispatcher;
+    bool swallow_ = false;
+    bool enabled_ = true;
+    bool registered_ = false;
+    Node* node_ = nullptr;
+    int fixedPriority_ = 0;
+    uint64_t arrival_ = 0;
+    std::set<int> claimed_;
+};
+
+}  // namespace engine

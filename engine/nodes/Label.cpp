@@ -1,0 +1,444 @@
+#include "engine/nodes/Label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include "engine/assets/Image.h"
+#include "engine/base/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+namespace {
+
+// Open fonts by face, size and outline; kept for the life of the process (labels come and go, the
+// handful of sizes the game uses stay).
+class FontCache {
+public:
+    static FontCache& get() {
+        static FontCache cache;
+        return cache;
+    }
+
+    TTF_Font* font(const FontFace& face, float size, int outline) {
+        if (!face.isValid() || size <= 0.f) return nullptr;
+        if (!TTF_WasInit() && TTF_Init() != 0) {
+            logOnce("ttf-init", std::string("cannot start the font engine: ") + TTF_GetError());
+            return nullptr;
+        }
+        // Sizes like 26.4 are kept: eighths of a point at 9 dpi give the pixel size 72-dpi fonts have.
+        int eighths = std::max(1, int(std::lround(size * 8.f)));
+        std::string key = face.path + "#" + std::to_string(face.faceIndex) + "@" + std::to_string(eighths) + "o" +
+                          std::to_string(outline);
+        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+        TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
+        if (!f) {
+            logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
+            fonts_[key] = nullptr;
+            return nullptr;
+        }
+        TTF_SetFontKerning(f, 1);
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        if (outline > 0) TTF_SetFontOutline(f, outline);
+        fonts_[key] = f;
+        return f;
+    }
+
+private:
+    std::unordered_map<std::string, TTF_Font*> fonts_;
+};
+
+std::vector<uint32_t> decodeUtf8(const std::string& s) {
+    std::vector<uint32_t> out;
+    out.reserve(s.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(s.data());
+    size_t n = s.size(), i = 0;
+    while (i < n) {
+        unsigned char c = p[i];
+        uint32_t cp = 0xFFFD;
+        size_t len = 1;
+        if (c < 0x80) {
+            cp = c;
+        } else if ((c >> 5) == 0x6 && i + 1 < n && (p[i + 1] & 0xC0) == 0x80) {
+            cp = ((c & 0x1Fu) << 6) | (p[i + 1] & 0x3Fu);
+            len = 2;
+        } else if ((c >> 4) == 0xE && i + 2 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80) {
+            cp = ((c & 0x0Fu) << 12) | ((p[i + 1] & 0x3Fu) << 6) | (p[i + 2] & 0x3Fu);
+            len = 3;
+        } else if ((c >> 3) == 0x1E && i + 3 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
+                   (p[i + 3] & 0xC0) == 0x80) {
+            cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            len = 4;
+        }
+        out.push_back(cp);
+        i += len;
+    }
+    return out;
+}
+
+bool isCJK(uint32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+
+// Characters that must not start a line (closing marks, small kana, the long-vowel mark).
+bool noBreakBefore(uint32_t c) {
+    static const char32_t kList[] = U"、。，．・：；？！ー…‥」』）】〕〉》］｝’”ゝゞ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.!?;:)]}%";
+    for (char32_t k : kList)
+        if (k && uint32_t(k) == c) return true;
+    return false;
+}
+
+// Characters that must not end a line (opening marks).
+bool noBreakAfter(uint32_t c) {
+    static const char32_t kList[] = U"「『（【〔〈《［｛‘“([{";
+    for (char32_t k : kList)
+        if (k && uint32_t(k) == c) return true;
+    return false;
+}
+
+bool canBreakBetween(uint32_t before, uint32_t after) {
+    if (isSpace(before)) return !isSpace(after);
+    if (!isCJK(before) && !isCJK(after)) return false;
+    return !noBreakBefore(after) && !noBreakAfter(before);
+}
+
+float advanceOf(TTF_Font* font, uint32_t cp) {
+    int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+    if (cp == '\t') cp = ' ';
+    if (TTF_GlyphMetrics32(font, cp, &minx, &maxx, &miny, &maxy, &advance) != 0) return 0.f;
+    return float(advance);
+}
+
+// Straight-alpha "over" of one glyph coverage mask (ARGB8888 from SDL_ttf, drawn white) onto RGBA.
+void compositeGlyph(SDL_Surface* dst, SDL_Surface* glyph, int x, int y, const Color4B& color) {
+    if (!glyph) return;
+    SDL_LockSurface(glyph);
+    const SDL_PixelFormat* gf = glyph->format;
+    for (int gy = 0; gy < glyph->h; ++gy) {
+        int dy = y + gy;
+        if (dy < 0 || dy >= dst->h) continue;
+        const auto* srow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyph->pixels) + gy * glyph->pitch);
+        uint8_t* drow = static_cast<uint8_t*>(dst->pixels) + dy * dst->pitch;
+        for (int gx = 0; gx < glyph->w; ++gx) {
+            int dx = x + gx;
+            if (dx < 0 || dx >= dst->w) continue;
+            uint8_t r, g, b, a;
+            SDL_GetRGBA(srow[gx], gf, &r, &g, &b, &a);
+            if (a == 0) continue;
+            float sa = (float(a) / 255.f) * (float(color.a) / 255.f);
+            uint8_t* d = drow + dx * 4;
+            float da = float(d[3]) / 255.f;
+            float oa = sa + da * (1.f - sa);
+            if (oa <= 0.f) continue;
+            const float src[3] = {float(color.r), float(color.g), float(color.b)};
+            for (int k = 0; k < 3; ++k)
+                d[k] = uint8_t(std::clamp((src[k] * sa + float(d[k]) * da * (1.f - sa)) / oa, 0.f, 255.f) + 0.5f);
+            d[3] = uint8_t(std::clamp(oa * 255.f + 0.5f, 0.f, 255.f));
+        }
+    }
+    SDL_UnlockSurface(glyph);
+}
+
+}  // namespace
+
+Label* Label::create() {
+    auto* l = new Label();
+    if (!l->init()) {
+        l->release();
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    Label* l = create();
+    if (!l) return nullptr;
+    l->config_.fontFilePath = fontFile;
+    l->config_.fontSize = fontSize;
+    l->face_ = FontMap::getInstance().resolve(fontFile);
+    l->dimensions_ = dimensions;
+    l->hAlign_ = hAlignment;
+    l->vAlign_ = vAlignment;
+    l->text_ = text;
+    l->relayout();
+    return l;
+}
+
+Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, TextHAlignment hAlignment,
+                            int maxLineWidth) {
+    Label* l = createWithTTF(text, config.fontFilePath, config.fontSize, Size::ZERO, hAlignment);
+    if (!l) return nullptr;
+    if (config.outlineSize > 0) l->enableOutline(Color4B::BLACK, config.outlineSize);
+    if (maxLineWidth > 0) l->setMaxLineWidth(float(maxLineWidth));
+    return l;
+}
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
+                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+    return createWithTTF(text, font, fontSize, dimensions, hAlignment, vAlignment);
+}
+
+Label::~Label() = default;
+
+bool Label::init() {
+    if (!Node::init()) return false;
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    return true;
+}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    relayout();
+}
+
+void Label::setTTFConfig(const TTFConfig& config) {
+    config_ = config;
+    face_ = FontMap::getInstance().resolve(config.fontFilePath);
+    if (config.outlineSize > 0) outlineWidth_ = config.outlineSize;
+    relayout();
+}
+
+void Label::setFontFile(const std::string& fontFile) {
+    if (fontFile == config_.fontFilePath) return;
+    config_.fontFilePath = fontFile;
+    face_ = FontMap::getInstance().resolve(fontFile);
+    relayout();
+}
+
+void Label::setFontSize(float size) {
+    if (size == config_.fontSize) return;
+    config_.fontSize = size;
+    relayout();
+}
+
+void Label::setTextColor(const Color4B& color) {
+    if (color == textColor_) return;
+    textColor_ = color;
+    textureDirty_ = true;
+}
+
+void Label::enableOutline(const Color4B& color, int width) {
+    if (width < 0) width = outlineWidth_ > 0 ? outlineWidth_ : 1;
+    outlineColor_ = color;
+    outlineWidth_ = std::min(width, 64);
+    config_.outlineSize = outlineWidth_;
+    relayout();
+}
+
+void Label::disableEffect() {
+    if (outlineWidth_ == 0) return;
+    outlineWidth_ = 0;
+    config_.outlineSize = 0;
+    relayout();
+}
+
+void Label::setAdditionalKerning(float space) {
+    if (space == kerning_) return;
+    kerning_ = space;
+    relayout();
+}
+
+void Label::setLineHeight(float height) {
+    if (height == lineHeight_) return;
+    lineHeight_ = std::max(0.f, height);
+    relayout();
+}
+
+float Label::getLineHeight() const { return (lineHeight_ > 0.f ? lineHeight_ : fontLineSkip_) + lineSpacing_; }
+
+void Label::setLineSpacing(float spacing) {
+    if (spacing == lineSpacing_) return;
+    lineSpacing_ = spacing;
+    relayout();
+}
+
+void Label::setMaxLineWidth(float width) {
+    if (width == maxLineWidth_) return;
+    maxLineWidth_ = std::max(0.f, width);
+    relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+    Size d(std::max(0.f, width), std::max(0.f, height));
+    if (d == dimensions_) return;
+    dimensions_ = d;
+    relayout();
+}
+
+void Label::setAlignment(TextHAlignment h, TextVAlignment v) {
+    hAlign_ = h;
+    vAlign_ = v;
+    textureDirty_ = true;
+}
+
+void Label::setHorizontalAlignment(TextHAlignment h) {
+    if (h == hAlign_) return;
+    hAlign_ = h;
+    textureDirty_ = true;
+}
+
+void Label::setVerticalAlignment(TextVAlignment v) {
+    if (v == vAlign_) return;
+    vAlign_ = v;
+    textureDirty_ = true;
+}
+
+void Label::relayout() {
+    textureDirty_ = true;
+    lines_.clear();
+    TTF_Font* font = FontCache::get().font(face_, config_.fontSize, 0);
+    if (!font) {
+        fontHeight_ = fontLineSkip_ = 0.f;
+        setContentSize(Size(dimensions_.width, dimensions_.height));
+        return;
+    }
+    fontHeight_ = float(TTF_FontHeight(font));
+    fontLineSkip_ = float(TTF_FontLineSkip(font));
+    std::vector<uint32_t> cps = decodeUtf8(text_);
+    float wrap = dimensions_.width > 0.f ? dimensions_.width : maxLineWidth_;
+    if (wrap > 0.f) wrap = std::max(1.f, wrap - 2.f * float(outlineWidth_));
+
+    // Pen advance of each character including font kerning with the one before it.
+    auto emit = [&](size_t from, size_t to) {
+        while (to > from && isSpace(cps[to - 1]))
+            --to;
+        Line line;
+        float pen = 0.f;
+        for (size_t k = from; k < to; ++k) {
+            if (k > from) {
+                pen += kerning_;
+                pen += float(TTF_GetFontKerningSizeGlyphs32(font, cps[k - 1], cps[k]));
+            }
+            line.glyphs.push_back(Glyph{cps[k], pen});
+            pen += advanceOf(font, cps[k]);
+        }
+        line.width = std::max(0.f, pen);
+        lines_.push_back(std::move(line));
+    };
+
+    size_t paragraphStart = 0;
+    for (size_t end = 0; end <= cps.size(); ++end) {
+        if (end < cps.size() && cps[end] != '\n') continue;
+        size_t lineStart = paragraphStart;
+        size_t i = lineStart;
+        float width = 0.f;
+        size_t lastBreak = 0;
+        bool haveBreak = false;
+        while (i < end) {
+            float step = advanceOf(font, cps[i]);
+            if (i > lineStart) {
+                step += kerning_ + float(TTF_GetFontKerningSizeGlyphs32(font, cps[i - 1], cps[i]));
+                if (canBreakBetween(cps[i - 1], cps[i])) {
+                    lastBreak = i;
+                    haveBreak = true;
+                }
+            }
+            if (wrap > 0.f && i > lineStart && width + step > wrap && !isSpace(cps[i])) {
+                size_t breakAt = haveBreak && lastBreak > lineStart ? lastBreak : i;
+                emit(lineStart, breakAt);
+                lineStart = breakAt;
+                while (lineStart < end && isSpace(cps[lineStart]))
+                    ++lineStart;
+                i = lineStart;
+                width = 0.f;
+                haveBreak = false;
+                continue;
+            }
+            width += step;
+            ++i;
+        }
+        if (lineStart < end || lineStart == paragraphStart) emit(lineStart, end);
+        paragraphStart = end + 1;
+    }
+
+    float maxWidth = 0.f;
+    for (const Line& l : lines_)
+        maxWidth = std::max(maxWidth, l.width);
+    bool empty = text_.empty();
+    float textH = empty ? 0.f : float(lines_.size() - 1) * getLineHeight() + fontHeight_;
+    float pad = 2.f * float(outlineWidth_);
+    float w = dimensions_.width > 0.f ? dimensions_.width : (empty ? 0.f : std::ceil(maxWidth + pad));
+    float h = dimensions_.height > 0.f ? dimensions_.height : (empty ? 0.f : std::ceil(textH + pad));
+    setContentSize(Size(w, h));
+}
+
+void Label::renderText() {
+    textureDirty_ = false;
+    int w = int(std::ceil(contentSize_.width)), h = int(std::ceil(contentSize_.height));
+    TTF_Font* font = FontCache::get().font(face_, config_.fontSize, 0);
+    if (!font || text_.empty() || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
+        texture_.reset();
+        return;
+    }
+    TTF_Font* outlineFont = outlineWidth_ > 0 ? FontCache::get().font(face_, config_.fontSize, outlineWidth_) : nullptr;
+    Image canvas;
+    if (!canvas.initWithRGBA(nullptr, w, h)) return;
+    SDL_Surface* dst = canvas.getSurface();
+
+    float pad = float(outlineWidth_);
+    float lineH = getLineHeight();
+    float textH = float(lines_.size() - 1) * lineH + fontHeight_;
+    float innerH = float(h) - 2.f * pad, innerW = float(w) - 2.f * pad;
+    float top = pad;
+    if (vAlign_ == TextVAlignment::CENTER) top += std::floor((innerH - textH) * 0.5f);
+    if (vAlign_ == TextVAlignment::BOTTOM) top += innerH - textH;
+    const SDL_Color white{255, 255, 255, 255};
+
+    // Outlines of every line first, so no outline covers a neighbouring glyph's fill.
+    for (int pass = outlineFont ? 0 : 1; pass < 2; ++pass) {
+        TTF_Font* f = pass == 0 ? outlineFont : font;
+        const Color4B& color = pass == 0 ? outlineColor_ : textColor_;
+        for (size_t li = 0; li < lines_.size(); ++li) {
+            const Line& line = lines_[li];
+            float left = pad;
+            if (hAlign_ == TextHAlignment::CENTER) left += std::floor((innerW - line.width) * 0.5f);
+            if (hAlign_ == TextHAlignment::RIGHT) left += innerW - line.width;
+            float lineTop = top + float(li) * lineH;
+            for (const Glyph& g : line.glyphs) {
+                if (isSpace(g.codepoint)) continue;
+                SDL_Surface* gs = TTF_RenderGlyph32_Blended(f, g.codepoint, white);
+                if (!gs) continue;
+                int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+                TTF_GlyphMetrics32(font, g.codepoint, &minx, &maxx, &miny, &maxy, &adv);
+                // A glyph reaching left of its pen position is rendered shifted; undo it.
+                float x = left + g.x + float(std::min(0, minx));
+                float y = lineTop;
+                if (pass == 0) x -= pad, y -= pad;
+                compositeGlyph(dst, gs, int(std::lround(x)), int(std::lround(y)), color);
+                SDL_FreeSurface(gs);
+            }
+        }
+    }
+    if (texture_ && texture_->getReferenceCount() == 1) {
+        texture_->updateWithImage(std::move(canvas));
+    } else {
+        texture_ = Texture2D::createWithImage(std::move(canvas));
+    }
+    ++renderCount_;
+}
+
+Texture2D* Label::getTexture() {
+    if (textureDirty_) renderText();
+    return texture_.get();
+}
+
+void Label::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
+    if (!renderer) return;
+    uint8_t alpha = getDisplayedOpacity();
+    if (alpha == 0 || text_.empty()) return;
+    Texture2D* tex = getTexture();
+    if (!tex) return;
+    Rect src(0.f, 0.f, float(tex->getPixelsWide()), float(tex->getPixelsHigh()));
+    renderer->drawQuad(tex, src, src, nodeToWorld, Color4B(getDisplayedColor(), alpha));
+}
+
+}  // namespace engine

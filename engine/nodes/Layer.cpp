@@ -1,0 +1,25 @@
+#include "engine/nodes/Layer.h"
+
+#include "engine/director/Director.h"
+
+namespace engine {
+
+Layer* Layer::create() {
+    auto* l = new Layer();
+    if (!l->init()) {
+        delete l;
+        return nullptr;
+    }
+    l->autorelease();
+    return l;
+}
+
+bool Layer::init() {
+    if (!Node::init()) return false;
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(Director::getInstance()->getWinSize());
+    return true;
+}
+
+}  // namespace engine

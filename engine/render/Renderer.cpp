@@ -1,0 +1,271 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+
+#include "engine/assets/Image.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Log.h"
+
+namespace engine {
+namespace {
+Renderer* g_current = nullptr;
+}
+
+Renderer::Renderer() {
+    // Enough for a busy scene without growing in the first frames.
+    commands_.reserve(1024);
+    vertices_.reserve(6 * 4096);
+    sortScratch_.reserve(1024);
+    targetStack_.reserve(4);
+}
+
+Renderer::~Renderer() {
+    if (g_current == this) g_current = nullptr;
+}
+
+Renderer* Renderer::getCurrent() { return g_current; }
+void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
+
+void Renderer::beginFrame(const Color4B& clear) {
+    if (!targetStack_.empty()) {
+        logWarn("renderer: %zu render target(s) left open at the start of a frame", targetStack_.size());
+        while (!targetStack_.empty())
+            popRenderTarget();
+    }
+    commands_.clear();
+    vertices_.clear();
+    globalZ_ = 0.f;
+    clearFrame(clear);
+}
+
+void Renderer::endFrame() {
+    while (!targetStack_.empty()) {
+        logOnce("renderer-open-target", "renderer: a render target was begun and never ended");
+        popRenderTarget();
+    }
+    flushFrom(0, 0);
+    present();
+    ++frameCount_;
+}
+
+void Renderer::setDesignResolution(Size design, ResolutionPolicy policy) {
+    if (design.width <= 0.f || design.height <= 0.f) {
+        logError("renderer: design size %gx%g refused", double(design.width), double(design.height));
+        return;
+    }
+    designSize_ = design;
+    policy_ = policy;
+    updateViewport();
+}
+
+void Renderer::setPixelSize(Size pixels) {
+    if (pixels.width <= 0.f || pixels.height <= 0.f) return;
+    pixelSize_ = pixels;
+    updateViewport();
+}
+
+void Renderer::updateViewport() {
+    float pw = pixelSize_.width, ph = pixelSize_.height;
+    float sx = pw / designSize_.width, sy = ph / designSize_.height;
+    switch (policy_) {
+        case ResolutionPolicy::ExactFit:
+            break;
+        case ResolutionPolicy::NoBorder:
+            sx = sy = std::max(sx, sy);
+            break;
+        case ResolutionPolicy::FixedWidth:
+            sy = sx;
+            break;
+        case ResolutionPolicy::FixedHeight:
+            sx = sy;
+            break;
+        case ResolutionPolicy::ShowAll:
+            sx = sy = std::min(sx, sy);
+            break;
+    }
+    scaleX_ = sx;
+    scaleY_ = sy;
+    float vw = designSize_.width * sx, vh = designSize_.height * sy;
+    viewport_ = Rect((pw - vw) * 0.5f, (ph - vh) * 0.5f, vw, vh);
+}
+
+Vec2 Renderer::designToPixel(const Vec2& p) const {
+    return {viewport_.origin.x + p.x * scaleX_, viewport_.origin.y + (designSize_.height - p.y) * scaleY_};
+}
+
+Vec2 Renderer::pixelToDesign(const Vec2& p) const {
+    return {(p.x - viewport_.origin.x) / scaleX_, designSize_.height - (p.y - viewport_.origin.y) / scaleY_};
+}
+
+Vec2 Renderer::toOutput(const Vec2& world) const {
+    if (!targetStack_.empty()) {
+        const Texture2D* t = targetStack_.back().texture;
+        return {world.x, float(t->getPixelsHigh()) - world.y};
+    }
+    return designToPixel(world);
+}
+
+void Renderer::pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c) {
+    uint32_t first = static_cast<uint32_t>(vertices_.size());
+    vertices_.push_back(a);
+    vertices_.push_back(b);
+    vertices_.push_back(c);
+    size_t floor = targetStack_.empty() ? 0 : targetStack_.back().firstCommand;
+    // Runs of draws with one texture at one z become one command (one backend call).
+    if (commands_.size() > floor) {
+        Command& last = commands_.back();
+        if (last.texture == tex && last.globalZ == globalZ_ && last.firstVertex + last.vertexCount == first) {
+            last.vertexCount += 3;
+            return;
+        }
+    }
+    commands_.push_back(Command{globalZ_, tex, first, 3});
+}
+
+void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& localRect,
+                        const AffineTransform& world, const Color4B& color, bool flipX, bool flipY, bool rotated) {
+    if (!drawsVertices_ || color.a == 0) return;
+    if (localRect.size.width == 0.f || localRect.size.height == 0.f) return;
+    if (tex && tex->isRenderTarget() && isRenderingToTarget() && targetStack_.back().texture == tex) {
+        logOnce("renderer-self-draw", "renderer: a render target cannot be drawn into itself");
+        return;
+    }
+    // Corners in node space: bottom-left, bottom-right, top-left, top-right.
+    float x0 = localRect.getMinX(), x1 = localRect.getMaxX();
+    float y0 = localRect.getMinY(), y1 = localRect.getMaxY();
+    Vec2 pos[4] = {toOutput(world.apply({x0, y0})), toOutput(world.apply({x1, y0})),
+                   toOutput(world.apply({x0, y1})), toOutput(world.apply({x1, y1}))};
+    // Texture corners of the picture (image coordinates, y down), before flipping.
+    float iw = texRect.size.width, ih = texRect.size.height;
+    Vec2 img[4] = {{0, ih}, {iw, ih}, {0, 0}, {iw, 0}};
+    if (flipX) std::swap(img[0], img[1]), std::swap(img[2], img[3]);
+    if (flipY) std::swap(img[0], img[2]), std::swap(img[1], img[3]);
+    float invW = 0.f, invH = 0.f;
+    if (tex) {
+        invW = 1.f / float(std::max(1, tex->getPixelsWide()));
+        invH = 1.f / float(std::max(1, tex->getPixelsHigh()));
+    }
+    Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        // A rotated frame is stored turned clockwise: the picture's top runs down the region's right edge.
+        float tx = rotated ? texRect.origin.x + ih - img[i].y : texRect.origin.x + img[i].x;
+        float ty = rotated ? texRect.origin.y + img[i].x : texRect.origin.y + img[i].y;
+        v[i] = Vertex{pos[i].x, pos[i].y, tx * invW, ty * invH, color};
+    }
+    pushTriangle(tex, v[0], v[1], v[2]);
+    pushTriangle(tex, v[1], v[3], v[2]);
+}
+
+void Renderer::drawNineSlice(const Texture2D* tex, const Rect& texRect, const NineSliceInsets& in,
+                             const Rect& localRect, const AffineTransform& world, const Color4B& color,
+                             bool rotated) {
+    if (!drawsVertices_ || color.a == 0) return;
+    float sw = texRect.size.width, sh = texRect.size.height;
+    float l = std::clamp(in.left, 0.f, sw), r = std::clamp(in.right, 0.f, sw - l);
+    float t = std::clamp(in.top, 0.f, sh), b = std::clamp(in.bottom, 0.f, sh - t);
+    float dw = localRect.size.width, dh = localRect.size.height;
+    // Caps keep their size unless the target is smaller than both together; then they shrink.
+    float kx = (l + r > dw && l + r > 0.f) ? dw / (l + r) : 1.f;
+    float ky = (t + b > dh && t + b > 0.f) ? dh / (t + b) : 1.f;
+    float srcX[4] = {0.f, l, sw - r, sw};
+    float srcY[4] = {0.f, t, sh - b, sh};  // image rows, from the top
+    float dstX[4] = {localRect.getMinX(), localRect.getMinX() + l * kx, localRect.getMaxX() - r * kx,
+                     localRect.getMaxX()};
+    float dstY[4] = {localRect.getMaxY(), localRect.getMaxY() - t * ky, localRect.getMinY() + b * ky,
+                     localRect.getMinY()};  // node space, from the top down
+    for (int row = 0; row < 3; ++row) {
+        for (int col = 0; col < 3; ++col) {
+            float sx0 = srcX[col], sx1 = srcX[col + 1], sy0 = srcY[row], sy1 = srcY[row + 1];
+            if (sx1 <= sx0 || sy1 <= sy0) continue;
+            Rect dst(dstX[col], dstY[row + 1], dstX[col + 1] - dstX[col], dstY[row] - dstY[row + 1]);
+            if (dst.size.width <= 0.f || dst.size.height <= 0.f) continue;
+            // The cell's source in texture pixels, where the picture sits unrotated or turned.
+            Rect src = rotated ? Rect(texRect.origin.x + (sh - sy1), texRect.origin.y + sx0, sx1 - sx0, sy1 - sy0)
+                               : Rect(texRect.origin.x + sx0, texRect.origin.y + sy0, sx1 - sx0, sy1 - sy0);
+            drawQuad(tex, src, dst, world, color, false, false, rotated);
+        }
+    }
+}
+
+void Renderer::drawTriangles(const Texture2D* tex, const TexturedVertex* vertices, size_t count,
+                             const AffineTransform& world) {
+    if (!drawsVertices_ || !vertices) return;
+    float invW = 0.f, invH = 0.f;
+    if (tex) {
+        invW = 1.f / float(std::max(1, tex->getPixelsWide()));
+        invH = 1.f / float(std::max(1, tex->getPixelsHigh()));
+    }
+    for (size_t i = 0; i + 2 < count; i += 3) {
+        Vertex v[3];
+        for (int k = 0; k < 3; ++k) {
+            const TexturedVertex& tv = vertices[i + k];
+            Vec2 p = toOutput(world.apply(tv.position));
+            v[k] = Vertex{p.x, p.y, tv.texPixel.x * invW, tv.texPixel.y * invH, tv.color};
+        }
+        pushTriangle(tex, v[0], v[1], v[2]);
+    }
+}
+
+void Renderer::pushRenderTarget(Texture2D* target, const Color4B* clear) {
+    if (!target || !target->isRenderTarget()) {
+        logError("renderer: pushRenderTarget needs a render-target texture");
+        return;
+    }
+    target->retain();
+    targetStack_.push_back(Target{target, commands_.size(), vertices_.size()});
+    bindTarget(target, clear);
+}
+
+void Renderer::popRenderTarget() {
+    if (targetStack_.empty()) {
+        logWarn("renderer: popRenderTarget without a push");
+        return;
+    }
+    Target top = targetStack_.back();
+    flushFrom(top.firstCommand, top.firstVertex);
+    targetStack_.pop_back();
+    bindTarget(targetStack_.empty() ? nullptr : targetStack_.back().texture, nullptr);
+    top.texture->release();
+}
+
+void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
+    size_t count = commands_.size() - firstCommand;
+    const Command* cmds = commands_.data() + firstCommand;
+    bool sorted = true;
+    for (size_t i = 1; i < count && sorted; ++i)
+        sorted = cmds[i - 1].globalZ <= cmds[i].globalZ;
+    if (!sorted) {
+        sortScratch_.assign(cmds, cmds + count);
+        std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
+                         [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
+        cmds = sortScratch_.data();
+    }
+    size_t quads = 0;
+    for (size_t i = 0; i < count; ++i)
+        quads += cmds[i].vertexCount / 6;
+    if (targetStack_.empty()) lastQuads_ = quads;
+    lastDrawCalls_ = 0;
+    if (count > 0) submit(cmds, count, vertices_.data());
+    commands_.resize(firstCommand);
+    vertices_.resize(firstVertex);
+}
+
+bool Renderer::readTargetPixels(const Texture2D*, std::vector<uint8_t>&, int&, int&) { return false; }
+
+void Renderer::pollEvents(std::vector<InputEvent>&) {}
+
+bool Renderer::readPixels(std::vector<uint8_t>&, int&, int&) { return false; }
+
+bool Renderer::saveScreenshot(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    if (!readPixels(rgba, w, h)) {
+        logWarn("renderer: no frame to save as %s", path.c_str());
+        return false;
+    }
+    return Image::saveRGBA(path, rgba.data(), w, h, Image::Format::PNG);
+}
+
+void Renderer::forgetTexture(const Texture2D*) {}
+
+}  // namespace engine

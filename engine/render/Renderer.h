@@ -1,0 +1,195 @@
+#pragma once
+// One drawing interface for the three ways the game runs: in a window, offscreen (software pixels,
+// no display) and with no output at all. Nodes queue quads in design points (origin bottom-left);
+// the renderer maps them to pixels (origin top-left) with the resolution policy and draws them at
+// endFrame, stable-sorted by global z.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/Color.h"
+#include "engine/base/Geometry.h"
+
+namespace engine {
+
+class Texture2D;
+
+enum class ResolutionPolicy {
+    ShowAll,      // uniform scale that fits the whole design area; letterbox the rest
+    ExactFit,     // stretch each axis to the window
+    NoBorder,     // uniform scale that fills the window; the design area may be cropped
+    FixedWidth,   // scale by the width, the height follows the window
+    FixedHeight,  // scale by the height, the width follows the window
+};
+
+struct InputEvent {
+    enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, EnterBackground, EnterForeground, Quit };
+    Type type = Type::TouchBegan;
+    int touchId = 0;
+    Vec2 designPoint;
+};
+
+// Per-edge insets of a nine-slice in texture pixels (left, top, right, bottom of the source).
+struct NineSliceInsets {
+    float left = 0.f, top = 0.f, right = 0.f, bottom = 0.f;
+};
+
+// A corner of a free-form textured triangle: design point in node space, texture coordinate in
+// texture pixels (origin top-left), colour.
+struct TexturedVertex {
+    Vec2 position;
+    Vec2 texPixel;
+    Color4B color;
+};
+
+class Renderer {
+public:
+    enum class Kind { Window, Offscreen, Null };
+
+    virtual ~Renderer();
+    virtual Kind kind() const = 0;
+
+    // --- frame ---
+    virtual void beginFrame(const Color4B& clear);
+    // Flushes the queued draws (sorted by global z) and presents / keeps the frame.
+    virtual void endFrame();
+    uint64_t getFrameCount() const { return frameCount_; }
+
+    // --- resolution ---
+    virtual void setDesignResolution(Size design, ResolutionPolicy policy);
+    Size getDesignSize() const { return designSize_; }
+    ResolutionPolicy getResolutionPolicy() const { return policy_; }
+    Size getPixelSize() const { return pixelSize_; }
+    // Where the design area lands in the output, in pixels (origin top-left).
+    Rect getViewportPixels() const { return viewport_; }
+    // Pixels per design point on each axis.
+    float getScaleX() const { return scaleX_; }
+    float getScaleY() const { return scaleY_; }
+    Vec2 designToPixel(const Vec2& p) const;
+    Vec2 pixelToDesign(const Vec2& p) const;
+
+    // --- drawing (queued) ---
+    // Global z of the draws that follow.
+    virtual void setGlobalZ(float z) { globalZ_ = z; }
+    float getGlobalZ() const { return globalZ_; }
+    // A quad: `localRect` in node space, mapped by `world` (node to world, design points), textured
+    // with `texRectPixels` of `tex` (nullptr = solid colour). `rotated` means the source rectangle is
+    // stored turned 90° clockwise in the texture (sprite-sheet packing).
+    void drawQuad(const Texture2D* tex, const Rect& texRectPixels, const Rect& localRect,
+                  const AffineTransform& world, const Color4B& color, bool flipX = false, bool flipY = false,
+                  bool rotated = false);
+    void drawSolidRect(const Rect& localRect, const AffineTransform& world, const Color4B& color) {
+        drawQuad(nullptr, Rect::ZERO, localRect, world, color);
+    }
+    // A nine-slice: the corners of `texRectPixels` keep their size, the edges stretch along one
+    // axis and the centre along both, to fill `localRect`. Corners shrink when `localRect` is
+    // smaller than the caps.
+    void drawNineSlice(const Texture2D* tex, const Rect& texRectPixels, const NineSliceInsets& insets,
+                       const Rect& localRect, const AffineTransform& world, const Color4B& color,
+                       bool rotated = false);
+    // Free-form triangles (three vertices each) with one texture (nullptr = solid colour).
+    void drawTriangles(const Texture2D* tex, const TexturedVertex* vertices, size_t count,
+                       const AffineTransform& world);
+
+    // --- render targets ---
+    // Draws after a push go into `target` (a texture made with Texture2D::createRenderTarget); its
+    // pixels are design points 1:1, origin bottom-left of the target. `clear` (when set) fills it.
+    // Pop flushes those draws into the target and returns to the previous target.
+    void pushRenderTarget(Texture2D* target, const Color4B* clear = nullptr);
+    void popRenderTarget();
+    bool isRenderingToTarget() const { return !targetStack_.empty(); }
+    // RGBA pixels of a render target, rows top to bottom; false when the backend has none.
+    virtual bool readTargetPixels(const Texture2D* target, std::vector<uint8_t>& rgba, int& w, int& h);
+
+    // --- input ---
+    virtual void pollEvents(std::vector<InputEvent>& out);
+
+    // --- output ---
+    // RGBA pixels of the last finished frame (top row first); false when there is nothing to read.
+    virtual bool readPixels(std::vector<uint8_t>& rgba, int& w, int& h);
+    bool saveScreenshot(const std::string& path);
+
+    // Backends release the device copy of a texture that is going away.
+    virtual void forgetTexture(const Texture2D* tex);
+    // Number of backend draw calls in the last flush (batches), for benchmarks and tests.
+    size_t getLastDrawCalls() const { return lastDrawCalls_; }
+    size_t getLastQuadCount() const { return lastQuads_; }
+
+    // The renderer that textures and nodes talk to when no other is given (the director's).
+    static Renderer* getCurrent();
+    static void setCurrent(Renderer* renderer);
+
+protected:
+    Renderer();
+
+    struct Vertex {
+        float x, y;  // output pixels
+        float u, v;  // normalised texture coordinates
+        Color4B color;
+    };
+    struct Command {
+        float globalZ;
+        const Texture2D* texture;
+        uint32_t firstVertex;  // into vertices_, groups of three
+        uint32_t vertexCount;
+    };
+    struct Target {
+        Texture2D* texture = nullptr;
+        size_t firstCommand = 0;  // commands of this target start here in commands_
+        size_t firstVertex = 0;
+    };
+
+    // Output size changed (window resize): recompute the viewport.
+    void setPixelSize(Size pixels);
+    void updateViewport();
+    // The backend draws `count` commands (already sorted) from `cmds`; vertices are in output pixels
+    // of the current target.
+    virtual void submit(const Command* cmds, size_t count, const Vertex* vertices) = 0;
+    // Switch the backend's output to `target` (nullptr = the frame) and optionally clear it.
+    virtual void bindTarget(Texture2D* target, const Color4B* clear) = 0;
+    virtual void clearFrame(const Color4B& clear) = 0;
+    virtual void present() {}
+
+    // Maps a design point to the current output's pixels (frame or render target).
+    Vec2 toOutput(const Vec2& world) const;
+    void pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c);
+    void flushFrom(size_t firstCommand, size_t firstVertex);
+
+    Size designSize_{640.f, 1136.f};
+    ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
+    Size pixelSize_{640.f, 1136.f};
+    Rect viewport_{0.f, 0.f, 640.f, 1136.f};
+    float scaleX_ = 1.f, scaleY_ = 1.f;
+    float globalZ_ = 0.f;
+    uint64_t frameCount_ = 0;
+    size_t lastDrawCalls_ = 0;
+    size_t lastQuads_ = 0;
+    bool drawsVertices_ = true;  // false for the null backend: nothing is queued
+
+    std::vector<Command> commands_;
+    std::vector<Vertex> vertices_;
+    std::vector<Command> sortScratch_;
+    std::vector<Target> targetStack_;
+};
+
+struct WindowOptions {
+    std::string title = "Glimmora";
+    // Pixel size of the window; 0 = the design size times `scale`.
+    int width = 0;
+    int height = 0;
+    float scale = 0.5f;
+    bool resizable = true;
+    bool hidden = false;
+    bool vsync = true;
+    Size designSize{640.f, 1136.f};
+};
+
+// SDL2 window (initialises SDL video); nullptr with a log line when no display is available.
+std::unique_ptr<Renderer> createWindowRenderer(const WindowOptions& options = {});
+// SDL software renderer drawing into memory: pixels, screenshots and render targets without a display.
+std::unique_ptr<Renderer> createOffscreenRenderer(int pixelWidth, int pixelHeight);
+// Draws nothing and needs no SDL video; still answers sizes and coordinate mapping.
+std::unique_ptr<Renderer> createNullRenderer(int pixelWidth = 640, int pixelHeight = 1136);
+
+}  // namespace engine

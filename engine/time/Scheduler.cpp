@@ -1,0 +1,272 @@
+#include "engine/time/Scheduler.h"
+
+#include <algorithm>
+
+#include "engine/base/Ref.h"
+
+namespace engine {
+namespace {
+// Fixed-step frames of 1/60 s add up to 0.49999997 after 30 frames in float; a timer of 0.5 s must
+// still fire on frame 30.
+constexpr double kTimeEpsilon = 1e-5;
+}  // namespace
+
+struct Scheduler::UpdateEntry {
+    void* target = nullptr;
+    int priority = 0;
+    uint64_t arrival = 0;
+    std::function<void(float)> callback;
+    bool dead = false;
+};
+
+struct Scheduler::Timer {
+    void* target = nullptr;
+    std::string key;
+    SEL_SCHEDULE selector = nullptr;
+    std::function<void(float)> callback;
+    double interval = 0;
+    double delay = 0;
+    double elapsed = 0;
+    unsigned int repeat = REPEAT_FOREVER;
+    unsigned int timesExecuted = 0;
+    bool useDelay = false;
+    bool dead = false;
+
+    bool matches(const void* t, const std::string& k) const {
+        return !dead && target == t && !selector && key == k;
+    }
+    bool matches(const void* t, SEL_SCHEDULE s) const {
+        return !dead && target == t && selector && selector == s;
+    }
+};
+
+Scheduler::Scheduler() = default;
+Scheduler::~Scheduler() = default;
+
+void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::function<void(float)> callback) {
+    for (auto& e : updates_) {
+        if (!e->dead && e->target == target) {
+            if (e->priority == priority) {
+                e->callback = std::move(callback);
+                return;
+            }
+            e->dead = true;
+            needsSweep_ = true;
+        }
+    }
+    auto entry = std::make_shared<UpdateEntry>();
+    entry->target = target;
+    entry->priority = priority;
+    entry->arrival = ++arrival_;
+    entry->callback = std::move(callback);
+    auto pos = std::upper_bound(updates_.begin(), updates_.end(), entry,
+                                [](const auto& a, const auto& b) { return a->priority < b->priority; });
+    updates_.insert(pos, entry);
+    if (paused) pausedTargets_.insert(target);
+}
+
+void Scheduler::unscheduleUpdate(void* target) {
+    for (auto& e : updates_) {
+        if (!e->dead && e->target == target) {
+            e->dead = true;
+            needsSweep_ = true;
+        }
+    }
+    if (!updating_) sweep();
+}
+
+bool Scheduler::isUpdateScheduled(void* target) const {
+    return std::any_of(updates_.begin(), updates_.end(),
+                       [&](const auto& e) { return !e->dead && e->target == target; });
+}
+
+void Scheduler::schedule(std::function<void(float)> callback, void* target, float interval,
+                         unsigned int repeat, float delay, bool paused, const std::string& key) {
+    std::shared_ptr<Timer> timer;
+    for (auto& t : timers_) {
+        if (t->matches(target, key)) timer = t;
+    }
+    if (!timer) {
+        timer = std::make_shared<Timer>();
+        timer->target = target;
+        timer->key = key;
+        timers_.push_back(timer);
+    }
+    timer->callback = std::move(callback);
+    timer->interval = std::max(0.f, interval);
+    timer->delay = std::max(0.f, delay);
+    timer->useDelay = delay > 0.f;
+    timer->repeat = repeat;
+    timer->elapsed = 0;
+    timer->timesExecuted = 0;
+    if (paused) pausedTargets_.insert(target);
+}
+
+void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
+                         bool paused) {
+    if (!selector || !target) return;
+    std::shared_ptr<Timer> timer;
+    for (auto& t : timers_) {
+        if (t->matches(target, selector)) timer = t;
+    }
+    if (!timer) {
+        timer = std::make_shared<Timer>();
+        timer->target = target;
+        timer->selector = selector;
+        timers_.push_back(timer);
+    }
+    timer->callback = [target, selector](float dt) { (target->*selector)(dt); };
+    timer->interval = std::max(0.f, interval);
+    timer->delay = std::max(0.f, delay);
+    timer->useDelay = delay > 0.f;
+    timer->repeat = repeat;
+    timer->elapsed = 0;
+    timer->timesExecuted = 0;
+    if (paused) pausedTargets_.insert(target);
+}
+
+void Scheduler::unschedule(const std::string& key, void* target) {
+    for (auto& t : timers_) {
+        if (t->matches(target, key)) {
+            t->dead = true;
+            needsSweep_ = true;
+        }
+    }
+    if (!updating_) sweep();
+}
+
+void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
+    for (auto& t : timers_) {
+        if (t->matches(target, selector)) {
+            t->dead = true;
+            needsSweep_ = true;
+        }
+    }
+    if (!updating_) sweep();
+}
+
+bool Scheduler::isScheduled(const std::string& key, const void* target) const {
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const auto& t) { return t->matches(target, key); });
+}
+
+bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
+    return std::any_of(timers_.begin(), timers_.end(),
+                       [&](const auto& t) { return t->matches(target, selector); });
+}
+
+void Scheduler::unscheduleAllForTarget(void* target) {
+    for (auto& t : timers_) {
+        if (t->target == target && !t->dead) {
+            t->dead = true;
+            needsSweep_ = true;
+        }
+    }
+    for (auto& e : updates_) {
+        if (e->target == target && !e->dead) {
+            e->dead = true;
+            needsSweep_ = true;
+        }
+    }
+    if (!updating_) sweep();
+}
+
+void Scheduler::unscheduleAll() {
+    for (auto& t : timers_)
+        t->dead = true;
+    for (auto& e : updates_)
+        e->dead = true;
+    needsSweep_ = true;
+    pausedTargets_.clear();
+    if (!updating_) sweep();
+}
+
+void Scheduler::forgetTarget(const void* target) {
+    unscheduleAllForTarget(const_cast<void*>(target));
+    pausedTargets_.erase(target);
+}
+
+void Scheduler::pauseTarget(void* target) {
+    pausedTargets_.insert(target);
+}
+void Scheduler::resumeTarget(void* target) {
+    pausedTargets_.erase(target);
+}
+bool Scheduler::isTargetPaused(const void* target) const {
+    return pausedTargets_.count(target) != 0;
+}
+
+void Scheduler::performFunctionInNextUpdate(std::function<void()> fn) {
+    nextUpdateFunctions_.push_back(std::move(fn));
+}
+
+size_t Scheduler::timerCount() const {
+    return static_cast<size_t>(
+        std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->dead; }));
+}
+
+void Scheduler::sweep() {
+    if (!needsSweep_) return;
+    needsSweep_ = false;
+    std::erase_if(updates_, [](const auto& e) { return e->dead; });
+    std::erase_if(timers_, [](const auto& t) { return t->dead; });
+}
+
+void Scheduler::update(float rawDt) {
+    const float dt = rawDt * timeScale_;
+    ++updating_;
+
+    if (!nextUpdateFunctions_.empty()) {
+        std::vector<std::function<void()>> fns;
+        fns.swap(nextUpdateFunctions_);
+        for (auto& fn : fns)
+            fn();
+    }
+
+    // Snapshots: entries added by callbacks start next frame; removed ones are skipped at once.
+    std::vector<std::shared_ptr<UpdateEntry>> updates = updates_;
+    for (auto& e : updates) {
+        if (e->dead || isTargetPaused(e->target)) continue;
+        auto callback = e->callback;  // the callback may replace itself
+        callback(dt);
+    }
+
+    std::vector<std::shared_ptr<Timer>> timers = timers_;
+    for (auto& t : timers) {
+        if (t->dead || isTargetPaused(t->target)) continue;
+        t->elapsed += dt;
+        bool fire = false;
+        double firedAfter = t->elapsed;
+        if (t->useDelay) {
+            if (t->elapsed + kTimeEpsilon >= t->delay) {
+                fire = true;
+                t->elapsed -= t->delay;
+                t->useDelay = false;
+            }
+        } else if (t->interval <= 0.0) {
+            fire = true;
+            t->elapsed = 0;
+        } else if (t->elapsed + kTimeEpsilon >= t->interval) {
+            fire = true;
+            t->elapsed -= t->interval;
+            // A long frame (a stall, a return from the background) fires once, not once per interval.
+            if (t->elapsed + kTimeEpsilon >= t->interval) t->elapsed = 0;
+        }
+        if (t->elapsed < 0) t->elapsed = 0;
+        if (!fire) continue;
+        ++t->timesExecuted;
+        const bool last = t->repeat != REPEAT_FOREVER && t->timesExecuted > t->repeat;
+        // The timer is finished before its last call, so the callback may schedule it again.
+        if (last) {
+            t->dead = true;
+            needsSweep_ = true;
+        }
+        auto callback = t->callback;
+        callback(static_cast<float>(firedAfter));
+    }
+
+    --updating_;
+    if (!updating_) sweep();
+}
+
+}  // namespace engine

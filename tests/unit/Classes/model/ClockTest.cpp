@@ -1,0 +1,132 @@
+// Offline earnings, the saved departure time and the daily-draw check.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Classes/shell/MVUtil.h"
+#include "Classes/store/MVLotScene.h"
+#include "ModelTestSupport.h"
+
+namespace {
+
+class Clock : public ModelTest {
+  protected:
+    void awayFor(int64_t seconds, bool atLaunch) {
+        gm()->saveLastTime();
+        engine::Clock::advance(seconds);
+        events.clear();
+        gm()->calcBackgroundGetCoin(atLaunch);
+    }
+};
+
+TEST_F(Clock, DepartureTimeIsSavedAsDecimalSeconds) {
+    EXPECT_EQ(gm()->getLastTime(), kNoon);  // absent: no time seems to have passed
+    gm()->saveLastTime();
+    EXPECT_EQ(store().getString("ud_mv_last_time", ""), "1700481600");
+    engine::Clock::advance(30);
+    EXPECT_EQ(gm()->getLastTime(), kNoon);
+}
+
+TEST_F(Clock, FirstLaunchPaysNothing) {
+    gm()->partyLvUp(1);
+    events.clear();
+    gm()->calcBackgroundGetCoin(true);
+    EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(Clock, OfflinePayoutByTimeAway) {
+    const struct {
+        int64_t seconds;
+        bool popup;
+        double amount;
+    } cases[] = {
+        {3600, true, 400},        // an hour at stage 0
+        {2 * 86400, true, 9600},  // capped at one day
+        {86400, true, 9600},
+        {8, false, 0},  // 0.89 acorns: nothing to show
+        {10, true, 100 * 96.0 * 10 / 86400},
+        {-500, false, 0},  // the clock was set back
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        resetEverything();
+        gm()->partyLvUp(1);
+        awayFor(c.seconds, false);
+        ASSERT_EQ(popups().size(), c.popup ? 1u : 0u);
+        if (c.popup) {
+            EXPECT_EQ(popups()[0].type, 3);
+            EXPECT_NEAR(std::atof(popups()[0].text.c_str()), c.amount, 1e-6);
+            EXPECT_TRUE(popups()[0].closeCallback);
+        }
+    }
+}
+
+TEST_F(Clock, PayoutTextIsWrittenWithSixDecimals) {
+    gm()->partyLvUp(1);
+    awayFor(10, true);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_EQ(popups()[0].text, "1.111111");
+}
+
+TEST_F(Clock, PayoutDependsOnTheStageOnly) {
+    gm()->stageNum(100);  // average 200
+    for (int i = 1; i <= 5; ++i)
+        gm()->partyLvUp(i);
+    awayFor(3600, false);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 800, 1e-6);
+}
+
+TEST_F(Clock, NoFriendNoPayout) {
+    awayFor(3600, false);
+    EXPECT_TRUE(popups().empty());
+}
+
+TEST_F(Clock, UncollectedPayoutJoinsTheNextOne) {
+    gm()->partyLvUp(1);
+    store().setDouble("UD_MV_UNGET_BACKGROUND_COIN", 500);
+    store().flush();
+    awayFor(8, false);  // too little: the stored amount waits
+    EXPECT_TRUE(popups().empty());
+    EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0), 500);
+    awayFor(3600, false);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 900, 1e-6);
+    EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", -1), 0);
+}
+
+TEST_F(Clock, CalendarDayComparison) {
+    engine::Clock::setTimeZone("Asia/Tokyo");
+    // 2023-11-20 23:59:00 in Tokyo, then one minute later.
+    const int64_t beforeMidnight = 1700492340;
+    engine::Clock::setNow(beforeMidnight);
+    EXPECT_FALSE(MVUtil::compareDayWithNow(beforeMidnight));
+    EXPECT_FALSE(MVUtil::compareDayWithNow(beforeMidnight - 23 * 3600));
+    engine::Clock::setNow(beforeMidnight + 60);
+    EXPECT_TRUE(MVUtil::compareDayWithNow(beforeMidnight));
+    EXPECT_TRUE(MVUtil::compareDayWithNow(0));
+    // Same day and month a year apart is still another day.
+    EXPECT_TRUE(MVUtil::compareDayWithNow(beforeMidnight + 60 - 365 * 86400));
+}
+
+TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
+    const int pushesBefore = MVLotScene::pushCount();
+    EXPECT_FALSE(gm()->checkLotScene());  // tutorial step 13 not read yet
+    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore);
+
+    MVTutorialManager::getInstance()->read(13);
+    EXPECT_TRUE(gm()->checkLotScene());  // never drawn: "0" is another day
+    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 1);
+    EXPECT_TRUE(gm()->checkLotScene());  // already showing: not pushed twice
+    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 1);
+    MVLotScene::pop();
+
+    store().setString("ud_mv_lot_time", std::to_string(kNoon - 3600));
+    EXPECT_FALSE(gm()->checkLotScene());
+    engine::Clock::advance(86400);
+    EXPECT_TRUE(gm()->checkLotScene());
+    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 2);
+    MVLotScene::pop();
+}
+
+}  // namespace

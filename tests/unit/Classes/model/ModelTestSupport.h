@@ -1,0 +1,116 @@
+#pragma once
+// A fresh game for every test: an empty store, a new manager and tutorial, a fixed clock and
+// random seed, and a record of the events the model raises.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVParticleManager.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/ui/MVPopupData.h"
+#include "engine/base/Value.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/store/Store.h"
+#include "engine/time/Clock.h"
+#include "engine/time/Random.h"
+
+struct RecordedEvent {
+    std::string name;
+    bool hasInt = false;
+    int value = 0;
+    MVPopupData popup;  // for "pz_event_show_popup"
+    // What the listener saw of the balances while the event was dispatched.
+    double coinDuring = 0.0;
+    double goldDuring = 0.0;
+};
+
+class ModelTest : public testing::Test {
+  protected:
+    // Noon UTC, well away from midnight in UTC.
+    static constexpr int64_t kNoon = 1700481600;  // 2023-11-20 12:00:00 UTC
+
+    void SetUp() override {
+        engine::Clock::setTimeZone("UTC");
+        engine::Clock::setNow(kNoon);
+        engine::Random::seed(12345);
+        resetEverything();
+    }
+
+    void TearDown() override {
+        engine::EventDispatcher::getInstance().removeAllListeners();
+        MVGameManager::destroyInstance();
+        MVTutorialManager::destroyInstance();
+        MVParticleManager::destroyInstance();
+    }
+
+    static engine::Store& store() { return engine::Store::getInstance(); }
+    static MVGameManager* gm() { return MVGameManager::getInstance(); }
+
+    void resetEverything() {
+        engine::EventDispatcher::getInstance().removeAllListeners();
+        MVGameManager::destroyInstance();
+        MVTutorialManager::destroyInstance();
+        MVParticleManager::destroyInstance();
+        store().removeAll();
+        store().flush();
+        listen();
+    }
+
+    // The process ends and starts again on the same data directory.
+    void restart() {
+        MVGameManager::destroyInstance();
+        MVTutorialManager::destroyInstance();
+        engine::Store::destroyInstance();
+    }
+
+    void listen() {
+        for (const char* name :
+             {"pz_event_get_coin", "pz_event_get_gold", "pz_event_add_party", "pz_event_add_skill",
+              "pz_event_skill_on", "pz_event_skill_end", "MV_EVENT_MORPHING_START", "mv_event_start_boss",
+              "pz_event_lose_boss_battle", "pz_event_show_popup"}) {
+            std::string eventName = name;
+            engine::EventDispatcher::getInstance().addCustomEventListener(
+                eventName, [this, eventName](engine::EventCustom* event) {
+                    RecordedEvent record;
+                    record.name = eventName;
+                    if (eventName == "pz_event_show_popup") {
+                        record.popup = *static_cast<MVPopupData*>(event->getUserData());
+                    } else if (event->getUserData() != nullptr) {
+                        record.hasInt = true;
+                        record.value = static_cast<engine::Value*>(event->getUserData())->asInt();
+                    }
+                    // Reading the manager here must not create it inside its own init.
+                    auto* manager = MVGameManager::getInstance();
+                    record.coinDuring = manager->coin;
+                    record.goldDuring = manager->gold;
+                    events.push_back(record);
+                });
+        }
+    }
+
+    std::vector<RecordedEvent> eventsNamed(const std::string& name) const {
+        std::vector<RecordedEvent> found;
+        for (const auto& event : events) {
+            if (event.name == name) found.push_back(event);
+        }
+        return found;
+    }
+
+    std::vector<std::string> eventNames() const {
+        std::vector<std::string> names;
+        for (const auto& event : events)
+            names.push_back(event.name);
+        return names;
+    }
+
+    std::vector<MVPopupData> popups() const {
+        std::vector<MVPopupData> found;
+        for (const auto& event : eventsNamed("pz_event_show_popup"))
+            found.push_back(event.popup);
+        return found;
+    }
+
+    std::vector<RecordedEvent> events;
+};

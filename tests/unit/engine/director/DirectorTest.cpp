@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/actions/ActionInstant.h"
+#include "engine/actions/ActionInterval.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/events/TouchDispatcher.h"
+#include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/MainThreadQueue.h"
+
+namespace {
+
+using namespace engine;
+
+// A scene that logs its lifecycle and its death.
+class LogScene : public Scene {
+public:
+    static LogScene* create(std::string name, std::vector<std::string>* log) {
+        auto* s = new LogScene();
+        s->name_ = std::move(name);
+        s->log_ = log;
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    void onEnter() override {
+        Scene::onEnter();
+        log_->push_back("enter " + name_);
+    }
+    void onExit() override {
+        Scene::onExit();
+        log_->push_back("exit " + name_);
+    }
+
+protected:
+    ~LogScene() override { log_->push_back("dead " + name_); }
+    std::string name_;
+    std::vector<std::string>* log_ = nullptr;
+};
+
+class DirectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        d = Director::getInstance();
+        d->reset();
+    }
+    void TearDown() override { d->reset(); }
+    Director* d = nullptr;
+    std::vector<std::string> log;
+};
+
+TEST_F(DirectorTest, SceneStackChangesShowAfterTheFrame) {
+    auto* root = LogScene::create("root", &log);
+    d->runWithScene(root);
+    EXPECT_EQ(d->getRunningScene(), root) << "the first scene runs at once";
+
+    auto* map = LogScene::create("map", &log);
+    d->pushScene(map);
+    EXPECT_EQ(d->getRunningScene(), root);
+    d->stepFrames(1);
+    EXPECT_EQ(d->getRunningScene(), map);
+    EXPECT_EQ(d->getSceneCount(), 2u);
+
+    d->replaceScene(LogScene::create("story", &log));
+    d->stepFrames(1);
+    d->popScene();
+    d->stepFrames(1);
+    EXPECT_EQ(d->getRunningScene(), root);
+    EXPECT_EQ(log, (std::vector<std::string>{"enter root", "exit root", "enter map", "exit map", "dead map",
+                                             "enter story", "exit story", "dead story", "enter root"}));
+
+    d->popScene();  // the last scene stays
+    d->stepFrames(1);
+    EXPECT_EQ(d->getRunningScene(), root);
+}
+
+TEST_F(DirectorTest, PopToRootAndSeveralChangesInOneFrame) {
+    auto* root = LogScene::create("root", &log);
+    d->runWithScene(root);
+    d->pushScene(LogScene::create("a", &log));
+    d->pushScene(LogScene::create("b", &log));
+    d->stepFrames(1);
+    d->popToRootScene();
+    d->stepFrames(1);
+    EXPECT_EQ(d->getRunningScene(), root);
+    EXPECT_EQ(d->getSceneCount(), 1u);
+    // "a" was covered before it ever ran.
+    EXPECT_EQ(log, (std::vector<std::string>{"enter root", "exit root", "enter b", "dead a", "exit b", "dead b",
+                                             "enter root"}));
+}
+
+TEST_F(DirectorTest, CoveredSceneIsPausedUntilUncovered) {
+    auto* root = Scene::create();
+    d->runWithScene(root);
+    int ticks = 0;
+    root->schedule([&](float) { ++ticks; }, 0.f, "tick");
+    d->stepFrames(3);
+    d->pushScene(Scene::create());
+    d->stepFrames(1);  // the push lands after this frame's updates
+    EXPECT_EQ(ticks, 4);
+    d->stepFrames(10);
+    EXPECT_EQ(ticks, 4);
+    d->popScene();
+    d->stepFrames(2);
+    EXPECT_EQ(ticks, 5) << "the uncovered scene resumes from the frame after the pop";
+}
+
+TEST_F(DirectorTest, SceneMayPopItselfFromItsOwnCallback) {
+    auto* root = Scene::create();
+    d->runWithScene(root);
+    auto* top = LogScene::create("top", &log);
+    d->pushScene(top);
+    d->stepFrames(1);
+    top->runAction(Sequence::create(DelayTime::create(0.05f), CallFunc::create([&] {
+                                        d->popScene();
+                                        top->setTag(3);  // still alive inside its own callback
+                                    }),
+                                    nullptr));
+    d->stepFrames(5);
+    EXPECT_EQ(d->getRunningScene(), root);
+    EXPECT_EQ(log.back(), "dead top");
+}
+
+TEST_F(DirectorTest, StoppedAnimationRunsNoFramesAndRestartsWithZeroDelta) {
+    d->runWithScene(Scene::create());
+    d->stepFrames(2);
+    uint64_t frames = d->getTotalFrames();
+    d->stopAnimation();
+    d->stepFrames(5);
+    d->mainLoop();
+    EXPECT_EQ(d->getTotalFrames(), frames);
+    d->startAnimation();
+    d->mainLoop();
+    EXPECT_EQ(d->getTotalFrames(), frames + 1);
+    EXPECT_EQ(d->getDeltaTime(), 0.f);
+}
+
+TEST_F(DirectorTest, MainThreadQueueRunsAtTheStartOfTheFrame) {
+    auto* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<std::string> order;
+    scene->schedule([&](float) { order.push_back("update"); }, 0.f, 0, 0.f, "u");
+    MainThreadQueue::getInstance().post([&] { order.push_back("task"); });
+    d->stepFrames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"task", "update"}));
+}
+
+TEST_F(DirectorTest, AutoreleasePoolIsDrainedAfterEveryFrame) {
+    d->runWithScene(Scene::create());
+    Scene::create();
+    EXPECT_GT(AutoreleasePool::current().size(), 0u);
+    d->stepFrames(1);
+    EXPECT_EQ(AutoreleasePool::current().size(), 0u);
+}
+
+class RecordingDelegate : public ApplicationDelegate {
+public:
+    bool applicationDidFinishLaunching() override {
+        calls.push_back("launch");
+        return true;
+    }
+    void applicationDidEnterBackground() override {
+        calls.push_back("background");
+        Director::getInstance()->stopAnimation();
+    }
+    void applicationWillEnterForeground() override {
+        calls.push_back("foreground");
+        Director::getInstance()->startAnimation();
+    }
+    std::vector<std::string> calls;
+};
+
+TEST_F(DirectorTest, BackgroundAndForegroundReachTheDelegateOnce) {
+    RecordingDelegate delegate;
+    Application::getInstance()->setDelegate(&delegate);
+    EXPECT_TRUE(Application::getInstance()->launch());
+    d->runWithScene(Scene::create());
+    InputEvent bg{InputEvent::Type::EnterBackground, 0, {}};
+    InputEvent fg{InputEvent::Type::EnterForeground, 0, {}};
+    d->dispatchInputEvent(bg);
+    d->dispatchInputEvent(bg);
+    EXPECT_TRUE(d->isAnimationStopped());
+    d->dispatchInputEvent(fg);
+    d->dispatchInputEvent(fg);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"launch", "background", "foreground"}));
+    EXPECT_FALSE(d->isAnimationStopped());
+    d->dispatchInputEvent({InputEvent::Type::Quit, 0, {}});
+    EXPECT_TRUE(d->isQuitRequested());
+    Application::getInstance()->setDelegate(nullptr);
+}
+
+TEST_F(DirectorTest, DesignResolutionWithAndWithoutRenderer) {
+    d->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    EXPECT_EQ(d->getWinSize(), Size(640, 1136));
+    EXPECT_EQ(d->getVisibleSize(), Size(640, 1136));
+    EXPECT_EQ(d->getVisibleOrigin(), Vec2(0, 0));
+
+    auto renderer = createNullRenderer(1080, 1920);
+    d->setRenderer(renderer.get());
+    EXPECT_EQ(d->getVisibleSize(), Size(640, 1136)) << "show-all keeps the whole design area visible";
+    EXPECT_EQ(d->getFrameSize(), Size(1080, 1920));
+    d->runWithScene(Scene::create());
+    d->stepFrames(3);  // logic frames through the null renderer
+    EXPECT_EQ(d->getTotalFrames(), 3u);
+    d->setRenderer(nullptr);
+    d->setDesignResolutionSize(0, 10, ResolutionPolicy::ShowAll);  // refused
+    EXPECT_EQ(d->getWinSize(), Size(640, 1136));
+}
+
+}  // namespace
