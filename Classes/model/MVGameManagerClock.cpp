@@ -80,6 +80,6 @@ bool MVGameManager::checkLotScene() {
     const long lastDraw =
         MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
     if (!MVUtil::compareDayWithNow(lastDraw)) return false;
-    if (!MVLotScene::isRunning()) MVLotScene::push();
+    if (!MVLotScene::isRunning()) MVLotScene::pushNew();
     return true;
 }

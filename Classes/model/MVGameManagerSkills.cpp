@@ -153,7 +153,8 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
                     {"y", static_cast<int>(static_cast<float>(Glimmora::ad_height) + 750.0f)},
                     {"isCritical", 0},
                 };
-                MVParticleManager::getInstance()->makeParticle(kParticleDamage, request);
+                if (auto* particles = MVParticleManager::getInstance())
+                    particles->makeParticle(kParticleDamage, request);
                 cloneTimer = 1.0 / getSkillPower(kSkillAlterEgo);
             }
         }

@@ -2,11 +2,14 @@
 
 #include <msgpack.hpp>
 
+#include "Classes/model/MVMsgPackUtil.h"
 #include "engine/base/Log.h"
 
 namespace {
 
 const char* kAlbumKey = "ud_mv_lot_album";
+// A damaged header must not make the reader reserve room for billions of elements.
+const msgpack::unpack_limit kAlbumLimits(0xffff, 0, 0, 0, 0, 8);
 
 bool validList(int list) {
     return list >= 0 && list < MVLotAlbum::kListCount;
@@ -35,28 +38,14 @@ void MVLotAlbum::save() const {
 }
 
 engine::Bytes MVLotAlbum::toData() const {
-    // [ list, list, list ], each list [ State… ], each State [ [flag × 20] ].
-    msgpack::sbuffer buffer;
-    msgpack::packer<msgpack::sbuffer> packer(buffer);
-    packer.pack_array(kListCount);
-    for (const auto& list : lists) {
-        packer.pack_array(static_cast<uint32_t>(list.size()));
-        for (const State& state : list) {
-            packer.pack_array(1);
-            packer.pack_array(static_cast<uint32_t>(state.flags.size()));
-            for (bool flag : state.flags)
-                flag ? packer.pack_true() : packer.pack_false();
-        }
-    }
-    const auto* bytes = reinterpret_cast<const uint8_t*>(buffer.data());
-    return engine::Bytes(bytes, bytes + buffer.size());
+    return MVMsgPackUtil::toData(*this);
 }
 
 bool MVLotAlbum::fromData(const engine::Bytes& data) {
     std::vector<std::vector<std::vector<std::vector<bool>>>> stored;
     try {
-        msgpack::object_handle handle =
-            msgpack::unpack(reinterpret_cast<const char*>(data.data()), data.size());
+        msgpack::object_handle handle = msgpack::unpack(reinterpret_cast<const char*>(data.data()),
+                                                        data.size(), nullptr, nullptr, kAlbumLimits);
         handle.get().convert(stored);
     } catch (const std::exception& error) {
         engine::logWarn("MVLotAlbum: cannot read the album (%s)", error.what());

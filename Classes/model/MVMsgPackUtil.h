@@ -6,9 +6,13 @@
 
 #include "engine/store/Store.h"
 
+class MVLotAlbum;
+
 class MVMsgPackUtil {
   public:
     static engine::Bytes toData(const std::vector<bool>& flags);
+    // The album: [ list, list, list ], each list [ State… ], each State [ [flag × 20] ].
+    static engine::Bytes toData(const MVLotAlbum& album);
     // False (and `flags` untouched) when `data` is not a MessagePack array of booleans.
     static bool fromData(const engine::Bytes& data, std::vector<bool>& flags);
 

@@ -1,26 +1,51 @@
 #include "Classes/store/MVLotScene.h"
 
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 
 namespace {
 
-bool running = false;
 int pushes = 0;
 
 }  // namespace
 
-void MVLotScene::push() {
-    engine::logInfo("MVLotScene: daily draw pushed");
-    running = true;
-    ++pushes;
+MVLotScene* MVLotScene::create() {
+    auto* scene = new MVLotScene();
+    if (!scene->init()) {
+        delete scene;
+        return nullptr;
+    }
+    scene->autorelease();
+    return scene;
 }
 
-void MVLotScene::pop() {
-    running = false;
+bool MVLotScene::init() {
+    if (!engine::Scene::init()) return false;
+    make();
+    return true;
+}
+
+void MVLotScene::make() {
+    engine::logInfo("MVLotScene: phase %d", phase);
+}
+
+void MVLotScene::next() {
+    phase += 1;
+    make();
 }
 
 bool MVLotScene::isRunning() {
-    return running;
+    return dynamic_cast<MVLotScene*>(engine::Director::getInstance()->getRunningScene()) != nullptr;
+}
+
+void MVLotScene::pushNew() {
+    MVLotScene* scene = create();
+    if (scene == nullptr) {
+        engine::logError("MVLotScene: the daily-draw scene could not be built");
+        return;
+    }
+    engine::Director::getInstance()->pushScene(scene);
+    ++pushes;
 }
 
 int MVLotScene::pushCount() {

@@ -1,15 +1,33 @@
 #pragma once
-// The daily-draw scene, pushed over the harvest scene once a calendar day.
-// Until the director exists the scene is only requested: push() records the request and
-// isRunning() reports it, so the daily check can be exercised and observed.
-class MVLotScene {
+// The daily-draw scene, pushed over the harvest scene once a calendar day. Its screen (intro, the
+// drawing animation, the wallpaper) is built by make() for the current phase.
+#include "engine/nodes/Scene.h"
+
+class MVLotScene : public engine::Scene {
   public:
-    // Pushes a new daily-draw scene on top of the running one.
-    static void push();
-    // Pops it again (the scene's close button).
-    static void pop();
-    // The running scene is a daily-draw scene.
+    enum Phase { kIntro = 0, kDrawing = 1, kResult = 2 };
+
+    static MVLotScene* create();
+    bool init() override;
+
+    // Rebuilds the screen for `phase`; next() moves on to the following phase.
+    void make();
+    void next();
+
+    // The director's running scene is a daily-draw scene.
     static bool isRunning();
-    // How many times the scene has been pushed in this process.
+    // Pushes a new daily-draw scene on top of the running one (shown from the next frame on).
+    static void pushNew();
+    // Daily-draw scenes pushed in this process (the scenario runner and tests read it).
     static int pushCount();
+
+    int phase = kIntro;
+    int wallpaperIndex = -1;  // background 0–19, −1 before the draw
+    int drawKind = -1;        // 0 friend, 1 vegetable, 100 a style of the pair
+    int drawIndex = -1;
+    int animationIndex = 0;
+    bool showPairOverlay = false;
+
+  protected:
+    MVLotScene() = default;
 };

@@ -8,7 +8,9 @@
 namespace engine {
 
 ActionManager::ActionManager() = default;
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Element* ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
@@ -81,7 +83,11 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 void ActionManager::removeAllActions() {
-    for (auto& e : elements_) removeAllActionsFromTarget(e->target);
+    // Sweep once at the end: sweeping per target would erase elements while they are walked.
+    ++updating_;
+    for (size_t i = 0; i < elements_.size(); ++i)
+        removeAllActionsFromTarget(elements_[i]->target);
+    --updating_;
     if (!updating_) sweep();
 }
 
@@ -101,13 +107,20 @@ size_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) cons
 
 size_t ActionManager::getNumberOfRunningActions() const {
     size_t n = 0;
-    for (auto& e : elements_) n += e->actions.size();
+    for (auto& e : elements_)
+        n += e->actions.size();
     return n;
 }
 
-void ActionManager::pauseTarget(Node* target) { paused_.insert(target); }
-void ActionManager::resumeTarget(Node* target) { paused_.erase(target); }
-bool ActionManager::isTargetPaused(const Node* target) const { return paused_.count(target) != 0; }
+void ActionManager::pauseTarget(Node* target) {
+    paused_.insert(target);
+}
+void ActionManager::resumeTarget(Node* target) {
+    paused_.erase(target);
+}
+bool ActionManager::isTargetPaused(const Node* target) const {
+    return paused_.count(target) != 0;
+}
 
 void ActionManager::forgetTarget(Node* target) {
     removeAllActionsFromTarget(target);

@@ -6,6 +6,8 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
 #include "ModelTestSupport.h"
+#include "engine/director/Director.h"
+#include "engine/nodes/Scene.h"
 
 namespace {
 
@@ -110,23 +112,42 @@ TEST_F(Clock, CalendarDayComparison) {
 }
 
 TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
+    auto* director = engine::Director::getInstance();
+    director->runWithScene(engine::Scene::create());  // the harvest scene
     const int pushesBefore = MVLotScene::pushCount();
     EXPECT_FALSE(gm()->checkLotScene());  // tutorial step 13 not read yet
     EXPECT_EQ(MVLotScene::pushCount(), pushesBefore);
 
     MVTutorialManager::getInstance()->read(13);
     EXPECT_TRUE(gm()->checkLotScene());  // never drawn: "0" is another day
-    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 1);
+    director->stepFrames(1);
+    EXPECT_TRUE(MVLotScene::isRunning());
+    EXPECT_EQ(director->getSceneCount(), 2u);
     EXPECT_TRUE(gm()->checkLotScene());  // already showing: not pushed twice
+    director->stepFrames(1);
+    EXPECT_EQ(director->getSceneCount(), 2u);
     EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 1);
-    MVLotScene::pop();
 
+    // The draw is made and the scene closed; the same day asks for nothing more.
     store().setString("ud_mv_lot_time", std::to_string(kNoon - 3600));
+    director->popScene();
+    director->stepFrames(1);
+    EXPECT_FALSE(MVLotScene::isRunning());
     EXPECT_FALSE(gm()->checkLotScene());
     engine::Clock::advance(86400);
     EXPECT_TRUE(gm()->checkLotScene());
+    director->stepFrames(1);
+    EXPECT_TRUE(MVLotScene::isRunning());
     EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 2);
-    MVLotScene::pop();
+    director->reset();
+}
+
+TEST_F(Clock, DailyDrawWithNoSceneRunningIsPushedAtOnce) {
+    MVTutorialManager::getInstance()->read(13);
+    EXPECT_TRUE(gm()->checkLotScene());
+    engine::Director::getInstance()->stepFrames(1);
+    EXPECT_TRUE(MVLotScene::isRunning());
+    engine::Director::getInstance()->reset();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
+#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
@@ -39,6 +40,7 @@ class ModelTest : public testing::Test {
     }
 
     void TearDown() override {
+        engine::Director::getInstance()->reset();
         engine::EventDispatcher::getInstance().removeAllListeners();
         MVGameManager::destroyInstance();
         MVTutorialManager::destroyInstance();

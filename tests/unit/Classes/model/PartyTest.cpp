@@ -59,6 +59,7 @@ TEST_F(Party, HiringAFriend) {
 }
 
 TEST_F(Party, IndicesOutsideThePartyAreIgnored) {
+    gm();  // the first start writes the initial levels
     const std::string before = store().getString("ud_mv_user_party_lv", "");
     gm()->partyLvUp(-1);
     gm()->partyLvUp(31);

@@ -152,10 +152,12 @@ TEST_F(SaveFormat, AlbumRoundTripsThroughTheStore) {
 
 TEST_F(SaveFormat, DamagedAlbumFallsBackToANewOne) {
     const engine::Bytes damaged[] = {
-        {0x93, 0x95, 0x91},        // cut short
-        {0xc1},                    // never used by MessagePack
-        {0x93, 0x01, 0x02, 0x03},  // lists that are numbers
-        {0xa3, 'a', 'b', 'c'},     // a string
+        {0x93, 0x95, 0x91},                                // cut short
+        {0xc1},                                            // never used by MessagePack
+        {0x93, 0x01, 0x02, 0x03},                          // lists that are numbers
+        {0xa3, 'a', 'b', 'c'},                             // a string
+        {0xdd, 0xff, 0xff, 0xff, 0xff},                    // a header claiming four billion lists
+        {0x93, 0x95, 0x91, 0xdd, 0x7f, 0xff, 0xff, 0xff},  // an entry claiming two billion flags
     };
     for (const auto& bytes : damaged) {
         store().setData("ud_mv_lot_album", bytes);
@@ -184,8 +186,8 @@ TEST_F(SaveFormat, ShortStoredAlbumListsAreExtended) {
 }
 
 TEST_F(SaveFormat, FlagListsUseTheShortestArrayHeader) {
-    EXPECT_EQ(MVMsgPackUtil::toData({}), engine::Bytes{0x90});
-    EXPECT_EQ(MVMsgPackUtil::toData({true, false}), (engine::Bytes{0x92, 0xc3, 0xc2}));
+    EXPECT_EQ(MVMsgPackUtil::toData(std::vector<bool>{}), engine::Bytes{0x90});
+    EXPECT_EQ(MVMsgPackUtil::toData(std::vector<bool>{true, false}), (engine::Bytes{0x92, 0xc3, 0xc2}));
     auto fifteen = MVMsgPackUtil::toData(std::vector<bool>(15, false));
     EXPECT_EQ(fifteen[0], 0x9f);
     EXPECT_EQ(fifteen.size(), 16u);
@@ -206,8 +208,12 @@ TEST_F(SaveFormat, FlagListsAreCreatedWhenAbsentOrDamaged) {
     MVMsgPackUtil::saveFlags("ud_mv_enemy_popup_show_list", flags);
     EXPECT_TRUE(MVMsgPackUtil::loadFlags("ud_mv_enemy_popup_show_list", 55)[7]);
 
-    store().setData("ud_mv_enemy_popup_show_list", {0x92, 0x01});
-    EXPECT_EQ(MVMsgPackUtil::loadFlags("ud_mv_enemy_popup_show_list", 55), std::vector<bool>(55, false));
+    for (const engine::Bytes& damaged :
+         {engine::Bytes{0x92, 0x01}, engine::Bytes{0xdd, 0xff, 0xff, 0xff, 0xff}}) {
+        store().setData("ud_mv_enemy_popup_show_list", damaged);
+        EXPECT_EQ(MVMsgPackUtil::loadFlags("ud_mv_enemy_popup_show_list", 55), std::vector<bool>(55, false));
+        EXPECT_EQ(store().getData("ud_mv_enemy_popup_show_list").size(), 58u);  // the new list is stored
+    }
 }
 
 TEST_F(SaveFormat, TutorialFlagsArePaddedToEighteen) {

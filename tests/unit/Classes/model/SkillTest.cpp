@@ -243,6 +243,7 @@ TEST_F(Skill, ClosedDuringAnActivationComesBackRecovering) {
     learn(0);
     gm()->startSkill(0, false);
     runFrames(50);  // 5 s in
+    events.clear();
     closeFor(100);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kRecovering);
     EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, 500);
@@ -267,6 +268,7 @@ TEST_F(Skill, RecoveryEndedOfflineFinishesOnTheFirstFrameQuietly) {
     MVTutorialManager::getInstance()->read(13);
     gm()->startSkill(0, false);
     finishActivation(0);
+    events.clear();
     closeFor(3600);
     // The launch leaves it recovering at 0 s and raises nothing.
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kRecovering);
