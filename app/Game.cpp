@@ -1,9 +1,169 @@
-// Placeholder until this command is written.
+// `glimmora [options]`: the game in a window (default), headless on the offscreen renderer, or
+// playing a scenario script.
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
 
+#include "Classes/shell/GameRuntime.h"
 #include "app/Commands.h"
+#include "app/ScenarioRunner.h"
+#include "engine/base/DataDir.h"
+#include "engine/director/Director.h"
+#include "host/desktop/DesktopHost.h"
 
-int runGame(int, char**) {
-    std::fprintf(stderr, "glimmora: this command is not built yet\n");
-    return 1;
+namespace {
+
+const char* const kUsage =
+    "usage: glimmora [--headless] [--data DIR] [--assets DIR] [--lang ja|en|zh] [--scale F] [--script "
+    "FILE|-]\n"
+    "  --headless     no window: the offscreen renderer and silent audio\n"
+    "  --data DIR     the data directory (else GLIMMORA_DATA_DIR, else ~/.local/share/glimmora)\n"
+    "  --assets DIR   a folder searched before the generated asset pack (else GLIMMORA_ASSETS)\n"
+    "  --lang L       the language the host announces: ja, en or zh (else the system locale)\n"
+    "  --scale F      pixels per design point (else the window fits the screen; 1 headless)\n"
+    "  --script FILE  play a scenario script (- reads standard input) and exit with its result\n"
+    "other commands: glimmora save ..., glimmora notify-times, --engine-demo, --asset-sheet\n";
+
+struct GameArgs {
+    glimmora::RuntimeOptions runtime;
+    bool scaleGiven = false;
+    std::string script;
+};
+
+bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
+    args.runtime.headless = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            args.runtime.headless = true;
+        } else if (a == "--data") {
+            if (!value(args.runtime.dataDir)) return false;
+        } else if (a == "--assets") {
+            if (!value(args.runtime.assetsDir)) return false;
+        } else if (a == "--lang") {
+            if (!value(v)) return false;
+            if (v == "ja")
+                args.runtime.lang = 0;
+            else if (v == "en")
+                args.runtime.lang = 1;
+            else if (v == "zh")
+                args.runtime.lang = 2;
+            else {
+                error = "--lang wants ja, en or zh, not '" + v + "'";
+                return false;
+            }
+        } else if (a == "--scale") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            double s = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(s >= 0.1 && s <= 4.0)) {
+                error = "--scale wants a number from 0.1 to 4, not '" + v + "'";
+                return false;
+            }
+            args.runtime.scale = static_cast<float>(s);
+            args.scaleGiven = true;
+        } else if (a == "--script") {
+            if (!value(args.script)) return false;
+        } else {
+            error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    return true;
+}
+
+// The design area scaled to fit the usable part of the main screen, leaving room for the title bar.
+float fittingScale() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0.5f;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 0.5f;
+    const float scale = std::min(usable.w / 640.f, (usable.h - 40) / 1136.f);
+    return std::clamp(scale, 0.2f, 2.0f);
+}
+
+bool readScript(const std::string& file, std::string& text) {
+    std::ostringstream buffer;
+    if (file == "-") {
+        buffer << std::cin.rdbuf();
+    } else {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        buffer << in.rdbuf();
+    }
+    text = buffer.str();
+    return true;
+}
+
+void onSignal(int) {
+    engine::Director::getInstance()->end();
+}
+
+}  // namespace
+
+int runGame(int argc, char** argv) {
+    GameArgs args;
+    std::string error;
+    if (!parseArgs(argc, argv, args, error)) {
+        std::fprintf(stderr, "glimmora: %s\n%s", error.c_str(), kUsage);
+        return 2;
+    }
+    if (!args.runtime.dataDir.empty()) engine::setDataDirectory(args.runtime.dataDir);
+    args.runtime.dataDir = engine::dataDirectory();
+    if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
+    // Like the phone's host, the desktop announces the system language unless told otherwise.
+    if (args.runtime.lang < 0) args.runtime.lang = glimmora::systemLanguageNumber();
+
+    const bool interactive = !args.runtime.headless;
+    const std::string dataDir = args.runtime.dataDir;
+    auto makeHost = [interactive, dataDir]() -> std::shared_ptr<glimmora::Host> {
+        glimmora::DesktopHostOptions options = glimmora::DesktopHostOptions::fromEnvironment();
+        options.dataDir = dataDir;
+        options.interactive = interactive;
+        return std::make_shared<glimmora::DesktopHost>(options);
+    };
+
+    if (!args.script.empty()) {
+        std::string text;
+        if (!readScript(args.script, text)) {
+            std::fprintf(stderr, "glimmora: cannot read script %s\n", args.script.c_str());
+            return glimmora::scenario::kExitCommandFailed;
+        }
+        glimmora::scenario::RunnerOptions options;
+        options.runtime = args.runtime;
+        options.hostFactory = makeHost;
+        options.scriptName = args.script == "-" ? "stdin" : args.script;
+        glimmora::scenario::ScenarioRunner runner(options, std::cout, std::cerr);
+        const int rc = runner.runScript(text);
+        std::cout << runner.summary() << std::endl;
+        glimmora::stopRuntime();
+        return rc;
+    }
+
+    if (!glimmora::startRuntime(args.runtime, makeHost())) {
+        if (!args.runtime.headless)
+            std::fprintf(stderr, "glimmora: no window could be opened (no display?); try --headless\n");
+        return 1;
+    }
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const int rc = glimmora::runMainLoop();
+    glimmora::stopRuntime();
+    return rc;
 }

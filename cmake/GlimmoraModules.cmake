@@ -3,10 +3,22 @@
 function(glimmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
   if(GLIMMORA_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Any undefined behaviour stops the program, so a test cannot pass over it.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all
+                                             -fno-omit-frame-pointer)
     target_link_options(${target} PUBLIC -fsanitize=address,undefined)
   endif()
 endfunction()
+
+# With the sanitizers on, a program that is not ours (the JVM of the host test) loads our
+# instrumented library: it needs the AddressSanitizer runtime preloaded, and must keep its own
+# SIGSEGV handling and its leaks to itself. Tests of such programs append this to their ENVIRONMENT.
+set(GLIMMORA_SANITIZER_HOST_ENV "")
+if(GLIMMORA_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+                  OUTPUT_VARIABLE _asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(GLIMMORA_SANITIZER_HOST_ENV "LD_PRELOAD=${_asan_runtime}" "ASAN_OPTIONS=handle_segv=0:detect_leaks=0")
+endif()
 
 # glimmora_module(NAME [DEPS dep...]) — library NAME from the .cpp files of the current folder.
 function(glimmora_module name)

@@ -4,6 +4,12 @@
 #include <memory>
 #include <string>
 
+class AppDelegate;
+
+namespace engine {
+class Renderer;
+}
+
 namespace glimmora {
 
 class Host;
@@ -13,8 +19,9 @@ struct RuntimeOptions {
     std::string assetsDir;  // searched before the generated pack; empty: GLIMMORA_ASSETS if set
     bool headless = true;   // true: offscreen renderer, no window
     bool noRender = false;  // true: no SDL video at all (logic only)
-    int lang = -1;          // 0 ja, 1 en, other zh; -1 leaves the choice to the saved/system language
-    float scale = 1.0f;     // window pixels per design point
+    int lang =
+        -1;  // announced through setLang at every launch: 0 ja, 1 en, other zh; -1 leaves it to the host
+    float scale = 1.0f;  // window pixels per design point
 };
 
 // Sets up data directory, renderer, audio, search paths and the host, then runs the launch sequence
@@ -29,5 +36,14 @@ void enterBackground();
 void enterForeground();
 // Tears the game down as a process exit would (the store is not flushed first: like a kill).
 void stopRuntime();
+
+// What the running game was started with, its application object and its renderer (nullptr
+// before start / without output).
+const RuntimeOptions& runtimeOptions();
+AppDelegate* runtimeDelegate();
+engine::Renderer* runtimeRenderer();
+// The language number a host would pass for the system locale (LC_ALL, LC_MESSAGES, LANG):
+// 0 for Japanese, 2 for Chinese, 1 otherwise.
+int systemLanguageNumber();
 
 }  // namespace glimmora

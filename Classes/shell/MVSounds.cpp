@@ -1,11 +1,11 @@
 #include "Classes/shell/MVSounds.h"
 
-#include <ctime>
 #include <map>
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/director/Director.h"
 #include "engine/store/Store.h"
 
 namespace {
@@ -22,11 +22,14 @@ const SoundEffect kSoundEffects[] = {
 };
 constexpr int kSoundEffectCount = static_cast<int>(sizeof kSoundEffects / sizeof kSoundEffects[0]);
 
-// The same effect is not played twice within 25 ms of processor time.
-constexpr std::clock_t kRepeatGap = 24999;
+// The same effect is not played twice within 25 ms, so a burst of taps in one frame sounds once.
+// Measured on the director's frame clock rather than processor time: an idle game uses little
+// processor time, which would swallow taps that are far apart for the player, and the frame clock
+// is the one that tests and the scenario runner step exactly.
+constexpr double kRepeatGap = 0.025;
 
 bool preloaded = false;
-std::map<std::string, std::clock_t> lastPlayed;
+std::map<std::string, double> lastPlayed;  // file name -> frame-clock time of its last play
 
 const char* kNowBgmKey = "ud_mv_now_bgm_name";
 
@@ -76,9 +79,10 @@ void MVSounds::playSE(int number) {
     if (MVGameManager::getInstance()->adPause) return;
     if (number < 0 || number >= kSoundEffectCount) return;
     const std::string name = kSoundEffects[number].file;
-    const std::clock_t now = std::clock();
-    const std::clock_t last = lastPlayed.count(name) != 0 ? lastPlayed[name] : 0;
-    if (!(last + kRepeatGap < now || last <= 0)) return;
+    const double now = engine::Director::getInstance()->getTotalTime();
+    const auto last = lastPlayed.find(name);
+    // A clock behind the last play means the director started over; the old time no longer counts.
+    if (last != lastPlayed.end() && now >= last->second && now - last->second < kRepeatGap) return;
     engine::AudioEngine::getInstance().playEffect("sound/se/" + name, false, 1.0f, 0.0f, getSEGain(number));
     lastPlayed[name] = now;
 }
@@ -86,4 +90,9 @@ void MVSounds::playSE(int number) {
 float MVSounds::getSEGain(int number) {
     if (number < 0 || number >= kSoundEffectCount) return 1.0f;
     return kSoundEffects[number].gain;
+}
+
+void MVSounds::resetForNewRun() {
+    preloaded = false;
+    lastPlayed.clear();
 }

@@ -2,6 +2,7 @@
 // Game-wide helpers: the current language and what follows from it (picture files, label fonts),
 // and the string functions behind the saved list formats and the text placeholders.
 // Host calls (sharing and the like) join this class in their own source file, MVUtilHost.cpp.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,4 +48,31 @@ class MVUtil {
 
     // True when time stamp t (seconds since the epoch) lies on another local calendar day than now.
     static bool compareDayWithNow(long t);
+
+    // ---- Host calls (MVUtilHost.cpp) and sharing (MVUtilShare.cpp) ----
+    // Each is skipped when the host lacks the method; the questions then answer false.
+
+    // Share targets: 0 Twitter, 1 Facebook, 2 LINE.
+    static bool canShare(int target);
+    // Sends text + " " + the game's share link and the picture to the host's share sheet; the
+    // host raises "mv_event_share" once the player has shared.
+    static void share(int target, const std::string& text, const std::string& imagePath);
+    static void shareTwitter(const std::string& text, const std::string& imagePath);
+    // The analytics name of a target: "Twitter", "Facebook", "Line", "" for any other value.
+    static std::string getShareType(int target);
+    static std::string getShareLink();
+    // Composes the share picture for type 0 field / 1 friend / 2 vegetable and `value` (field
+    // number, friend id, vegetable id) into "tmp.png" in the writable directory, then raises
+    // "mv_event_save_shareimage" with a std::string* holding its full path. The completion is
+    // never called: callers listen to that event.
+    static void getShareImage(int type, int value,
+                              std::function<void(const std::string&)> completion = nullptr);
+    static void openContact();
+    static bool canShowVideoAds();
+    // Passes both paths on and, when showPairOverlay, "lot/%02d.png" of the pair's current style.
+    static void downloadWP(const std::string& wallpaperPath, const std::string& characterPath,
+                           bool showPairOverlay);
+    static void hideSplash();
+    static void addNendBanner();
+    static void removeNendBanner();
 };

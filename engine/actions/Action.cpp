@@ -18,7 +18,9 @@ void Action::startWithTarget(Node* target) {
     originalTarget_ = target;
 }
 
-void Action::stop() { target_ = nullptr; }
+void Action::stop() {
+    target_ = nullptr;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
@@ -33,7 +35,9 @@ bool ActionInterval::initWithDuration(float d) {
     return true;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + kTimeEpsilon >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + kTimeEpsilon >= duration_;
+}
 
 void ActionInterval::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -78,8 +82,12 @@ Speed* Speed::create(ActionInterval* action, float speed) {
     return s;
 }
 
-Speed* Speed::clone() const { return Speed::create(inner_->clone(), speed_); }
-bool Speed::isDone() const { return inner_->isDone(); }
+Speed* Speed::clone() const {
+    return Speed::create(inner_->clone(), speed_);
+}
+bool Speed::isDone() const {
+    return inner_->isDone();
+}
 
 void Speed::startWithTarget(Node* target) {
     Action::startWithTarget(target);
@@ -91,6 +99,8 @@ void Speed::stop() {
     Action::stop();
 }
 
-void Speed::step(float dt) { inner_->step(dt * speed_); }
+void Speed::step(float dt) {
+    inner_->step(dt * speed_);
+}
 
 }  // namespace engine

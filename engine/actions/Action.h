@@ -9,7 +9,7 @@ namespace engine {
 class Node;
 
 class Action : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     virtual Action* clone() const = 0;
@@ -30,7 +30,7 @@ public:
     int getTag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-protected:
+  protected:
     Action() = default;
 
     Node* target_ = nullptr;
@@ -39,18 +39,18 @@ protected:
 };
 
 class FiniteTimeAction : public Action {
-public:
+  public:
     float getDuration() const { return duration_; }
     void setDuration(float d) { duration_ = d; }
     FiniteTimeAction* clone() const override = 0;
     FiniteTimeAction* reverse() const override;
 
-protected:
+  protected:
     float duration_ = 0.f;
 };
 
 class ActionInterval : public FiniteTimeAction {
-public:
+  public:
     // Times closer than this count as equal, so float frame times land on their boundaries.
     static constexpr double kTimeEpsilon = 1e-5;
 
@@ -61,26 +61,26 @@ public:
     ActionInterval* clone() const override = 0;
     ActionInterval* reverse() const override;
 
-protected:
+  protected:
     bool initWithDuration(float d);
     double elapsed_ = 0;
 };
 
 class ActionInstant : public FiniteTimeAction {
-public:
+  public:
     bool isDone() const override { return done_; }
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     ActionInstant* clone() const override = 0;
     ActionInstant* reverse() const override;
 
-protected:
+  protected:
     bool done_ = false;
 };
 
 // Runs another action faster or slower.
 class Speed : public Action {
-public:
+  public:
     static Speed* create(ActionInterval* action, float speed);
     Speed* clone() const override;
     bool isDone() const override;
@@ -90,7 +90,7 @@ public:
     float getSpeed() const { return speed_; }
     void setSpeed(float s) { speed_ = s; }
 
-protected:
+  protected:
     RefPtr<ActionInterval> inner_;
     float speed_ = 1.f;
 };

@@ -49,24 +49,29 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { inner_->update(t >= 1.f ? 1.f : (t <= 0.f ? 0.f : ease(t))); }
+void ActionEase::update(float t) {
+    inner_->update(t >= 1.f ? 1.f : (t <= 0.f ? 0.f : ease(t)));
+}
 
-
-#define ENGINE_DEFINE_EASE_RATE(Name, Reverse, Formula)              \
-    Name* Name::create(ActionInterval* action, float rate) {         \
-        if (!action) return nullptr;                                 \
-        auto* e = new Name();                                        \
-        e->initWithAction(action);                                   \
-        e->rate_ = rate;                                             \
-        e->autorelease();                                            \
-        return e;                                                    \
-    }                                                                \
-    Name* Name::clone() const { return Name::create(inner_->clone(), rate_); } \
-    ActionEase* Name::reverse() const {                              \
-        ActionInterval* r = inner_->reverse();                       \
-        return r ? Reverse::create(r, rate_) : nullptr;              \
-    }                                                                \
-    float Name::ease(float t) const { Formula }
+#define ENGINE_DEFINE_EASE_RATE(Name, Reverse, Formula)      \
+    Name* Name::create(ActionInterval* action, float rate) { \
+        if (!action) return nullptr;                         \
+        auto* e = new Name();                                \
+        e->initWithAction(action);                           \
+        e->rate_ = rate;                                     \
+        e->autorelease();                                    \
+        return e;                                            \
+    }                                                        \
+    Name* Name::clone() const {                              \
+        return Name::create(inner_->clone(), rate_);         \
+    }                                                        \
+    ActionEase* Name::reverse() const {                      \
+        ActionInterval* r = inner_->reverse();               \
+        return r ? Reverse::create(r, rate_) : nullptr;      \
+    }                                                        \
+    float Name::ease(float t) const {                        \
+        Formula                                              \
+    }
 
 ENGINE_DEFINE_EASE_RATE(EaseIn, EaseOut, return std::pow(t, rate_);)
 ENGINE_DEFINE_EASE_RATE(EaseOut, EaseIn, return 1.f - std::pow(1.f - t, rate_);)
@@ -77,20 +82,24 @@ ENGINE_DEFINE_EASE_RATE(EaseInOut, EaseInOut, {
 })
 #undef ENGINE_DEFINE_EASE_RATE
 
-#define ENGINE_DEFINE_EASE(Name, Reverse, Formula)                   \
-    Name* Name::create(ActionInterval* action) {                     \
-        if (!action) return nullptr;                                 \
-        auto* e = new Name();                                        \
-        e->initWithAction(action);                                   \
-        e->autorelease();                                            \
-        return e;                                                    \
-    }                                                                \
-    Name* Name::clone() const { return Name::create(inner_->clone()); } \
-    ActionEase* Name::reverse() const {                              \
-        ActionInterval* r = inner_->reverse();                       \
-        return r ? Reverse::create(r) : nullptr;                     \
-    }                                                                \
-    float Name::ease(float t) const { Formula }
+#define ENGINE_DEFINE_EASE(Name, Reverse, Formula) \
+    Name* Name::create(ActionInterval* action) {   \
+        if (!action) return nullptr;               \
+        auto* e = new Name();                      \
+        e->initWithAction(action);                 \
+        e->autorelease();                          \
+        return e;                                  \
+    }                                              \
+    Name* Name::clone() const {                    \
+        return Name::create(inner_->clone());      \
+    }                                              \
+    ActionEase* Name::reverse() const {            \
+        ActionInterval* r = inner_->reverse();     \
+        return r ? Reverse::create(r) : nullptr;   \
+    }                                              \
+    float Name::ease(float t) const {              \
+        Formula                                    \
+    }
 
 ENGINE_DEFINE_EASE(EaseSineIn, EaseSineOut, return 1.f - std::cos(t * kPi / 2.f);)
 ENGINE_DEFINE_EASE(EaseSineOut, EaseSineIn, return std::sin(t * kPi / 2.f);)
@@ -121,21 +130,25 @@ ENGINE_DEFINE_EASE(EaseBounceInOut, EaseBounceInOut, {
 })
 #undef ENGINE_DEFINE_EASE
 
-#define ENGINE_DEFINE_EASE_ELASTIC(Name, Reverse, Formula)           \
-    Name* Name::create(ActionInterval* action, float period) {       \
-        if (!action) return nullptr;                                 \
-        auto* e = new Name();                                        \
-        e->initWithAction(action);                                   \
-        e->period_ = period > 0.f ? period : 0.3f;                   \
-        e->autorelease();                                            \
-        return e;                                                    \
-    }                                                                \
-    Name* Name::clone() const { return Name::create(inner_->clone(), period_); } \
-    ActionEase* Name::reverse() const {                              \
-        ActionInterval* r = inner_->reverse();                       \
-        return r ? Reverse::create(r, period_) : nullptr;            \
-    }                                                                \
-    float Name::ease(float t) const { Formula }
+#define ENGINE_DEFINE_EASE_ELASTIC(Name, Reverse, Formula)     \
+    Name* Name::create(ActionInterval* action, float period) { \
+        if (!action) return nullptr;                           \
+        auto* e = new Name();                                  \
+        e->initWithAction(action);                             \
+        e->period_ = period > 0.f ? period : 0.3f;             \
+        e->autorelease();                                      \
+        return e;                                              \
+    }                                                          \
+    Name* Name::clone() const {                                \
+        return Name::create(inner_->clone(), period_);         \
+    }                                                          \
+    ActionEase* Name::reverse() const {                        \
+        ActionInterval* r = inner_->reverse();                 \
+        return r ? Reverse::create(r, period_) : nullptr;      \
+    }                                                          \
+    float Name::ease(float t) const {                          \
+        Formula                                                \
+    }
 
 ENGINE_DEFINE_EASE_ELASTIC(EaseElasticIn, EaseElasticOut, return 1.f - elasticOut(1.f - t, period_);)
 ENGINE_DEFINE_EASE_ELASTIC(EaseElasticOut, EaseElasticIn, return elasticOut(t, period_);)

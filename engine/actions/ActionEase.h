@@ -6,7 +6,7 @@
 namespace engine {
 
 class ActionEase : public ActionInterval {
-public:
+  public:
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -15,40 +15,40 @@ public:
     // The easing curve itself; public so tests and tools can sample it.
     virtual float ease(float t) const = 0;
 
-protected:
+  protected:
     bool initWithAction(ActionInterval* action);
     RefPtr<ActionInterval> inner_;
 };
 
 // Curves with a rate: t^rate in, 1 − (1 − t)^rate out, both halves in-out.
 class EaseRateAction : public ActionEase {
-public:
+  public:
     float getRate() const { return rate_; }
 
-protected:
+  protected:
     float rate_ = 2.f;
 };
 
-#define ENGINE_DECLARE_EASE_RATE(Name)                                  \
-    class Name : public EaseRateAction {                                \
-    public:                                                             \
-        static Name* create(ActionInterval* action, float rate);        \
-        Name* clone() const override;                                   \
-        ActionEase* reverse() const override;                           \
-        float ease(float t) const override;                             \
+#define ENGINE_DECLARE_EASE_RATE(Name)                           \
+    class Name : public EaseRateAction {                         \
+      public:                                                    \
+        static Name* create(ActionInterval* action, float rate); \
+        Name* clone() const override;                            \
+        ActionEase* reverse() const override;                    \
+        float ease(float t) const override;                      \
     };
 ENGINE_DECLARE_EASE_RATE(EaseIn)
 ENGINE_DECLARE_EASE_RATE(EaseOut)
 ENGINE_DECLARE_EASE_RATE(EaseInOut)
 #undef ENGINE_DECLARE_EASE_RATE
 
-#define ENGINE_DECLARE_EASE(Name)                                       \
-    class Name : public ActionEase {                                    \
-    public:                                                             \
-        static Name* create(ActionInterval* action);                    \
-        Name* clone() const override;                                   \
-        ActionEase* reverse() const override;                           \
-        float ease(float t) const override;                             \
+#define ENGINE_DECLARE_EASE(Name)                    \
+    class Name : public ActionEase {                 \
+      public:                                        \
+        static Name* create(ActionInterval* action); \
+        Name* clone() const override;                \
+        ActionEase* reverse() const override;        \
+        float ease(float t) const override;          \
     };
 ENGINE_DECLARE_EASE(EaseSineIn)
 ENGINE_DECLARE_EASE(EaseSineOut)
@@ -66,20 +66,20 @@ ENGINE_DECLARE_EASE(EaseBounceInOut)
 
 // Elastic curves overshoot and oscillate; `period` is the length of one oscillation (0.3 default).
 class EaseElastic : public ActionEase {
-public:
+  public:
     float getPeriod() const { return period_; }
 
-protected:
+  protected:
     float period_ = 0.3f;
 };
 
-#define ENGINE_DECLARE_EASE_ELASTIC(Name)                                  \
-    class Name : public EaseElastic {                                      \
-    public:                                                                \
-        static Name* create(ActionInterval* action, float period = 0.3f);  \
-        Name* clone() const override;                                      \
-        ActionEase* reverse() const override;                              \
-        float ease(float t) const override;                                \
+#define ENGINE_DECLARE_EASE_ELASTIC(Name)                                 \
+    class Name : public EaseElastic {                                     \
+      public:                                                             \
+        static Name* create(ActionInterval* action, float period = 0.3f); \
+        Name* clone() const override;                                     \
+        ActionEase* reverse() const override;                             \
+        float ease(float t) const override;                               \
     };
 ENGINE_DECLARE_EASE_ELASTIC(EaseElasticIn)
 ENGINE_DECLARE_EASE_ELASTIC(EaseElasticOut)

@@ -11,23 +11,41 @@ T* autoreleased(T* action) {
 }
 }  // namespace
 
-Show* Show::create() { return autoreleased(new Show()); }
-Show* Show::clone() const { return Show::create(); }
-ActionInstant* Show::reverse() const { return Hide::create(); }
+Show* Show::create() {
+    return autoreleased(new Show());
+}
+Show* Show::clone() const {
+    return Show::create();
+}
+ActionInstant* Show::reverse() const {
+    return Hide::create();
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() { return autoreleased(new Hide()); }
-Hide* Hide::clone() const { return Hide::create(); }
-ActionInstant* Hide::reverse() const { return Show::create(); }
+Hide* Hide::create() {
+    return autoreleased(new Hide());
+}
+Hide* Hide::clone() const {
+    return Hide::create();
+}
+ActionInstant* Hide::reverse() const {
+    return Show::create();
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
-ToggleVisibility* ToggleVisibility::create() { return autoreleased(new ToggleVisibility()); }
-ToggleVisibility* ToggleVisibility::clone() const { return ToggleVisibility::create(); }
-ToggleVisibility* ToggleVisibility::reverse() const { return ToggleVisibility::create(); }
+ToggleVisibility* ToggleVisibility::create() {
+    return autoreleased(new ToggleVisibility());
+}
+ToggleVisibility* ToggleVisibility::clone() const {
+    return ToggleVisibility::create();
+}
+ToggleVisibility* ToggleVisibility::reverse() const {
+    return ToggleVisibility::create();
+}
 void ToggleVisibility::update(float) {
     if (target_) target_->setVisible(!target_->isVisible());
 }
@@ -37,8 +55,12 @@ RemoveSelf* RemoveSelf::create(bool cleanup) {
     a->cleanup_ = cleanup;
     return autoreleased(a);
 }
-RemoveSelf* RemoveSelf::clone() const { return RemoveSelf::create(cleanup_); }
-RemoveSelf* RemoveSelf::reverse() const { return RemoveSelf::create(cleanup_); }
+RemoveSelf* RemoveSelf::clone() const {
+    return RemoveSelf::create(cleanup_);
+}
+RemoveSelf* RemoveSelf::reverse() const {
+    return RemoveSelf::create(cleanup_);
+}
 void RemoveSelf::update(float) {
     if (target_) target_->removeFromParentAndCleanup(cleanup_);
 }
@@ -48,7 +70,9 @@ Place* Place::create(const Vec2& position) {
     a->position_ = position;
     return autoreleased(a);
 }
-Place* Place::clone() const { return Place::create(position_); }
+Place* Place::clone() const {
+    return Place::create(position_);
+}
 void Place::update(float) {
     if (target_) target_->setPosition(position_);
 }
@@ -58,8 +82,12 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
     a->fn_ = std::move(fn);
     return autoreleased(a);
 }
-CallFunc* CallFunc::clone() const { return CallFunc::create(fn_); }
-CallFunc* CallFunc::reverse() const { return clone(); }
+CallFunc* CallFunc::clone() const {
+    return CallFunc::create(fn_);
+}
+CallFunc* CallFunc::reverse() const {
+    return clone();
+}
 void CallFunc::update(float) {
     if (!fn_) return;
     auto fn = fn_;  // the call may stop and release this action
@@ -71,8 +99,12 @@ CallFuncN* CallFuncN::create(std::function<void(Node*)> fn) {
     a->fn_ = std::move(fn);
     return autoreleased(a);
 }
-CallFuncN* CallFuncN::clone() const { return CallFuncN::create(fn_); }
-CallFuncN* CallFuncN::reverse() const { return clone(); }
+CallFuncN* CallFuncN::clone() const {
+    return CallFuncN::create(fn_);
+}
+CallFuncN* CallFuncN::reverse() const {
+    return clone();
+}
 void CallFuncN::update(float) {
     if (!fn_ || !target_) return;
     auto fn = fn_;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Show : public ActionInstant {
-public:
+  public:
     static Show* create();
     Show* clone() const override;
     ActionInstant* reverse() const override;
@@ -16,7 +16,7 @@ public:
 };
 
 class Hide : public ActionInstant {
-public:
+  public:
     static Hide* create();
     Hide* clone() const override;
     ActionInstant* reverse() const override;
@@ -24,7 +24,7 @@ public:
 };
 
 class ToggleVisibility : public ActionInstant {
-public:
+  public:
     static ToggleVisibility* create();
     ToggleVisibility* clone() const override;
     ToggleVisibility* reverse() const override;
@@ -33,46 +33,46 @@ public:
 
 // Removes the node from its parent (with cleanup of its actions and schedules by default).
 class RemoveSelf : public ActionInstant {
-public:
+  public:
     static RemoveSelf* create(bool cleanup = true);
     RemoveSelf* clone() const override;
     RemoveSelf* reverse() const override;
     void update(float t) override;
 
-protected:
+  protected:
     bool cleanup_ = true;
 };
 
 class Place : public ActionInstant {
-public:
+  public:
     static Place* create(const Vec2& position);
     Place* clone() const override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 position_;
 };
 
 class CallFunc : public ActionInstant {
-public:
+  public:
     static CallFunc* create(std::function<void()> fn);
     CallFunc* clone() const override;
     CallFunc* reverse() const override;
     void update(float t) override;
 
-protected:
+  protected:
     std::function<void()> fn_;
 };
 
 // Calls the function with the node the action runs on.
 class CallFuncN : public ActionInstant {
-public:
+  public:
     static CallFuncN* create(std::function<void(Node*)> fn);
     CallFuncN* clone() const override;
     CallFuncN* reverse() const override;
     void update(float t) override;
 
-protected:
+  protected:
     std::function<void(Node*)> fn_;
 };
 

@@ -15,7 +15,9 @@ T* autoreleased(T* action) {
     return action;
 }
 
-float lerp(float a, float b, float t) { return t >= 1.f ? b : a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return t >= 1.f ? b : a + (b - a) * t;
+}
 
 uint8_t lerpByte(uint8_t a, uint8_t b, float t) {
     if (t >= 1.f) return b;
@@ -50,8 +52,12 @@ MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     a->delta_ = delta;
     return autoreleased(a);
 }
-MoveBy* MoveBy::clone() const { return MoveBy::create(duration_, delta_); }
-MoveBy* MoveBy::reverse() const { return MoveBy::create(duration_, -delta_); }
+MoveBy* MoveBy::clone() const {
+    return MoveBy::create(duration_, delta_);
+}
+MoveBy* MoveBy::reverse() const {
+    return MoveBy::create(duration_, -delta_);
+}
 
 void MoveBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -72,7 +78,9 @@ MoveTo* MoveTo::create(float duration, const Vec2& position) {
     a->end_ = position;
     return autoreleased(a);
 }
-MoveTo* MoveTo::clone() const { return MoveTo::create(duration_, end_); }
+MoveTo* MoveTo::clone() const {
+    return MoveTo::create(duration_, end_);
+}
 MoveTo* MoveTo::reverse() const {
     Action::reverse();
     return nullptr;
@@ -103,8 +111,12 @@ JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jump
     a->jumps_ = std::max(1, jumps);
     return autoreleased(a);
 }
-JumpBy* JumpBy::clone() const { return JumpBy::create(duration_, delta_, height_, jumps_); }
-JumpBy* JumpBy::reverse() const { return JumpBy::create(duration_, -delta_, height_, jumps_); }
+JumpBy* JumpBy::clone() const {
+    return JumpBy::create(duration_, delta_, height_, jumps_);
+}
+JumpBy* JumpBy::reverse() const {
+    return JumpBy::create(duration_, -delta_, height_, jumps_);
+}
 
 void JumpBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -129,7 +141,9 @@ JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int j
     a->jumps_ = std::max(1, jumps);
     return autoreleased(a);
 }
-JumpTo* JumpTo::clone() const { return JumpTo::create(duration_, end_, height_, jumps_); }
+JumpTo* JumpTo::clone() const {
+    return JumpTo::create(duration_, end_, height_, jumps_);
+}
 JumpTo* JumpTo::reverse() const {
     Action::reverse();
     return nullptr;
@@ -148,7 +162,9 @@ BezierBy* BezierBy::create(float duration, const BezierConfig& config) {
     a->config_ = config;
     return autoreleased(a);
 }
-BezierBy* BezierBy::clone() const { return BezierBy::create(duration_, config_); }
+BezierBy* BezierBy::clone() const {
+    return BezierBy::create(duration_, config_);
+}
 BezierBy* BezierBy::reverse() const {
     BezierConfig r;
     r.controlPoint_1 = config_.controlPoint_2 - config_.endPosition;
@@ -181,7 +197,9 @@ BezierTo* BezierTo::create(float duration, const BezierConfig& config) {
     a->absolute_ = config;
     return autoreleased(a);
 }
-BezierTo* BezierTo::clone() const { return BezierTo::create(duration_, absolute_); }
+BezierTo* BezierTo::clone() const {
+    return BezierTo::create(duration_, absolute_);
+}
 BezierTo* BezierTo::reverse() const {
     Action::reverse();
     return nullptr;
@@ -203,7 +221,9 @@ ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
     a->endY_ = sy;
     return autoreleased(a);
 }
-ScaleTo* ScaleTo::clone() const { return ScaleTo::create(duration_, endX_, endY_); }
+ScaleTo* ScaleTo::clone() const {
+    return ScaleTo::create(duration_, endX_, endY_);
+}
 
 void ScaleTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -224,7 +244,9 @@ ScaleBy* ScaleBy::create(float duration, float sx, float sy) {
     a->byY_ = sy;
     return autoreleased(a);
 }
-ScaleBy* ScaleBy::clone() const { return ScaleBy::create(duration_, byX_, byY_); }
+ScaleBy* ScaleBy::clone() const {
+    return ScaleBy::create(duration_, byX_, byY_);
+}
 ScaleBy* ScaleBy::reverse() const {
     return ScaleBy::create(duration_, byX_ != 0.f ? 1.f / byX_ : 0.f, byY_ != 0.f ? 1.f / byY_ : 0.f);
 }
@@ -243,7 +265,9 @@ RotateTo* RotateTo::create(float duration, float degrees) {
     a->end_ = degrees;
     return autoreleased(a);
 }
-RotateTo* RotateTo::clone() const { return RotateTo::create(duration_, end_); }
+RotateTo* RotateTo::clone() const {
+    return RotateTo::create(duration_, end_);
+}
 
 void RotateTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -260,8 +284,12 @@ RotateBy* RotateBy::create(float duration, float degrees) {
     a->by_ = degrees;
     return autoreleased(a);
 }
-RotateBy* RotateBy::clone() const { return RotateBy::create(duration_, by_); }
-RotateBy* RotateBy::reverse() const { return RotateBy::create(duration_, -by_); }
+RotateBy* RotateBy::clone() const {
+    return RotateBy::create(duration_, by_);
+}
+RotateBy* RotateBy::reverse() const {
+    return RotateBy::create(duration_, -by_);
+}
 
 void RotateBy::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -280,7 +308,9 @@ FadeTo* FadeTo::create(float duration, uint8_t opacity) {
     a->end_ = opacity;
     return autoreleased(a);
 }
-FadeTo* FadeTo::clone() const { return FadeTo::create(duration_, end_); }
+FadeTo* FadeTo::clone() const {
+    return FadeTo::create(duration_, end_);
+}
 
 void FadeTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -297,8 +327,12 @@ FadeIn* FadeIn::create(float duration) {
     a->end_ = 255;
     return autoreleased(a);
 }
-FadeIn* FadeIn::clone() const { return FadeIn::create(duration_); }
-FadeTo* FadeIn::reverse() const { return FadeOut::create(duration_); }
+FadeIn* FadeIn::clone() const {
+    return FadeIn::create(duration_);
+}
+FadeTo* FadeIn::reverse() const {
+    return FadeOut::create(duration_);
+}
 
 FadeOut* FadeOut::create(float duration) {
     auto* a = new FadeOut();
@@ -306,8 +340,12 @@ FadeOut* FadeOut::create(float duration) {
     a->end_ = 0;
     return autoreleased(a);
 }
-FadeOut* FadeOut::clone() const { return FadeOut::create(duration_); }
-FadeTo* FadeOut::reverse() const { return FadeIn::create(duration_); }
+FadeOut* FadeOut::clone() const {
+    return FadeOut::create(duration_);
+}
+FadeTo* FadeOut::reverse() const {
+    return FadeIn::create(duration_);
+}
 
 // --- colour ---
 
@@ -317,7 +355,9 @@ TintTo* TintTo::create(float duration, uint8_t r, uint8_t g, uint8_t b) {
     a->end_ = Color3B(r, g, b);
     return autoreleased(a);
 }
-TintTo* TintTo::clone() const { return TintTo::create(duration_, end_); }
+TintTo* TintTo::clone() const {
+    return TintTo::create(duration_, end_);
+}
 
 void TintTo::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -338,7 +378,9 @@ TintBy* TintBy::create(float duration, int16_t dr, int16_t dg, int16_t db) {
     a->db_ = db;
     return autoreleased(a);
 }
-TintBy* TintBy::clone() const { return TintBy::create(duration_, dr_, dg_, db_); }
+TintBy* TintBy::clone() const {
+    return TintBy::create(duration_, dr_, dg_, db_);
+}
 TintBy* TintBy::reverse() const {
     return TintBy::create(duration_, static_cast<int16_t>(-dr_), static_cast<int16_t>(-dg_),
                           static_cast<int16_t>(-db_));
@@ -351,7 +393,8 @@ void TintBy::startWithTarget(Node* target) {
 
 void TintBy::update(float t) {
     if (!target_) return;
-    target_->setColor(Color3B(addByte(start_.r, dr_, t), addByte(start_.g, dg_, t), addByte(start_.b, db_, t)));
+    target_->setColor(
+        Color3B(addByte(start_.r, dr_, t), addByte(start_.g, dg_, t), addByte(start_.b, db_, t)));
 }
 
 // --- blink ---
@@ -362,8 +405,12 @@ Blink* Blink::create(float duration, int times) {
     a->times_ = std::max(1, times);
     return autoreleased(a);
 }
-Blink* Blink::clone() const { return Blink::create(duration_, times_); }
-Blink* Blink::reverse() const { return Blink::create(duration_, times_); }
+Blink* Blink::clone() const {
+    return Blink::create(duration_, times_);
+}
+Blink* Blink::reverse() const {
+    return Blink::create(duration_, times_);
+}
 
 void Blink::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
@@ -394,8 +441,12 @@ DelayTime* DelayTime::create(float duration) {
     a->initWithDuration(duration);
     return autoreleased(a);
 }
-DelayTime* DelayTime::clone() const { return DelayTime::create(duration_); }
-DelayTime* DelayTime::reverse() const { return DelayTime::create(duration_); }
+DelayTime* DelayTime::clone() const {
+    return DelayTime::create(duration_);
+}
+DelayTime* DelayTime::reverse() const {
+    return DelayTime::create(duration_);
+}
 
 // --- sequence ---
 
@@ -414,7 +465,8 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto& a : actions_) copies.push_back(a->clone());
+    for (auto& a : actions_)
+        copies.push_back(a->clone());
     return createWithVector(copies);
 }
 
@@ -480,7 +532,8 @@ Spawn* Spawn::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
 
 Spawn* Spawn::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto& a : actions_) copies.push_back(a->clone());
+    for (auto& a : actions_)
+        copies.push_back(a->clone());
     return createWithVector(copies);
 }
 
@@ -497,7 +550,8 @@ Spawn* Spawn::reverse() const {
 void Spawn::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
     finished_.assign(actions_.size(), 0);
-    for (auto& a : actions_) a->startWithTarget(target);
+    for (auto& a : actions_)
+        a->startWithTarget(target);
 }
 
 void Spawn::stop() {
@@ -535,7 +589,9 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
     return autoreleased(r);
 }
 
-Repeat* Repeat::clone() const { return Repeat::create(inner_->clone(), times_); }
+Repeat* Repeat::clone() const {
+    return Repeat::create(inner_->clone(), times_);
+}
 Repeat* Repeat::reverse() const {
     FiniteTimeAction* r = inner_->reverse();
     return r ? Repeat::create(r, times_) : nullptr;
@@ -585,7 +641,9 @@ RepeatForever* RepeatForever::create(ActionInterval* action) {
     return autoreleased(r);
 }
 
-RepeatForever* RepeatForever::clone() const { return RepeatForever::create(inner_->clone()); }
+RepeatForever* RepeatForever::clone() const {
+    return RepeatForever::create(inner_->clone());
+}
 RepeatForever* RepeatForever::reverse() const {
     ActionInterval* r = inner_->reverse();
     return r ? RepeatForever::create(r) : nullptr;

@@ -13,41 +13,41 @@ namespace engine {
 
 // Moves add up: two moves running on one node at once both apply (a bob and a sway together).
 class MoveBy : public ActionInterval {
-public:
+  public:
     static MoveBy* create(float duration, const Vec2& delta);
     MoveBy* clone() const override;
     MoveBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 delta_;
     Vec2 startPosition_;
     Vec2 previousPosition_;
 };
 
 class MoveTo : public MoveBy {
-public:
+  public:
     static MoveTo* create(float duration, const Vec2& position);
     MoveTo* clone() const override;
     MoveTo* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 end_;
     Vec2 originalStart_;
 };
 
 class JumpBy : public ActionInterval {
-public:
+  public:
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
     JumpBy* clone() const override;
     JumpBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Vec2 delta_;
     float height_ = 0.f;
     int jumps_ = 1;
@@ -56,13 +56,13 @@ protected:
 };
 
 class JumpTo : public JumpBy {
-public:
+  public:
     static JumpTo* create(float duration, const Vec2& position, float height, int jumps);
     JumpTo* clone() const override;
     JumpTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     Vec2 end_;
 };
 
@@ -74,14 +74,14 @@ struct BezierConfig {
 
 // Cubic Bézier relative to the start position.
 class BezierBy : public ActionInterval {
-public:
+  public:
     static BezierBy* create(float duration, const BezierConfig& config);
     BezierBy* clone() const override;
     BezierBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     BezierConfig config_;
     Vec2 startPosition_;
     Vec2 previousPosition_;
@@ -89,117 +89,119 @@ protected:
 
 // Cubic Bézier through absolute control points.
 class BezierTo : public BezierBy {
-public:
+  public:
     static BezierTo* create(float duration, const BezierConfig& config);
     BezierTo* clone() const override;
     BezierTo* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     BezierConfig absolute_;
 };
 
 class ScaleTo : public ActionInterval {
-public:
+  public:
     static ScaleTo* create(float duration, float s) { return create(duration, s, s); }
     static ScaleTo* create(float duration, float sx, float sy);
     ScaleTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float startX_ = 1.f, startY_ = 1.f, endX_ = 1.f, endY_ = 1.f;
 };
 
 class ScaleBy : public ScaleTo {
-public:
+  public:
     static ScaleBy* create(float duration, float s) { return create(duration, s, s); }
     static ScaleBy* create(float duration, float sx, float sy);
     ScaleBy* clone() const override;
     ScaleBy* reverse() const override;
     void startWithTarget(Node* target) override;
 
-protected:
+  protected:
     float byX_ = 1.f, byY_ = 1.f;
 };
 
 // Degrees clockwise, straight from the current angle to the given one.
 class RotateTo : public ActionInterval {
-public:
+  public:
     static RotateTo* create(float duration, float degrees);
     RotateTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float start_ = 0.f, end_ = 0.f;
 };
 
 class RotateBy : public ActionInterval {
-public:
+  public:
     static RotateBy* create(float duration, float degrees);
     RotateBy* clone() const override;
     RotateBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     float by_ = 0.f, start_ = 0.f;
 };
 
 class FadeTo : public ActionInterval {
-public:
+  public:
     static FadeTo* create(float duration, uint8_t opacity);
     FadeTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     uint8_t start_ = 255, end_ = 255;
 };
 
 class FadeIn : public FadeTo {
-public:
+  public:
     static FadeIn* create(float duration);
     FadeIn* clone() const override;
     FadeTo* reverse() const override;
 };
 
 class FadeOut : public FadeTo {
-public:
+  public:
     static FadeOut* create(float duration);
     FadeOut* clone() const override;
     FadeTo* reverse() const override;
 };
 
 class TintTo : public ActionInterval {
-public:
+  public:
     static TintTo* create(float duration, uint8_t r, uint8_t g, uint8_t b);
-    static TintTo* create(float duration, const Color3B& color) { return create(duration, color.r, color.g, color.b); }
+    static TintTo* create(float duration, const Color3B& color) {
+        return create(duration, color.r, color.g, color.b);
+    }
     TintTo* clone() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     Color3B start_, end_;
 };
 
 class TintBy : public ActionInterval {
-public:
+  public:
     static TintBy* create(float duration, int16_t dr, int16_t dg, int16_t db);
     TintBy* clone() const override;
     TintBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
-protected:
+  protected:
     int16_t dr_ = 0, dg_ = 0, db_ = 0;
     Color3B start_;
 };
 
 // `times` blinks over the duration; the node's own visibility comes back when it ends or stops.
 class Blink : public ActionInterval {
-public:
+  public:
     static Blink* create(float duration, int times);
     Blink* clone() const override;
     Blink* reverse() const override;
@@ -207,13 +209,13 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     int times_ = 1;
     bool originalVisible_ = true;
 };
 
 class DelayTime : public ActionInterval {
-public:
+  public:
     static DelayTime* create(float duration);
     DelayTime* clone() const override;
     DelayTime* reverse() const override;
@@ -222,14 +224,16 @@ public:
 
 // Runs its actions one after the other; each starts when the one before has ended.
 class Sequence : public ActionInterval {
-public:
+  public:
     // Actions up to the first nullptr: `Sequence::create(a, b, nullptr)`.
     template <typename... Actions>
     static Sequence* create(Actions... actions) {
         static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...));
         return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
     }
-    static Sequence* create(const std::vector<FiniteTimeAction*>& actions) { return createWithVector(actions); }
+    static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
+        return createWithVector(actions);
+    }
     static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
     Sequence* clone() const override;
     Sequence* reverse() const override;
@@ -237,7 +241,7 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<double> starts_;
     std::vector<uint8_t> started_, finished_;
@@ -245,7 +249,7 @@ protected:
 
 // Runs its actions together; it lasts as long as the longest.
 class Spawn : public ActionInterval {
-public:
+  public:
     template <typename... Actions>
     static Spawn* create(Actions... actions) {
         static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...));
@@ -259,13 +263,13 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
     std::vector<uint8_t> finished_;
 };
 
 class Repeat : public ActionInterval {
-public:
+  public:
     static Repeat* create(FiniteTimeAction* action, unsigned int times);
     Repeat* clone() const override;
     Repeat* reverse() const override;
@@ -273,7 +277,7 @@ public:
     void stop() override;
     void update(float t) override;
 
-protected:
+  protected:
     RefPtr<FiniteTimeAction> inner_;
     unsigned int times_ = 1;
     unsigned int done_ = 0;
@@ -282,7 +286,7 @@ protected:
 
 // Never ends; time left over when the inner action ends carries into the next round.
 class RepeatForever : public ActionInterval {
-public:
+  public:
     static RepeatForever* create(ActionInterval* action);
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
@@ -291,7 +295,7 @@ public:
     void stop() override;
     void step(float dt) override;
 
-protected:
+  protected:
     RefPtr<ActionInterval> inner_;
 };
 

@@ -17,7 +17,7 @@ class Action;
 class Node;
 
 class ActionManager {
-public:
+  public:
     ActionManager();
     ~ActionManager();
     ActionManager(const ActionManager&) = delete;
@@ -42,7 +42,7 @@ public:
 
     void update(float dt);
 
-private:
+  private:
     struct Element {
         Node* target = nullptr;
         std::vector<RefPtr<Action>> actions;

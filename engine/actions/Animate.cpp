@@ -17,7 +17,8 @@ Animation* Animation::create() {
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
                                              unsigned int loops) {
     auto* a = create();
-    for (SpriteFrame* f : frames) a->addSpriteFrame(f);
+    for (SpriteFrame* f : frames)
+        a->addSpriteFrame(f);
     a->delayPerUnit_ = delayPerUnit;
     a->loops_ = loops;
     return a;
@@ -42,7 +43,8 @@ void Animation::addSpriteFrameWithFile(const std::string& filename) {
 
 float Animation::getTotalDelayUnits() const {
     float total = 0.f;
-    for (const Frame& f : frames_) total += f.delayUnits;
+    for (const Frame& f : frames_)
+        total += f.delayUnits;
     return total;
 }
 
@@ -71,7 +73,9 @@ Animate* Animate::create(Animation* animation) {
     return a;
 }
 
-Animate* Animate::clone() const { return Animate::create(animation_->clone()); }
+Animate* Animate::clone() const {
+    return Animate::create(animation_->clone());
+}
 
 Animate* Animate::reverse() const {
     Animation* r = animation_->clone();
@@ -111,7 +115,8 @@ void Animate::update(float t) {
         loop = static_cast<long>(std::floor(progress + kTimeEpsilon));
         const double within = std::max(0.0, progress - static_cast<double>(loop));
         // The last frame whose start has been reached.
-        auto it = std::upper_bound(splitTimes_.begin(), splitTimes_.end(), static_cast<float>(within + kTimeEpsilon));
+        auto it = std::upper_bound(splitTimes_.begin(), splitTimes_.end(),
+                                   static_cast<float>(within + kTimeEpsilon));
         index = std::max(0L, static_cast<long>(it - splitTimes_.begin()) - 1);
     } else {
         loop = static_cast<long>(loops) - 1;

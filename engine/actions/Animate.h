@@ -12,11 +12,11 @@ namespace engine {
 class Sprite;
 
 class Animation : public Ref {
-public:
+  public:
     static Animation* create();
     // Every frame shown for `delayPerUnit` seconds.
-    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit = 0.f,
-                                             unsigned int loops = 1);
+    static Animation* createWithSpriteFrames(const std::vector<SpriteFrame*>& frames,
+                                             float delayPerUnit = 0.f, unsigned int loops = 1);
 
     void addSpriteFrame(SpriteFrame* frame, float delayUnits = 1.f);
     // A whole picture file as the next frame; a missing file is logged and skipped.
@@ -37,10 +37,10 @@ public:
     float getDuration() const { return getTotalDelayUnits() * delayPerUnit_; }
     Animation* clone() const;
 
-protected:
+  protected:
     Animation() = default;
 
-private:
+  private:
     friend class Animate;
     struct Frame {
         RefPtr<SpriteFrame> frame;
@@ -53,7 +53,7 @@ private:
 };
 
 class Animate : public ActionInterval {
-public:
+  public:
     static Animate* create(Animation* animation);
     Animate* clone() const override;
     Animate* reverse() const override;
@@ -62,7 +62,7 @@ public:
     void update(float t) override;
     Animation* getAnimation() const { return animation_.get(); }
 
-protected:
+  protected:
     RefPtr<Animation> animation_;
     std::vector<float> splitTimes_;  // start of each frame within one loop, 0 … 1
     RefPtr<SpriteFrame> originalFrame_;

@@ -92,8 +92,12 @@ AudioBackend& AudioEngine::backend() {
     return *backend_;
 }
 
-const char* AudioEngine::getBackendName() { return backend().name(); }
-bool AudioEngine::isSilent() { return backend().recordedCalls() != nullptr; }
+const char* AudioEngine::getBackendName() {
+    return backend().name();
+}
+bool AudioEngine::isSilent() {
+    return backend().recordedCalls() != nullptr;
+}
 
 void AudioEngine::playBackgroundMusic(const std::string& path, bool loop) {
     musicPausedByBackground_ = false;
@@ -105,19 +109,25 @@ void AudioEngine::stopBackgroundMusic(bool releaseData) {
     backend().stopMusic(releaseData);
 }
 
-void AudioEngine::pauseBackgroundMusic() { backend().pauseMusic(); }
+void AudioEngine::pauseBackgroundMusic() {
+    backend().pauseMusic();
+}
 void AudioEngine::resumeBackgroundMusic() {
     musicPausedByBackground_ = false;
     backend().resumeMusic();
 }
-bool AudioEngine::isBackgroundMusicPlaying() { return backend().isMusicPlaying(); }
+bool AudioEngine::isBackgroundMusicPlaying() {
+    return backend().isMusicPlaying();
+}
 
 void AudioEngine::setBackgroundMusicVolume(float volume) {
     musicVolume_ = clampUnit(volume);
     backend().setMusicVolume(musicVolume_);
 }
 
-void AudioEngine::preloadEffect(const std::string& path) { backend().preloadEffect(path, resolve(path)); }
+void AudioEngine::preloadEffect(const std::string& path) {
+    backend().preloadEffect(path, resolve(path));
+}
 
 unsigned int AudioEngine::playEffect(const std::string& path, bool loop, float pitch, float pan, float gain) {
     if (!(pitch == pitch)) pitch = 1.f;
@@ -132,10 +142,18 @@ unsigned int AudioEngine::playEffect(const std::string& path, bool loop, float p
 void AudioEngine::stopEffect(unsigned int id) {
     if (id != 0) backend().stopEffect(id);
 }
-void AudioEngine::stopAllEffects() { backend().stopAllEffects(); }
-void AudioEngine::pauseAllEffects() { backend().pauseAllEffects(); }
-void AudioEngine::resumeAllEffects() { backend().resumeAllEffects(); }
-void AudioEngine::unloadEffect(const std::string& path) { backend().unloadEffect(path, resolve(path)); }
+void AudioEngine::stopAllEffects() {
+    backend().stopAllEffects();
+}
+void AudioEngine::pauseAllEffects() {
+    backend().pauseAllEffects();
+}
+void AudioEngine::resumeAllEffects() {
+    backend().resumeAllEffects();
+}
+void AudioEngine::unloadEffect(const std::string& path) {
+    backend().unloadEffect(path, resolve(path));
+}
 
 void AudioEngine::setEffectsVolume(float volume) {
     effectsVolume_ = clampUnit(volume);
@@ -163,7 +181,9 @@ std::vector<AudioCall> AudioEngine::getRecordedCalls() {
     return calls ? *calls : std::vector<AudioCall>{};
 }
 
-void AudioEngine::clearRecordedCalls() { backend().clearRecordedCalls(); }
+void AudioEngine::clearRecordedCalls() {
+    backend().clearRecordedCalls();
+}
 
 void AudioEngine::shutdown() {
     if (!backend_) return;

@@ -25,23 +25,23 @@ struct AudioCall {
         EffectsVolume,
     };
     Kind kind = Kind::PlayMusic;
-    std::string path;      // as the game asked for it ("sound/se/attack.mp3")
-    bool found = false;    // the path resolved to a file
+    std::string path;    // as the game asked for it ("sound/se/attack.mp3")
+    bool found = false;  // the path resolved to a file
     bool loop = false;
     float pitch = 1.f;
     float pan = 0.f;
     float gain = 1.f;
-    float volume = 0.f;    // for the volume calls: the new volume; else the volume in force
-    unsigned int id = 0;   // effect id (play / stop)
+    float volume = 0.f;        // for the volume calls: the new volume; else the volume in force
+    unsigned int id = 0;       // effect id (play / stop)
     bool releaseData = false;  // StopMusic
-    double time = 0.0;     // engine::Clock::nowPrecise() at the call
+    double time = 0.0;         // engine::Clock::nowPrecise() at the call
 };
 
 const char* audioCallKindName(AudioCall::Kind kind);
 
 // What a backend does; AudioEngine clamps arguments and resolves paths first.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual const char* name() const = 0;
 
@@ -55,8 +55,8 @@ public:
 
     virtual void preloadEffect(const std::string& path, const std::string& fullPath) = 0;
     // Returns the new effect's id, or 0 when nothing plays.
-    virtual unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch,
-                                    float pan, float gain) = 0;
+    virtual unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop,
+                                    float pitch, float pan, float gain) = 0;
     virtual void stopEffect(unsigned int id) = 0;
     virtual void stopAllEffects() = 0;
     virtual void pauseAllEffects() = 0;
@@ -74,7 +74,7 @@ std::unique_ptr<AudioBackend> createSilentAudioBackend();
 std::unique_ptr<AudioBackend> createMixerAudioBackend();
 
 class AudioEngine {
-public:
+  public:
     enum class BackendKind { Auto, Mixer, Silent };
 
     static AudioEngine& getInstance();
@@ -122,7 +122,7 @@ public:
     // Stops everything and closes the device.
     void shutdown();
 
-private:
+  private:
     AudioEngine() = default;
     AudioBackend& backend();
     std::unique_ptr<AudioBackend> backend_;

@@ -21,14 +21,15 @@ struct PitchedChunk {
 };
 
 class MixerAudioBackend : public AudioBackend {
-public:
+  public:
     bool open() {
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
             logInfo("audio: SDL audio unavailable: %s", SDL_GetError());
             return false;
         }
         subsystemUp_ = true;
-        if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) logWarn("audio: MP3 decoding unavailable: %s", Mix_GetError());
+        if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0)
+            logWarn("audio: MP3 decoding unavailable: %s", Mix_GetError());
         mixInitDone_ = true;
         if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
             logInfo("audio: cannot open an audio device: %s", Mix_GetError());
@@ -50,9 +51,12 @@ public:
         if (deviceOpen_) {
             Mix_HaltChannel(-1);
             Mix_HaltMusic();
-            for (auto& [path, m] : music_) Mix_FreeMusic(m);
-            for (auto& [path, c] : chunks_) Mix_FreeChunk(c);
-            for (auto& [key, p] : pitched_) Mix_FreeChunk(p.chunk);
+            for (auto& [path, m] : music_)
+                Mix_FreeMusic(m);
+            for (auto& [path, c] : chunks_)
+                Mix_FreeChunk(c);
+            for (auto& [key, p] : pitched_)
+                Mix_FreeChunk(p.chunk);
             Mix_CloseAudio();
         }
         if (mixInitDone_) Mix_Quit();
@@ -66,26 +70,30 @@ public:
         if (fullPath.empty()) return;
         Mix_Music* m = loadMusic(fullPath);
         if (!m) return;
-        if (Mix_PlayMusic(m, loop ? -1 : 1) != 0) logWarn("audio: cannot play %s: %s", path.c_str(), Mix_GetError());
+        if (Mix_PlayMusic(m, loop ? -1 : 1) != 0)
+            logWarn("audio: cannot play %s: %s", path.c_str(), Mix_GetError());
     }
     void stopMusic(bool releaseData) override {
         Mix_HaltMusic();
         if (releaseData) {
-            for (auto& [p, m] : music_) Mix_FreeMusic(m);
+            for (auto& [p, m] : music_)
+                Mix_FreeMusic(m);
             music_.clear();
         }
     }
     void pauseMusic() override { Mix_PauseMusic(); }
     void resumeMusic() override { Mix_ResumeMusic(); }
     bool isMusicPlaying() const override { return Mix_PlayingMusic() != 0 && Mix_PausedMusic() == 0; }
-    void setMusicVolume(float volume) override { Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME))); }
+    void setMusicVolume(float volume) override {
+        Mix_VolumeMusic(static_cast<int>(std::lround(volume * MIX_MAX_VOLUME)));
+    }
 
     void preloadEffect(const std::string&, const std::string& fullPath) override {
         if (!fullPath.empty()) loadChunk(fullPath);
     }
 
-    unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch, float pan,
-                            float gain) override {
+    unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch,
+                            float pan, float gain) override {
         if (fullPath.empty()) return 0;
         Mix_Chunk* chunk = loadChunk(fullPath);
         if (!chunk) return 0;
@@ -132,10 +140,11 @@ public:
 
     void setEffectsVolume(float volume) override {
         effectsVolume_ = volume;
-        for (int ch = 0; ch < kChannels; ++ch) applyChannelVolume(ch);
+        for (int ch = 0; ch < kChannels; ++ch)
+            applyChannelVolume(ch);
     }
 
-private:
+  private:
     Mix_Music* loadMusic(const std::string& fullPath) {
         auto it = music_.find(fullPath);
         if (it != music_.end()) return it->second;

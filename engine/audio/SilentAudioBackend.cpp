@@ -8,7 +8,7 @@ namespace engine {
 namespace {
 
 class SilentAudioBackend : public AudioBackend {
-public:
+  public:
     const char* name() const override { return "silent"; }
 
     void playMusic(const std::string& path, const std::string& fullPath, bool loop) override {
@@ -47,8 +47,8 @@ public:
     void preloadEffect(const std::string& path, const std::string& fullPath) override {
         calls_.push_back(make(AudioCall::Kind::PreloadEffect, path, fullPath));
     }
-    unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch, float pan,
-                            float gain) override {
+    unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch,
+                            float pan, float gain) override {
         AudioCall c = make(AudioCall::Kind::PlayEffect, path, fullPath);
         c.loop = loop;
         c.pitch = pitch;
@@ -80,7 +80,7 @@ public:
     const std::vector<AudioCall>* recordedCalls() const override { return &calls_; }
     void clearRecordedCalls() override { calls_.clear(); }
 
-private:
+  private:
     static AudioCall make(AudioCall::Kind kind, const std::string& path, const std::string& fullPath) {
         AudioCall c;
         c.kind = kind;
@@ -101,6 +101,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> createSilentAudioBackend() { return std::make_unique<SilentAudioBackend>(); }
+std::unique_ptr<AudioBackend> createSilentAudioBackend() {
+    return std::make_unique<SilentAudioBackend>();
+}
 
 }  // namespace engine

@@ -13,8 +13,12 @@ Application* Application::getInstance() {
     return &app;
 }
 
-void Application::setGLContextAttrs(const GLContextAttrs& attrs) { g_attrs = attrs; }
-GLContextAttrs Application::getGLContextAttrs() { return g_attrs; }
+void Application::setGLContextAttrs(const GLContextAttrs& attrs) {
+    g_attrs = attrs;
+}
+GLContextAttrs Application::getGLContextAttrs() {
+    return g_attrs;
+}
 
 bool Application::launch() {
     if (!delegate_) {

@@ -11,7 +11,7 @@ struct GLContextAttrs {
 };
 
 class ApplicationDelegate {
-public:
+  public:
     virtual ~ApplicationDelegate() = default;
     virtual void initGLContextAttrs() {}
     // Builds the first scene; false aborts the run.
@@ -21,7 +21,7 @@ public:
 };
 
 class Application {
-public:
+  public:
     static Application* getInstance();
 
     // Not owned; nullptr detaches.
@@ -42,7 +42,7 @@ public:
     static void setGLContextAttrs(const GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
-private:
+  private:
     Application() = default;
     ApplicationDelegate* delegate_ = nullptr;
     bool inBackground_ = false;

@@ -29,7 +29,9 @@ Director::Director()
 
 Director::~Director() = default;
 
-TouchDispatcher* Director::getTouchDispatcher() const { return TouchDispatcher::getInstance(); }
+TouchDispatcher* Director::getTouchDispatcher() const {
+    return TouchDispatcher::getInstance();
+}
 
 // --- scenes ---
 
@@ -64,7 +66,8 @@ void Director::popScene() {
 }
 
 void Director::popToRootScene() {
-    while (stack_.size() > 1) stack_.pop_back();
+    while (stack_.size() > 1)
+        stack_.pop_back();
 }
 
 void Director::replaceScene(Scene* scene) {
@@ -136,7 +139,8 @@ void Director::handleInput() {
     // Copy: a handler may end the director or swap renderers.
     std::vector<InputEvent> events;
     events.swap(events_);
-    for (const InputEvent& e : events) dispatchInputEvent(e);
+    for (const InputEvent& e : events)
+        dispatchInputEvent(e);
 }
 
 void Director::drawScene() {
@@ -209,7 +213,9 @@ void Director::run() {
     }
 }
 
-void Director::stopAnimation() { animationStopped_ = true; }
+void Director::stopAnimation() {
+    animationStopped_ = true;
+}
 
 void Director::startAnimation() {
     if (!animationStopped_) return;
@@ -219,7 +225,9 @@ void Director::startAnimation() {
     lastFrame_ = std::chrono::steady_clock::now();
 }
 
-void Director::pause() { paused_ = true; }
+void Director::pause() {
+    paused_ = true;
+}
 void Director::resume() {
     if (!paused_) return;
     paused_ = false;
@@ -269,7 +277,9 @@ Vec2 Director::getVisibleOrigin() const {
     return Vec2((design.width - visible.width) / 2.f, (design.height - visible.height) / 2.f);
 }
 
-Size Director::getFrameSize() const { return renderer_ ? renderer_->getPixelSize() : designSize_; }
+Size Director::getFrameSize() const {
+    return renderer_ ? renderer_->getPixelSize() : designSize_;
+}
 
 void Director::reset() {
     stack_.clear();

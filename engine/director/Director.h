@@ -26,7 +26,7 @@ class ActionManager;
 class TouchDispatcher;
 
 class Director {
-public:
+  public:
     static Director* getInstance();
 
     // --- scenes ---
@@ -39,6 +39,8 @@ public:
     void replaceScene(Scene* scene);
     Scene* getRunningScene() const { return runningScene_.get(); }
     size_t getSceneCount() const { return stack_.size(); }
+    // Bottom to top, including pushes asked for during this frame.
+    const std::vector<RefPtr<Scene>>& getSceneStack() const { return stack_; }
     bool isSendCleanupToScene() const { return sendCleanupToScene_; }
 
     // --- frames ---
@@ -95,7 +97,7 @@ public:
     // Tears down every scene, schedule, action and listener (tests, shutdown).
     void reset();
 
-private:
+  private:
     Director();
     ~Director();
     void frame(float dt);

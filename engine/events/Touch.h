@@ -6,7 +6,7 @@
 namespace engine {
 
 class Touch : public Ref {
-public:
+  public:
     static Touch* create(int id, const Vec2& location);
 
     int getId() const { return id_; }
@@ -20,10 +20,10 @@ public:
         location_ = location;
     }
 
-protected:
+  protected:
     Touch() = default;
 
-private:
+  private:
     int id_ = 0;
     Vec2 location_, previous_, start_;
 };

@@ -17,9 +17,11 @@ void collectDrawOrder(Node* node, std::unordered_map<const Node*, uint64_t>& ord
     if (!node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) collectDrawOrder(children[i], order, next);
+    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+        collectDrawOrder(children[i], order, next);
     order[node] = ++next;
-    for (; i < children.size(); ++i) collectDrawOrder(children[i], order, next);
+    for (; i < children.size(); ++i)
+        collectDrawOrder(children[i], order, next);
 }
 
 }  // namespace
@@ -30,7 +32,8 @@ TouchDispatcher* TouchDispatcher::getInstance() {
     return instance;
 }
 
-void TouchDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node) {
+void TouchDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener,
+                                                             Node* node) {
     if (!listener || !node) {
         logWarn("touch listener without a listener or node ignored");
         return;
@@ -81,9 +84,11 @@ void TouchDispatcher::removeEventListenersForTarget(Node* node, bool recursive) 
     for (auto& l : listeners_) {
         if (l->node_ == node) doomed.push_back(l);
     }
-    for (auto& l : doomed) removeEventListener(l.get());
+    for (auto& l : doomed)
+        removeEventListener(l.get());
     if (recursive) {
-        for (Node* child : node->getChildren()) removeEventListenersForTarget(child, true);
+        for (Node* child : node->getChildren())
+            removeEventListenersForTarget(child, true);
     }
 }
 
@@ -98,7 +103,9 @@ void TouchDispatcher::removeAllEventListeners() {
     touches_.clear();
 }
 
-size_t TouchDispatcher::listenerCount() const { return listeners_.size(); }
+size_t TouchDispatcher::listenerCount() const {
+    return listeners_.size();
+}
 
 bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) const {
     if (!listener->registered_ || !listener->enabled_) return false;
@@ -121,7 +128,9 @@ std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() co
     if (Scene* running = Director::getInstance()->getRunningScene()) collectDrawOrder(running, order, next);
 
     std::vector<ListenerPtr> sorted = listeners_;
-    auto band = [](const EventListenerTouchOneByOne* l) { return l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2); };
+    auto band = [](const EventListenerTouchOneByOne* l) {
+        return l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2);
+    };
     std::stable_sort(sorted.begin(), sorted.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
         int ba = band(a.get()), bb = band(b.get());
         if (ba != bb) return ba < bb;
@@ -174,15 +183,21 @@ void TouchDispatcher::touchMoved(int id, const Vec2& location) {
     }
 }
 
-void TouchDispatcher::touchEnded(int id, const Vec2& location) { finishTouch(id, location, false); }
-void TouchDispatcher::touchCancelled(int id, const Vec2& location) { finishTouch(id, location, true); }
+void TouchDispatcher::touchEnded(int id, const Vec2& location) {
+    finishTouch(id, location, false);
+}
+void TouchDispatcher::touchCancelled(int id, const Vec2& location) {
+    finishTouch(id, location, true);
+}
 
 void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) {
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
     RefPtr<Touch> touch = it->second;
     touches_.erase(it);
-    if (touch->getLocation() != location) touch->setLocation(location);
+    // A cancel (the app leaving, the window losing the mouse) carries no real position: the touch
+    // stays where the finger was last seen.
+    if (!cancelled && touch->getLocation() != location) touch->setLocation(location);
     for (auto& l : orderedListeners()) {
         if (!l->registered_ || !l->hasClaimed(id)) continue;
         l->claimed_.erase(id);
@@ -197,8 +212,10 @@ void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
 
 void TouchDispatcher::cancelAllTouches() {
     std::vector<std::pair<int, Vec2>> active;
-    for (auto& [id, touch] : touches_) active.emplace_back(id, touch->getLocation());
-    for (auto& [id, location] : active) finishTouch(id, location, true);
+    for (auto& [id, touch] : touches_)
+        active.emplace_back(id, touch->getLocation());
+    for (auto& [id, location] : active)
+        finishTouch(id, location, true);
 }
 
 }  // namespace engine

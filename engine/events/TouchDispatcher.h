@@ -17,7 +17,7 @@ namespace engine {
 class Node;
 
 class TouchDispatcher {
-public:
+  public:
     static TouchDispatcher* getInstance();
 
     // The listener is retained until removed or until its node is destroyed.
@@ -29,7 +29,8 @@ public:
     void removeAllEventListeners();
     size_t listenerCount() const;
 
-    // Input from the director (or tests): a touch with `id` at a design point.
+    // Input from the director (or tests): a touch with `id` at a design point. A cancel ignores its
+    // point (backends send none) and leaves the touch where it was last seen.
     void touchBegan(int id, const Vec2& location);
     void touchMoved(int id, const Vec2& location);
     void touchEnded(int id, const Vec2& location);
@@ -37,7 +38,7 @@ public:
     // Cancels every touch in progress (the app went to the background).
     void cancelAllTouches();
 
-private:
+  private:
     TouchDispatcher() = default;
     using ListenerPtr = RefPtr<EventListenerTouchOneByOne>;
     std::vector<ListenerPtr> orderedListeners() const;

@@ -7,7 +7,7 @@ namespace engine {
 class Touch;
 
 class Event {
-public:
+  public:
     enum class Type { Touch, Custom };
     explicit Event(Type type) : type_(type) {}
     virtual ~Event() = default;
@@ -16,20 +16,20 @@ public:
     void stopPropagation() { stopped_ = true; }
     bool isStopped() const { return stopped_; }
 
-private:
+  private:
     Type type_;
     bool stopped_ = false;
 };
 
 class EventTouch : public Event {
-public:
+  public:
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
     explicit EventTouch(EventCode code) : Event(Type::Touch), code_(code) {}
     EventCode getEventCode() const { return code_; }
     const std::vector<Touch*>& getTouches() const { return touches_; }
     void setTouches(std::vector<Touch*> t) { touches_ = std::move(t); }
 
-private:
+  private:
     EventCode code_;
     std::vector<Touch*> touches_;
 };

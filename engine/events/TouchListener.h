@@ -15,7 +15,7 @@ namespace engine {
 class Node;
 
 class EventListenerTouchOneByOne : public Ref {
-public:
+  public:
     static EventListenerTouchOneByOne* create();
 
     std::function<bool(Touch*, Event*)> onTouchBegan;
@@ -37,10 +37,10 @@ public:
 
     EventListenerTouchOneByOne* clone() const;
 
-protected:
+  protected:
     EventListenerTouchOneByOne() = default;
 
-private:
+  private:
     friend class TouchDispatcher;
     bool swallow_ = false;
     bool enabled_ = true;

@@ -56,7 +56,8 @@ Value toValueOf(const json& j) {
         }
         case json::value_t::number_unsigned: {
             uint64_t v = j.get<uint64_t>();
-            if (v <= static_cast<uint64_t>(std::numeric_limits<int>::max())) return Value(static_cast<int>(v));
+            if (v <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
+                return Value(static_cast<int>(v));
             return Value(static_cast<double>(v));
         }
         case json::value_t::number_float:
@@ -66,12 +67,14 @@ Value toValueOf(const json& j) {
         case json::value_t::array: {
             ValueVector out;
             out.reserve(j.size());
-            for (const auto& e : j) out.push_back(toValueOf(e));
+            for (const auto& e : j)
+                out.push_back(toValueOf(e));
             return Value(std::move(out));
         }
         case json::value_t::object: {
             ValueMap out;
-            for (auto it = j.begin(); it != j.end(); ++it) out.emplace(it.key(), toValueOf(it.value()));
+            for (auto it = j.begin(); it != j.end(); ++it)
+                out.emplace(it.key(), toValueOf(it.value()));
             return Value(std::move(out));
         }
         default:
@@ -96,17 +99,20 @@ json fromValue(const Value& v, int depth) {
             return v.asString();
         case Value::Type::Vector: {
             json out = json::array();
-            for (const auto& e : v.asValueVector()) out.push_back(fromValue(e, depth + 1));
+            for (const auto& e : v.asValueVector())
+                out.push_back(fromValue(e, depth + 1));
             return out;
         }
         case Value::Type::Map: {
             json out = json::object();
-            for (const auto& [k, e] : v.asValueMap()) out[k] = fromValue(e, depth + 1);
+            for (const auto& [k, e] : v.asValueMap())
+                out[k] = fromValue(e, depth + 1);
             return out;
         }
         case Value::Type::IntKeyMap: {
             json out = json::object();
-            for (const auto& [k, e] : v.asIntKeyMap()) out[std::to_string(k)] = fromValue(e, depth + 1);
+            for (const auto& [k, e] : v.asIntKeyMap())
+                out[std::to_string(k)] = fromValue(e, depth + 1);
             return out;
         }
     }
@@ -116,8 +122,10 @@ json fromValue(const Value& v, int depth) {
 bool parseWholeInt(const std::string& s, int64_t& out) {
     const char* b = s.data();
     const char* e = b + s.size();
-    while (b < e && (*b == ' ' || *b == '\t')) ++b;
-    while (e > b && (e[-1] == ' ' || e[-1] == '\t')) --e;
+    while (b < e && (*b == ' ' || *b == '\t'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t'))
+        --e;
     if (b < e && *b == '+') ++b;
     auto [p, ec] = std::from_chars(b, e, out);
     return ec == std::errc() && p == e && b != e;
@@ -127,7 +135,8 @@ bool parseWholeDouble(const std::string& s, double& out) {
     if (s.empty()) return false;
     char* end = nullptr;
     out = std::strtod(s.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t')) ++end;
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
     return end != s.c_str() && end && *end == '\0' && std::isfinite(out);
 }
 
@@ -162,18 +171,36 @@ JsonDocument JsonDocument::parse(const std::string& text) {
     return d;
 }
 
-JsonNode JsonDocument::root() const { return doc_ ? JsonNode(doc_, doc_.get()) : JsonNode(); }
+JsonNode JsonDocument::root() const {
+    return doc_ ? JsonNode(doc_, doc_.get()) : JsonNode();
+}
 
-bool JsonNode::isNull() const { return !node_ || node_->is_null(); }
-bool JsonNode::isObject() const { return node_ && node_->is_object(); }
-bool JsonNode::isArray() const { return node_ && node_->is_array(); }
-bool JsonNode::isString() const { return node_ && node_->is_string(); }
-bool JsonNode::isNumber() const { return node_ && node_->is_number(); }
-bool JsonNode::isBool() const { return node_ && node_->is_boolean(); }
+bool JsonNode::isNull() const {
+    return !node_ || node_->is_null();
+}
+bool JsonNode::isObject() const {
+    return node_ && node_->is_object();
+}
+bool JsonNode::isArray() const {
+    return node_ && node_->is_array();
+}
+bool JsonNode::isString() const {
+    return node_ && node_->is_string();
+}
+bool JsonNode::isNumber() const {
+    return node_ && node_->is_number();
+}
+bool JsonNode::isBool() const {
+    return node_ && node_->is_boolean();
+}
 
-size_t JsonNode::size() const { return (isObject() || isArray()) ? node_->size() : 0; }
+size_t JsonNode::size() const {
+    return (isObject() || isArray()) ? node_->size() : 0;
+}
 
-bool JsonNode::has(const std::string& key) const { return isObject() && node_->contains(key); }
+bool JsonNode::has(const std::string& key) const {
+    return isObject() && node_->contains(key);
+}
 
 JsonNode JsonNode::operator[](const std::string& key) const {
     if (!isObject()) return {};
@@ -243,6 +270,8 @@ bool JsonNode::asBool(bool def) const {
     return def;
 }
 
-Value JsonNode::toValue() const { return node_ ? toValueOf(*node_) : Value(); }
+Value JsonNode::toValue() const {
+    return node_ ? toValueOf(*node_) : Value();
+}
 
 }  // namespace engine

@@ -24,7 +24,7 @@ std::string valueToJson(const Value& value);
 // A read-only view of one element of a parsed document. A missing element is a null node, so chains
 // like doc.root()["a"]["b"][3].asString() are always safe.
 class JsonNode {
-public:
+  public:
     JsonNode() = default;
 
     bool isNull() const;  // also true for a missing element
@@ -58,7 +58,7 @@ public:
 
     Value toValue() const;
 
-private:
+  private:
     friend class JsonDocument;
     JsonNode(std::shared_ptr<const nlohmann::json> doc, const nlohmann::json* node)
         : doc_(std::move(doc)), node_(node) {}
@@ -67,7 +67,7 @@ private:
 };
 
 class JsonDocument {
-public:
+  public:
     // Never throws. Malformed (or too deeply nested) text logs one line and gives an invalid
     // document whose root is a null node.
     static JsonDocument parse(const std::string& text);
@@ -76,7 +76,7 @@ public:
     const std::string& getError() const { return error_; }
     JsonNode root() const;
 
-private:
+  private:
     std::shared_ptr<const nlohmann::json> doc_;
     std::string error_;
 };

@@ -47,7 +47,8 @@ std::string schemeOf(const std::string& url) {
     auto pos = url.find("://");
     if (pos == std::string::npos || pos == 0) return "";
     std::string scheme = url.substr(0, pos);
-    for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : scheme)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return scheme;
 }
 
@@ -122,7 +123,8 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
         curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->errorBuffer);
-        for (const auto& h : t->request.headers) t->headers = curl_slist_append(t->headers, h.c_str());
+        for (const auto& h : t->request.headers)
+            t->headers = curl_slist_append(t->headers, h.c_str());
         if (t->headers) curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
         curl_multi_add_handle(multi, e);
         active.emplace(e, std::move(t));
@@ -189,7 +191,8 @@ struct HttpClient::Impl {
             }
             curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
         }
-        for (auto& [easy, t] : active) release(multi, *t);
+        for (auto& [easy, t] : active)
+            release(multi, *t);
         std::lock_guard<std::mutex> lock(mutex);
         queued.clear();
         cancelled.clear();
@@ -265,7 +268,8 @@ void HttpClient::cancel(uint64_t id) {
 
 void HttpClient::cancelAll() {
     std::lock_guard<std::mutex> lock(impl_->mutex);
-    for (uint64_t id : impl_->live) impl_->cancelled.insert(id);
+    for (uint64_t id : impl_->live)
+        impl_->cancelled.insert(id);
     impl_->live.clear();
     if (impl_->multi) curl_multi_wakeup(impl_->multi);
 }

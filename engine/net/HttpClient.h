@@ -33,7 +33,7 @@ struct HttpRequest {
 };
 
 class HttpClient {
-public:
+  public:
     static constexpr double kDefaultConnectTimeout = 10.0;
     static constexpr double kDefaultTotalTimeout = 30.0;
     static constexpr size_t kDefaultMaxBodyBytes = 8 * 1024 * 1024;
@@ -69,7 +69,7 @@ public:
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-private:
+  private:
     HttpClient();
     struct Impl;
     Impl* impl_;

@@ -1,5 +1,6 @@
 #pragma once
-// A layer filled with one colour: a solid quad of its content size.
+// A layer filled with one colour: a solid quad of its content size. Its colour and opacity are its
+// own; they do not cascade into its children.
 #include "engine/nodes/Layer.h"
 
 namespace engine {

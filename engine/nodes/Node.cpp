@@ -15,6 +15,7 @@
 namespace engine {
 namespace {
 uint64_t g_arrival = 0;
+std::vector<Node*> g_visitStack;  // children held during visits, innermost last
 
 bool drawsBefore(const Node* a, const Node* b) {
     if (a->getLocalZOrder() != b->getLocalZOrder()) return a->getLocalZOrder() < b->getLocalZOrder();
@@ -344,16 +345,24 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
     AffineTransform world = getNodeToParentTransform().concat(parentTransform);
     sortAllChildren();
-    // Hold the children: a draw override may change the tree.
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    // Hold the children while they draw (a draw override may change the tree) on one shared stack
+    // that keeps its capacity, so a frame allocates nothing once it has grown.
+    std::vector<Node*>& held = g_visitStack;
+    const size_t base = held.size(), count = children_.size();
+    for (Node* c : children_) {
+        c->retain();
+        held.push_back(c);
+    }
     size_t i = 0;
-    for (; i < children.size() && children[i]->localZOrder_ < 0; ++i) children[i]->visit(renderer, world);
+    for (; i < count && held[base + i]->localZOrder_ < 0; ++i) held[base + i]->visit(renderer, world);
     drawOrder_ = Director::getInstance()->nextDrawOrder();
     if (renderer) {
         renderer->setGlobalZ(globalZOrder_);
         draw(renderer, world);
     }
-    for (; i < children.size(); ++i) children[i]->visit(renderer, world);
+    for (; i < count; ++i) held[base + i]->visit(renderer, world);
+    for (size_t k = 0; k < count; ++k) held[base + k]->release();
+    held.resize(base);
 }
 
 void Node::draw(Renderer*, const AffineTransform&) {}

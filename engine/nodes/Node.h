@@ -133,7 +133,8 @@ public:
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return color_; }
     Color3B getDisplayedColor() const;
-    // Both on by default: fading or tinting a node fades or tints what it holds.
+    // Both on by default: fading or tinting a node fades or tints what it holds (colour layers
+    // turn both off: their colour is a fill).
     void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }

@@ -152,8 +152,15 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
         float ty = rotated ? texRect.origin.y + img[i].x : texRect.origin.y + img[i].y;
         v[i] = Vertex{pos[i].x, pos[i].y, tx * invW, ty * invH, color};
     }
-    pushTriangle(tex, v[0], v[1], v[2]);
-    pushTriangle(tex, v[1], v[3], v[2]);
+    if (rotated) {
+        // Split along the other diagonal: SDL's software renderer turns a pair of triangles sharing
+        // the bottom-right/top-left diagonal into a plain copy and would lose the turn.
+        pushTriangle(tex, v[0], v[1], v[3]);
+        pushTriangle(tex, v[0], v[3], v[2]);
+    } else {
+        pushTriangle(tex, v[0], v[1], v[2]);
+        pushTriangle(tex, v[1], v[3], v[2]);
+    }
 }
 
 void Renderer::drawNineSlice(const Texture2D* tex, const Rect& texRect, const NineSliceInsets& in,

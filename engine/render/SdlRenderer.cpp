@@ -13,7 +13,7 @@ namespace engine {
 namespace {
 
 class SdlRenderer final : public Renderer {
-public:
+  public:
     SdlRenderer(SDL_Window* window, SDL_Renderer* sdl, SDL_Surface* surface)
         : window_(window), sdl_(sdl), surface_(surface) {
         int w = 0, h = 0;
@@ -77,17 +77,20 @@ public:
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.button == SDL_BUTTON_LEFT) {
                         mouseDown_ = true;
-                        out.push_back({InputEvent::Type::TouchBegan, 0, mouseToDesign(e.button.x, e.button.y)});
+                        out.push_back(
+                            {InputEvent::Type::TouchBegan, 0, mouseToDesign(e.button.x, e.button.y)});
                     }
                     break;
                 case SDL_MOUSEMOTION:
                     if (mouseDown_)
-                        out.push_back({InputEvent::Type::TouchMoved, 0, mouseToDesign(e.motion.x, e.motion.y)});
+                        out.push_back(
+                            {InputEvent::Type::TouchMoved, 0, mouseToDesign(e.motion.x, e.motion.y)});
                     break;
                 case SDL_MOUSEBUTTONUP:
                     if (e.button.button == SDL_BUTTON_LEFT && mouseDown_) {
                         mouseDown_ = false;
-                        out.push_back({InputEvent::Type::TouchEnded, 0, mouseToDesign(e.button.x, e.button.y)});
+                        out.push_back(
+                            {InputEvent::Type::TouchEnded, 0, mouseToDesign(e.button.x, e.button.y)});
                     }
                     break;
                 case SDL_APP_WILLENTERBACKGROUND:
@@ -105,7 +108,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void submit(const Command* cmds, size_t count, const Vertex* vertices) override {
         size_t i = 0;
         while (i < count) {
@@ -121,8 +124,9 @@ protected:
             SDL_Texture* sdlTex = tex ? device(tex) : nullptr;
             if (!tex || sdlTex) {
                 const Vertex* v = vertices + first;
-                SDL_RenderGeometryRaw(sdl_, sdlTex, &v->x, sizeof(Vertex), reinterpret_cast<const SDL_Color*>(&v->color),
-                                      sizeof(Vertex), &v->u, sizeof(Vertex), int(n), nullptr, 0, 0);
+                SDL_RenderGeometryRaw(sdl_, sdlTex, &v->x, sizeof(Vertex),
+                                      reinterpret_cast<const SDL_Color*>(&v->color), sizeof(Vertex), &v->u,
+                                      sizeof(Vertex), int(n), nullptr, 0, 0);
                 ++lastDrawCalls_;
             }
             i = j;
@@ -160,23 +164,28 @@ protected:
     }
 
     void present() override {
-        if (!window_) return;
+        if (!window_) {
+            // The frame is complete in memory once the queued SDL commands have run.
+            SDL_RenderFlush(sdl_);
+            return;
+        }
         SDL_SetRenderTarget(sdl_, nullptr);
         SDL_RenderSetClipRect(sdl_, nullptr);
         SDL_RenderCopy(sdl_, frame_, nullptr, nullptr);
         SDL_RenderPresent(sdl_);
     }
 
-private:
+  private:
     SDL_Texture* device(const Texture2D* tex) {
         Texture2D::DeviceCopy& copy = tex->deviceCopy();
-        if (copy.owner == this && copy.handle && (tex->isRenderTarget() || copy.version == tex->getContentVersion()))
+        if (copy.owner == this && copy.handle &&
+            (tex->isRenderTarget() || copy.version == tex->getContentVersion()))
             return static_cast<SDL_Texture*>(copy.handle);
         if (copy.owner && copy.owner != this) copy.owner->forgetTexture(tex);
         SDL_Texture* sdlTex = nullptr;
         if (tex->isRenderTarget()) {
-            sdlTex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, tex->getPixelsWide(),
-                                       tex->getPixelsHigh());
+            sdlTex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                       tex->getPixelsWide(), tex->getPixelsHigh());
             if (sdlTex) {
                 // A new target starts transparent.
                 SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
@@ -204,7 +213,8 @@ private:
         copy.owner = nullptr;
         uploaded_.erase(tex);
         if (!sdlTex) {
-            logOnce("texture-upload:" + tex->getPath(), std::string("cannot upload texture: ") + SDL_GetError());
+            logOnce("texture-upload:" + tex->getPath(),
+                    std::string("cannot upload texture: ") + SDL_GetError());
             return nullptr;
         }
         SDL_SetTextureBlendMode(sdlTex, SDL_BLENDMODE_BLEND);
@@ -230,15 +240,15 @@ private:
     }
 
     void clipToViewport() {
-        SDL_Rect clip{int(viewport_.origin.x + 0.5f), int(viewport_.origin.y + 0.5f), int(viewport_.size.width + 0.5f),
-                      int(viewport_.size.height + 0.5f)};
+        SDL_Rect clip{int(viewport_.origin.x + 0.5f), int(viewport_.origin.y + 0.5f),
+                      int(viewport_.size.width + 0.5f), int(viewport_.size.height + 0.5f)};
         SDL_RenderSetClipRect(sdl_, &clip);
     }
 
     void createFrameTexture() {
         if (frame_) SDL_DestroyTexture(frame_);
-        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, int(pixelSize_.width),
-                                   int(pixelSize_.height));
+        frame_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                   int(pixelSize_.width), int(pixelSize_.height));
         if (!frame_) logError("cannot create the frame texture: %s", SDL_GetError());
     }
 
@@ -270,12 +280,18 @@ private:
     void handleWindowEvent(const SDL_WindowEvent& w, std::vector<InputEvent>& out) {
         switch (w.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
-            case SDL_WINDOWEVENT_HIDDEN:
                 pushBackground(out);
                 break;
             case SDL_WINDOWEVENT_RESTORED:
-            case SDL_WINDOWEVENT_SHOWN:
                 pushForeground(out);
+                break;
+            // X11 maps, unmaps and maps a new window again before its first frame; only a hide or
+            // show after that is the player's doing.
+            case SDL_WINDOWEVENT_HIDDEN:
+                if (frameCount_ > 0) pushBackground(out);
+                break;
+            case SDL_WINDOWEVENT_SHOWN:
+                if (frameCount_ > 0) pushForeground(out);
                 break;
             case SDL_WINDOWEVENT_FOCUS_LOST:
                 if (mouseDown_) {
@@ -319,8 +335,8 @@ std::unique_ptr<Renderer> createWindowRenderer(const WindowOptions& options) {
     Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                          flags);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
     if (!window) {
         logError("cannot create the window: %s", SDL_GetError());
         return nullptr;
@@ -344,7 +360,8 @@ std::unique_ptr<Renderer> createOffscreenRenderer(int pixelWidth, int pixelHeigh
         logError("offscreen renderer of %dx%d refused", pixelWidth, pixelHeight);
         return nullptr;
     }
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, pixelWidth, pixelHeight, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!surface) {
         logError("cannot create the offscreen surface: %s", SDL_GetError());
         return nullptr;

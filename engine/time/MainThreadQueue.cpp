@@ -35,6 +35,14 @@ void MainThreadQueue::runPending() {
         task();
 }
 
+void MainThreadQueue::discardPending() {
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        dropped.swap(impl_->tasks);
+    }
+}
+
 size_t MainThreadQueue::pendingCount() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->tasks.size();

@@ -5,14 +5,16 @@
 namespace engine {
 
 class MainThreadQueue {
-public:
+  public:
     static MainThreadQueue& getInstance();
     void post(std::function<void()> task);  // thread-safe
     // Runs the tasks queued so far, in order; tasks they post wait for the next call.
     void runPending();
     size_t pendingCount() const;
+    // Drops the queued tasks unrun (the game is torn down as a killed process would be).
+    void discardPending();
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
     MainThreadQueue();

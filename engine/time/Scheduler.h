@@ -15,7 +15,7 @@ class Ref;
 using SEL_SCHEDULE = void (Ref::*)(float);
 
 class Scheduler {
-public:
+  public:
     // Priority of internal updates that must run before the game's (the action manager).
     static constexpr int PRIORITY_SYSTEM = -2147483647 - 1;
     static constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
@@ -67,7 +67,7 @@ public:
 
     size_t timerCount() const;
 
-private:
+  private:
     struct UpdateEntry;
     struct Timer;
     void sweep();

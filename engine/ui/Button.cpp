@@ -52,7 +52,8 @@ bool Button::init() {
     return true;
 }
 
-void Button::loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Button::loadTextures(const std::string& normal, const std::string& pressed,
+                          const std::string& disabled) {
     loadTextureNormal(normal);
     loadTexturePressed(pressed);
     loadTextureDisabled(disabled);
@@ -93,7 +94,9 @@ void Button::setTitleText(const std::string& text) {
     adaptSize();
 }
 
-std::string Button::getTitleText() const { return title_ ? title_->getString() : ""; }
+std::string Button::getTitleText() const {
+    return title_ ? title_->getString() : "";
+}
 
 void Button::setTitleFontName(const std::string& font) {
     titleFont_ = font;
@@ -153,7 +156,8 @@ void Button::refreshLook() {
 
     bool zoom = highlighted_ && !disabledLook && pressedAction_ && (!hasPressed_ || pressedActionForced_);
     float scale = zoom ? 1.f + zoomScale_ : 1.f;
-    for (Sprite* s : {normal_, pressed_, disabled_}) s->setScale(scale);
+    for (Sprite* s : {normal_, pressed_, disabled_})
+        s->setScale(scale);
     if (title_) title_->setScale(scale);
 }
 
@@ -213,7 +217,7 @@ void Button::onTouchMoved(Touch* touch) {
     RefPtr<Button> keep(this);
     ScrollView* sv = enclosingScrollView(this);
     if (swallow_ && sv) sv->interceptTouchMoved(touch);
-    bool dragged = sv && sv->isTouchMoved();
+    bool dragged = enclosingScrollViewDragged(this);
     setHighlighted(!dragged && hits(touch->getLocation()));
     emit(TouchEventType::MOVED);
 }
@@ -222,21 +226,23 @@ void Button::onTouchEnded(Touch* touch, bool cancelled) {
     if (touch->getId() != touchId_) return;
     RefPtr<Button> keep(this);
     touchId_ = -1;
-    ScrollView* sv = enclosingScrollView(this);
-    bool dragged = sv && sv->isTouchMoved();
+    // Kept alive: the click may close the screen the view belongs to.
+    RefPtr<ScrollView> sv(swallow_ ? enclosingScrollView(this) : nullptr);
+    bool dragged = enclosingScrollViewDragged(this);
     bool click = !cancelled && highlighted_ && !dragged && enabled_ && hits(touch->getLocation());
-    if (swallow_ && sv) {
-        if (cancelled)
-            sv->interceptTouchCancelled(touch);
-        else
-            sv->interceptTouchEnded(touch);
-    }
     setHighlighted(false);
+    // The button is in front: its own click comes before the view behind hears the finger lift.
     if (click) {
         emit(TouchEventType::ENDED);
         if (clickCallback_) clickCallback_(this);
     } else {
         emit(TouchEventType::CANCELED);
+    }
+    if (sv) {
+        if (cancelled)
+            sv->interceptTouchCancelled(touch);
+        else
+            sv->interceptTouchEnded(touch);
     }
 }
 

@@ -14,7 +14,7 @@
 namespace engine {
 
 class Button : public Node {
-public:
+  public:
     enum class TouchEventType { BEGAN, MOVED, ENDED, CANCELED };
     using TouchCallback = std::function<void(Ref* sender, TouchEventType type)>;
     using ClickCallback = std::function<void(Ref* sender)>;
@@ -26,7 +26,8 @@ public:
                           const std::string& disabled = "");
     bool init() override;
 
-    void loadTextures(const std::string& normal, const std::string& pressed, const std::string& disabled = "");
+    void loadTextures(const std::string& normal, const std::string& pressed,
+                      const std::string& disabled = "");
     void loadTextureNormal(const std::string& file);
     void loadTexturePressed(const std::string& file);
     void loadTextureDisabled(const std::string& file);
@@ -80,10 +81,10 @@ public:
 
     static constexpr float kDefaultZoomScale = 0.1f;
 
-protected:
+  protected:
     Button() = default;
 
-private:
+  private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch, bool cancelled);

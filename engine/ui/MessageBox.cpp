@@ -40,9 +40,17 @@ void MessageBox::show(const std::string& message, const std::string& title) {
     shownList().push_back(std::move(box));
 }
 
-void MessageBox::setHeadless(bool headless) { g_headless = headless; }
-bool MessageBox::isHeadless() { return g_headless; }
-const std::vector<ShownMessageBox>& MessageBox::getShown() { return shownList(); }
-void MessageBox::clearShown() { shownList().clear(); }
+void MessageBox::setHeadless(bool headless) {
+    g_headless = headless;
+}
+bool MessageBox::isHeadless() {
+    return g_headless;
+}
+const std::vector<ShownMessageBox>& MessageBox::getShown() {
+    return shownList();
+}
+void MessageBox::clearShown() {
+    shownList().clear();
+}
 
 }  // namespace engine

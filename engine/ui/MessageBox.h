@@ -13,7 +13,7 @@ struct ShownMessageBox {
 };
 
 class MessageBox {
-public:
+  public:
     // Blocks until the player closes the box when it is shown natively.
     static void show(const std::string& message, const std::string& title);
 
@@ -26,6 +26,8 @@ public:
 };
 
 // The usual free-function spelling.
-inline void messageBox(const std::string& message, const std::string& title) { MessageBox::show(message, title); }
+inline void messageBox(const std::string& message, const std::string& title) {
+    MessageBox::show(message, title);
+}
 
 }  // namespace engine

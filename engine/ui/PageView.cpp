@@ -34,7 +34,9 @@ Node* PageView::getPage(int index) const {
     return pages_[index];
 }
 
-void PageView::addPage(Node* page) { insertPage(page, static_cast<int>(pages_.size())); }
+void PageView::addPage(Node* page) {
+    insertPage(page, static_cast<int>(pages_.size()));
+}
 
 void PageView::insertPage(Node* page, int index) {
     if (!page || std::find(pages_.begin(), pages_.end(), page) != pages_.end()) return;
@@ -52,15 +54,20 @@ void PageView::removePage(Node* page) {
     layoutPages();
 }
 
-void PageView::removePageAtIndex(int index) { removePage(getPage(index)); }
+void PageView::removePageAtIndex(int index) {
+    removePage(getPage(index));
+}
 
 void PageView::removeAllPages() {
-    for (Node* p : pages_) container_->removeChild(p, true);
+    for (Node* p : pages_)
+        container_->removeChild(p, true);
     pages_.clear();
     layoutPages();
 }
 
-Vec2 PageView::offsetForPage(int index) const { return {-viewSize_.width * static_cast<float>(index), 0.f}; }
+Vec2 PageView::offsetForPage(int index) const {
+    return {-viewSize_.width * static_cast<float>(index), 0.f};
+}
 
 void PageView::layoutPages() {
     for (size_t i = 0; i < pages_.size(); ++i) {
@@ -69,8 +76,8 @@ void PageView::layoutPages() {
         p->setAnchorPoint(Vec2::ZERO);
         p->setPosition(Vec2(viewSize_.width * static_cast<float>(i), 0.f));
     }
-    container_->setContentSize(Size(viewSize_.width * static_cast<float>(std::max<size_t>(1, pages_.size())),
-                                    viewSize_.height));
+    container_->setContentSize(
+        Size(viewSize_.width * static_cast<float>(std::max<size_t>(1, pages_.size())), viewSize_.height));
     int last = std::max(0, static_cast<int>(pages_.size()) - 1);
     current_ = std::clamp(current_, 0, last);
     if (!animating_) container_->setPosition(offsetForPage(current_));
@@ -90,7 +97,9 @@ void PageView::turnTo(int index, float seconds) {
     if (turned && callback_) callback_(this, EventType::TURNING);
 }
 
-void PageView::scrollToPage(int index, float seconds) { turnTo(index, seconds); }
+void PageView::scrollToPage(int index, float seconds) {
+    turnTo(index, seconds);
+}
 
 void PageView::setCurrentPageIndex(int index) {
     if (pages_.empty()) return;

@@ -9,7 +9,7 @@
 namespace engine {
 
 class PageView : public ScrollView {
-public:
+  public:
     enum class EventType { TURNING };
     using PageViewCallback = std::function<void(Ref* sender, EventType type)>;
 
@@ -42,12 +42,12 @@ public:
     // A flick this fast (points per frame at release) turns whatever the distance.
     static constexpr float kFlickSpeed = 12.f;
 
-protected:
+  protected:
     PageView() = default;
     void handleRelease() override;
     bool handleTouchBegan(Touch* touch) override;
 
-private:
+  private:
     void layoutPages();
     Vec2 offsetForPage(int index) const;
     void turnTo(int index, float seconds);

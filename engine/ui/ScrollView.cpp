@@ -7,6 +7,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
+#include "engine/ui/WidgetSupport.h"
 
 namespace engine {
 namespace {
@@ -15,6 +16,7 @@ constexpr float kBounceDuration = 0.15f;
 constexpr float kDecelerationPerFrame = 0.95f;  // at 60 frames a second
 constexpr float kMinInertia = 1.f;              // points per frame below which a fling stops
 constexpr float kBounceResistance = 0.5f;       // how far content follows the finger past an end
+constexpr float kTimeEpsilon = 1e-5f;
 
 float easeOutCubic(float t) {
     float u = 1.f - t;
@@ -33,7 +35,9 @@ ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     return v;
 }
 
-ScrollView* ScrollView::create() { return create(Size(200, 200)); }
+ScrollView* ScrollView::create() {
+    return create(Size(200, 200));
+}
 
 ScrollView::~ScrollView() {
     if (clipTarget_) clipTarget_->release();
@@ -48,10 +52,10 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
 
     listener_ = EventListenerTouchOneByOne::create();
     listener_->setSwallowTouches(swallow_);
-    listener_->onTouchBegan = [this](Touch* t, Event*) { return handleTouchBegan(t); };
-    listener_->onTouchMoved = [this](Touch* t, Event*) { handleTouchMoved(t); };
-    listener_->onTouchEnded = [this](Touch* t, Event*) { handleTouchEnded(t, false); };
-    listener_->onTouchCancelled = [this](Touch* t, Event*) { handleTouchEnded(t, true); };
+    listener_->onTouchBegan = [this](Touch* t, Event*) { return interceptTouchBegan(t); };
+    listener_->onTouchMoved = [this](Touch* t, Event*) { interceptTouchMoved(t); };
+    listener_->onTouchEnded = [this](Touch* t, Event*) { interceptTouchEnded(t); };
+    listener_->onTouchCancelled = [this](Touch* t, Event*) { interceptTouchCancelled(t); };
     TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_, this);
     return true;
 }
@@ -69,8 +73,11 @@ void ScrollView::setContentSize(const Size& size) {
 
 void ScrollView::setContainer(Node* container) {
     if (!container || container == container_) return;
+    Size previous = container_ ? container_->getContentSize() : Size::ZERO;
     if (container_) removeChild(container_, true);
     container_ = container;
+    // An empty node handed in as the content takes the content size already set on the view.
+    if (container_->getContentSize() == Size::ZERO) container_->setContentSize(previous);
     container_->setIgnoreAnchorPointForPosition(false);
     container_->setAnchorPoint(Vec2::ZERO);
     container_->setPosition(Vec2::ZERO);
@@ -96,17 +103,22 @@ Vec2 ScrollView::minContainerOffset() const {
     Size content = container_ ? container_->getContentSize() : Size::ZERO;
     float sx = container_ ? container_->getScaleX() : 1.f;
     float sy = container_ ? container_->getScaleY() : 1.f;
-    return {std::min(0.f, viewSize_.width - content.width * sx), std::min(0.f, viewSize_.height - content.height * sy)};
+    return {std::min(0.f, viewSize_.width - content.width * sx),
+            std::min(0.f, viewSize_.height - content.height * sy)};
 }
 
-Vec2 ScrollView::maxContainerOffset() const { return Vec2::ZERO; }
+Vec2 ScrollView::maxContainerOffset() const {
+    return Vec2::ZERO;
+}
 
 Vec2 ScrollView::clampOffset(const Vec2& o) const {
     Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
     return {std::clamp(o.x, lo.x, hi.x), std::clamp(o.y, lo.y, hi.y)};
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_ ? container_->getPosition() : Vec2::ZERO; }
+Vec2 ScrollView::getContentOffset() const {
+    return container_ ? container_->getPosition() : Vec2::ZERO;
+}
 
 void ScrollView::setContentOffset(const Vec2& offset, bool animated) {
     if (animated) {
@@ -260,17 +272,48 @@ void ScrollView::handleRelease() {
     }
 }
 
-bool ScrollView::interceptTouchBegan(Touch* touch) { return handleTouchBegan(touch); }
-void ScrollView::interceptTouchMoved(Touch* touch) { handleTouchMoved(touch); }
-void ScrollView::interceptTouchEnded(Touch* touch) { handleTouchEnded(touch, false); }
-void ScrollView::interceptTouchCancelled(Touch* touch) { handleTouchEnded(touch, true); }
+// A view that swallows its touches hands them on to the view it lies in (a page view inside a
+// scrolling screen), so a drag across it still moves the outer content along the outer axis.
+ScrollView* ScrollView::outerViewForTouches() const {
+    return swallow_ ? enclosingScrollView(this) : nullptr;
+}
+
+bool ScrollView::interceptTouchBegan(Touch* touch) {
+    RefPtr<ScrollView> keep(this);  // a delegate may remove the view
+    if (!handleTouchBegan(touch)) return false;
+    if (ScrollView* outer = outerViewForTouches()) outer->interceptTouchBegan(touch);
+    return true;
+}
+
+void ScrollView::interceptTouchMoved(Touch* touch) {
+    if (touch->getId() != touchId_) return;
+    RefPtr<ScrollView> keep(this);
+    handleTouchMoved(touch);
+    if (ScrollView* outer = outerViewForTouches()) outer->interceptTouchMoved(touch);
+}
+
+void ScrollView::interceptTouchEnded(Touch* touch) {
+    if (touch->getId() != touchId_) return;
+    RefPtr<ScrollView> keep(this);
+    handleTouchEnded(touch, false);
+    if (ScrollView* outer = outerViewForTouches()) outer->interceptTouchEnded(touch);
+}
+
+void ScrollView::interceptTouchCancelled(Touch* touch) {
+    if (touch->getId() != touchId_) return;
+    RefPtr<ScrollView> keep(this);
+    handleTouchEnded(touch, true);
+    if (ScrollView* outer = outerViewForTouches()) outer->interceptTouchCancelled(touch);
+}
 
 void ScrollView::update(float dt) {
     if (animating_) {
         animTime_ += dt;
-        float t = animDuration_ > 0.f ? std::min(1.f, animTime_ / animDuration_) : 1.f;
+        // Fixed 1/60 s frames add up to a hair under the duration in float: count that as the end.
+        bool finished = animDuration_ <= 0.f || animTime_ + kTimeEpsilon >= animDuration_;
+        float t = finished ? 1.f : animTime_ / animDuration_;
         float k = easeOutCubic(t);
-        if (container_) container_->setPosition(animFrom_ + (animTo_ - animFrom_) * k);
+        if (container_) container_->setPosition(t >= 1.f ? animTo_ : animFrom_ + (animTo_ - animFrom_) * k);
         if (t >= 1.f) animating_ = false;
         onScrolled();
         if (!animating_) onScrollAnimationFinished();
@@ -298,12 +341,16 @@ void ScrollView::update(float dt) {
 
 void ScrollView::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!isVisible()) return;
-    int w = static_cast<int>(std::ceil(viewSize_.width));
-    int h = static_cast<int>(std::ceil(viewSize_.height));
-    if (!clipping_ || !renderer || renderer->kind() == Renderer::Kind::Null || w <= 0 || h <= 0) {
+    if (!clipping_ || !renderer || renderer->kind() == Renderer::Kind::Null || viewSize_.width <= 0.f ||
+        viewSize_.height <= 0.f) {
         Node::visit(renderer, parentTransform);
         return;
     }
+    // The target has one texel per output pixel (at least one per point), so clipped content stays
+    // as sharp as the rest of the screen in a large window.
+    float sx = std::max(1.f, renderer->getScaleX()), sy = std::max(1.f, renderer->getScaleY());
+    int w = static_cast<int>(std::ceil(viewSize_.width * sx));
+    int h = static_cast<int>(std::ceil(viewSize_.height * sy));
     if (!clipTarget_ || clipTarget_->getPixelsWide() != w || clipTarget_->getPixelsHigh() != h) {
         if (clipTarget_) {
             renderer->forgetTexture(clipTarget_);
@@ -324,11 +371,14 @@ void ScrollView::visit(Renderer* renderer, const AffineTransform& parentTransfor
     renderer->pushRenderTarget(clipTarget_, &clear);
     sortAllChildren();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
-    for (auto& child : children) child->visit(renderer, AffineTransform::IDENTITY);
+    const AffineTransform toTarget =
+        AffineTransform::scale(float(w) / viewSize_.width, float(h) / viewSize_.height);
+    for (auto& child : children)
+        child->visit(renderer, toTarget);
     renderer->popRenderTarget();
     renderer->setGlobalZ(globalZOrder_);
     Color3B c = getDisplayedColor();
-    renderer->drawQuad(clipTarget_, Rect(0, 0, float(w), float(h)), Rect(0, 0, float(w), float(h)), world,
+    renderer->drawQuad(clipTarget_, Rect(0, 0, float(w), float(h)), Rect(Vec2::ZERO, viewSize_), world,
                        Color4B(c.r, c.g, c.b, getDisplayedOpacity()));
 }
 

@@ -13,14 +13,14 @@ class ScrollView;
 class Texture2D;
 
 class ScrollViewDelegate {
-public:
+  public:
     virtual ~ScrollViewDelegate() = default;
     virtual void scrollViewDidScroll(ScrollView* view) { (void)view; }
     virtual void scrollViewDidZoom(ScrollView* view) { (void)view; }
 };
 
 class ScrollView : public Node {
-public:
+  public:
     enum class Direction { None = -1, Horizontal = 0, Vertical = 1, Both = 2 };
 
     // `container` (optional) becomes the scrolled content; an empty node is made otherwise.
@@ -69,8 +69,9 @@ public:
     // Whether `worldPoint` lies inside the view rectangle.
     bool isPointInView(const Vec2& worldPoint) const;
 
-    // Touches handed on by a child that swallowed them (a button inside the view), so that a drag
-    // starting on the button still scrolls. Same rules as the view's own listener.
+    // Touches handed on by a child that swallowed them (a button or a view inside this view), so
+    // that a drag starting on the child still scrolls. Same rules as the view's own listener; the
+    // view hands them on in turn to the view it lies in.
     bool interceptTouchBegan(Touch* touch);
     void interceptTouchMoved(Touch* touch);
     void interceptTouchEnded(Touch* touch);
@@ -84,7 +85,7 @@ public:
     // Drag distance (points) after which a touch is a drag.
     static constexpr float kDragThreshold = 8.f;
 
-protected:
+  protected:
     ScrollView() = default;
     ~ScrollView() override;
 
@@ -104,6 +105,7 @@ protected:
     void wakeUp();
     Vec2 toLocal(const Vec2& worldPoint) const { return convertToNodeSpace(worldPoint); }
     bool ancestorsVisible() const;
+    ScrollView* outerViewForTouches() const;
 
     Node* container_ = nullptr;
     Size viewSize_;

@@ -67,7 +67,8 @@ void Slider::loadProgressBarTexture(const std::string& file) {
     layout();
 }
 
-void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled) {
+void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed,
+                                  const std::string& disabled) {
     thumbNormal_ = normal;
     thumbPressed_ = pressed;
     thumbDisabled_ = disabled;
@@ -77,8 +78,8 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
 
 void Slider::showThumb(bool pressed) {
     const std::string& file = !enabled_ && !thumbDisabled_.empty() ? thumbDisabled_
-                              : pressed && !thumbPressed_.empty() ? thumbPressed_
-                                                                  : thumbNormal_;
+                              : pressed && !thumbPressed_.empty()  ? thumbPressed_
+                                                                   : thumbNormal_;
     loadWidgetImage(thumb_, file);
 }
 
@@ -126,7 +127,9 @@ void Slider::setPercent(int percent) {
     setValue(minimum_ + (maximum_ - minimum_) * static_cast<float>(percent) / 100.f);
 }
 
-int Slider::getPercent() const { return static_cast<int>(std::lround(fraction() * 100.f)); }
+int Slider::getPercent() const {
+    return static_cast<int>(std::lround(fraction() * 100.f));
+}
 
 void Slider::setEnabled(bool enabled) {
     enabled_ = enabled;

@@ -11,7 +11,7 @@
 namespace engine {
 
 class Slider : public Node {
-public:
+  public:
     enum class EventType { ON_PERCENTAGE_CHANGED, ON_SLIDEBALL_DOWN, ON_SLIDEBALL_UP, ON_SLIDEBALL_CANCEL };
     using SliderCallback = std::function<void(Ref* sender, EventType type)>;
     using ValueChangedCallback = std::function<void(Slider* slider, float value)>;
@@ -49,10 +49,10 @@ public:
     Sprite* getProgressBarRenderer() const { return progress_; }
     Sprite* getSlidBallRenderer() const { return thumb_; }
 
-protected:
+  protected:
     Slider() = default;
 
-private:
+  private:
     bool onTouchBegan(Touch* touch);
     void onTouchMoved(Touch* touch);
     void onTouchEnded(Touch* touch, bool cancelled);
@@ -62,7 +62,7 @@ private:
     void notify(EventType type);
     float fraction() const;
 
-    Sprite* bar_ = nullptr;       // children
+    Sprite* bar_ = nullptr;  // children
     Sprite* progress_ = nullptr;
     Sprite* thumb_ = nullptr;
     std::string thumbNormal_, thumbPressed_, thumbDisabled_;

@@ -34,8 +34,10 @@ bool TableView::initWithViewSize(const Size& viewSize, Node* container) {
 }
 
 TableView::~TableView() {
-    for (auto* c : used_) c->release();
-    for (auto* c : freed_) c->release();
+    for (auto* c : used_)
+        c->release();
+    for (auto* c : freed_)
+        c->release();
 }
 
 void TableView::setDelegate(TableViewDelegate* delegate) {
@@ -70,8 +72,9 @@ void TableView::updateCellPositions() {
 void TableView::updateContentSize() {
     float total = positions_.empty() ? 0.f : positions_.back();
     // Never shorter than the view, so a short top-down list starts at the top of the view.
-    Size size = direction_ == Direction::Horizontal ? Size(std::max(total, viewSize_.width), viewSize_.height)
-                                                    : Size(viewSize_.width, std::max(total, viewSize_.height));
+    Size size = direction_ == Direction::Horizontal
+                    ? Size(std::max(total, viewSize_.width), viewSize_.height)
+                    : Size(viewSize_.width, std::max(total, viewSize_.height));
     inLayout_ = true;
     ScrollView::setContentSize(size);
     inLayout_ = false;
@@ -123,7 +126,8 @@ TableViewCell* TableView::dequeueCell() {
     if (freed_.empty()) return nullptr;
     TableViewCell* cell = freed_.front();
     freed_.erase(freed_.begin());
-    cell->autorelease();  // the free list's reference goes to the pool; the table retains it again when placed
+    cell->autorelease();  // the free list's reference goes to the pool; the table retains it again when
+                          // placed
     return cell;
 }
 
@@ -174,7 +178,8 @@ void TableView::updateCellAtIndex(ptrdiff_t idx) {
 void TableView::layoutVisibleCells() {
     if (!container_ || positions_.empty()) return;
     if (cellCount_ == 0 || !dataSource_) {
-        while (!used_.empty()) moveCellOutOfSight(used_.back());
+        while (!used_.empty())
+            moveCellOutOfSight(used_.back());
         return;
     }
     Vec2 off = getContentOffset();

@@ -11,22 +11,22 @@ namespace engine {
 class TableView;
 
 class TableViewCell : public Node {
-public:
+  public:
     static TableViewCell* create();
     // Index in the table, or -1 while the cell is not in use.
     ptrdiff_t getIdx() const { return idx_; }
     void setIdx(ptrdiff_t idx) { idx_ = idx; }
     void reset() { idx_ = -1; }
 
-protected:
+  protected:
     TableViewCell() = default;
 
-private:
+  private:
     ptrdiff_t idx_ = -1;
 };
 
 class TableViewDataSource {
-public:
+  public:
     virtual ~TableViewDataSource() = default;
     // Size of cell `idx`; by default every cell has the size of cellSizeForTable.
     virtual Size tableCellSizeForIndex(TableView* table, ptrdiff_t idx) {
@@ -43,7 +43,7 @@ public:
 };
 
 class TableViewDelegate : public ScrollViewDelegate {
-public:
+  public:
     // A tap (not a drag) ended on `cell`.
     virtual void tableCellTouched(TableView* table, TableViewCell* cell) = 0;
     virtual void tableCellHighlight(TableView* table, TableViewCell* cell) { (void)table, (void)cell; }
@@ -52,10 +52,11 @@ public:
 };
 
 class TableView : public ScrollView {
-public:
+  public:
     enum class VerticalFillOrder { TopDown, BottomUp };
 
-    static TableView* create(TableViewDataSource* dataSource, const Size& viewSize, Node* container = nullptr);
+    static TableView* create(TableViewDataSource* dataSource, const Size& viewSize,
+                             Node* container = nullptr);
     bool initWithViewSize(const Size& viewSize, Node* container = nullptr);
 
     // Neither is owned; clear them before the object behind them goes away.
@@ -82,7 +83,7 @@ public:
     size_t getFreeCellCount() const { return freed_.size(); }
     ptrdiff_t getCellCount() const { return cellCount_; }
 
-protected:
+  protected:
     TableView() = default;
     ~TableView() override;
 
@@ -91,7 +92,7 @@ protected:
     void handleTouchMoved(Touch* touch) override;
     void handleTouchEnded(Touch* touch, bool cancelled) override;
 
-private:
+  private:
     void updateCellPositions();
     void updateContentSize();
     void layoutVisibleCells();

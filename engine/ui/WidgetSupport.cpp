@@ -11,7 +11,8 @@ bool widgetCanTakeTouch(const Node* node, const Vec2& worldPoint) {
     for (const Node* n = node; n; n = n->getParent()) {
         if (!n->isVisible()) return false;
         if (n != node)
-            if (auto* sv = dynamic_cast<const ScrollView*>(n); sv && !sv->isPointInView(worldPoint)) return false;
+            if (auto* sv = dynamic_cast<const ScrollView*>(n); sv && !sv->isPointInView(worldPoint))
+                return false;
     }
     return true;
 }
@@ -20,6 +21,12 @@ ScrollView* enclosingScrollView(const Node* node) {
     for (Node* p = node ? node->getParent() : nullptr; p; p = p->getParent())
         if (auto* sv = dynamic_cast<ScrollView*>(p)) return sv;
     return nullptr;
+}
+
+bool enclosingScrollViewDragged(const Node* node) {
+    for (ScrollView* sv = enclosingScrollView(node); sv; sv = enclosingScrollView(sv))
+        if (sv->isTouchMoved()) return true;
+    return false;
 }
 
 bool nodeContainsWorldPoint(const Node* node, const Vec2& worldPoint) {

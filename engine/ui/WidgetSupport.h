@@ -1,6 +1,6 @@
 #pragma once
-// Touch and picture rules shared by the widgets: a widget inside a scroll view only answers inside that view, and
-// hands touches it swallows on to the view so that a drag starting on it still scrolls.
+// Touch and picture rules shared by the widgets: a widget inside a scroll view only answers inside that view,
+// and hands touches it swallows on to the view so that a drag starting on it still scrolls.
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -19,6 +19,8 @@ bool loadWidgetImage(Sprite* sprite, const std::string& name);
 // view's view rectangle.
 bool widgetCanTakeTouch(const Node* node, const Vec2& worldPoint);
 ScrollView* enclosingScrollView(const Node* node);
+// The finger on `node` has dragged one of the scroll views it lies in: it is a scroll, not a tap.
+bool enclosingScrollViewDragged(const Node* node);
 // `worldPoint` inside the node's content rectangle.
 bool nodeContainsWorldPoint(const Node* node, const Vec2& worldPoint);
 

@@ -30,12 +30,15 @@ void drawCat(cairo_t* cr, double cx, double cy, double size);
 // A field's scenery (sky, hills, ground, props) filling w × h; used by the world map, the mini
 // map, the share pictures, wallpapers and story pages.
 void drawFieldScene(cairo_t* cr, int field, double w, double h);
+// One of the four harvest layers ("sky", "sub", "floor", "scroll"), tiling side by side.
+void drawFieldLayer(cairo_t* cr, int field, const std::string& layer, double w, double h);
 Rgb fieldSkyColor(int field);
 Rgb fieldGroundColor(int field);
 
-// Kind painters by family.
-Painter findUiPainter(const std::string& kind);
-Painter findFigurePainter(const std::string& kind);
-Painter findScenePainter(const std::string& kind);
+// The words of a picture for the entry's language: "words=ja|en|zh" ("~" is a blank). A picture
+// that has no language variants shows the English words.
+std::string wordsOf(const AssetEntry& e);
+// Small pictograms (acorn, seed, heart, clock, lock, …) filling a box of `size` centred at (cx, cy).
+void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, double size, Rgb color);
 
 }  // namespace assetgen

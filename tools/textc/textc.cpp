@@ -9,13 +9,16 @@
 //
 // Checks, every problem reported with file, line and row:
 //   - a row missing in a language (index absent, or a line without its four fields);
-//   - an empty text, except where the game expects one (kMayBeEmpty);
+//   - an empty text, except where the rules file allows one;
 //   - an index that is not a number, outside 0–554, or given twice;
-//   - placeholders ("%s", "%d", the marks "◯" and "△") other than the row needs (kPlaceholderRules);
-//     every other row holds none. "%%" is the literal percent of rows filled through printf and
+//   - placeholders ("%s", "%d", the marks "◯" and "△") other than the row needs; what each row
+//     needs, and which texts may be empty, comes from the rules file (content/text/rules.txt);
+//     every row it does not list holds none. "%%" is the literal percent of rows filled through printf and
 //     belongs nowhere else; an escape other than \n, \t, \\; text that is not valid UTF-8.
 //
-// Usage: textc [--strict] --out FILE.cpp INPUT...   (an INPUT directory stands for its *.tsv files)
+// Usage: textc [--strict] [--rules FILE] --out FILE.cpp INPUT...
+// An INPUT directory stands for its *.tsv files, and its rules.txt is the rules file unless --rules
+// names one. A malformed rules line is a problem like any other.
 // Every problem is printed. Without --strict the table is still written (an absent text becomes
 // an empty string) and the exit status is 0; with --strict any problem fails with status 1.
 // Unreadable input or unwritable output fails with status 2 in either mode.
@@ -51,43 +54,13 @@ struct Placeholders {
     bool operator==(const Placeholders&) const = default;
 };
 
-// What each row with placeholders must hold, per language. `printf` rows are filled through
-// string formatting, so a literal percent there must be written "%%".
-struct PlaceholderRule {
-    int row;
-    std::array<Placeholders, kLanguageCount> need;
-    bool printf;
-};
-
-constexpr Placeholders kNone{};
-constexpr Placeholders kOneS{.s = 1};
-constexpr Placeholders kOneCircle{.circle = 1};
-constexpr Placeholders kHourMinute{.circle = 1, .triangle = 1};
-
-const std::vector<PlaceholderRule> kPlaceholderRules = {
-    {160, {kOneS, kOneS, kOneS}, true},                     // a friend's name
-    {249, {kOneCircle, kOneCircle, kOneCircle}, false},     // acorn-gain percentage
-    {250, {kOneCircle, kNone, kOneCircle}, false},          // wait-cut percentage (not in English)
-    {275, {kOneS, kOneS, kOneS}, true},                     // an amount of acorns
-    {351, {kOneCircle, kOneCircle, kOneCircle}, false},     // tutorial counter
-    {374, {kHourMinute, kHourMinute, kHourMinute}, false},  // video available again at ◯:△
-    {500, {kOneCircle, kOneCircle, kOneCircle}, false},     // seed count
-    {515, {kOneCircle, kOneCircle, kOneCircle}, false},     // item count
-    {534, {kOneCircle, kOneCircle, kOneCircle}, false},     // the ordinal of the new clothes
-    {548, {kOneCircle, kOneCircle, kOneCircle}, false},     // acorn-gain label percentage
-    {549, {kOneCircle, kNone, kOneCircle}, false},          // wait-cut label (not in English)
-};
-
-// Texts the game expects to be empty in a language (their callers fall back or show nothing).
-struct EmptyAllowance {
-    int row;
-    std::array<bool, kLanguageCount> mayBeEmpty;
-};
-const std::vector<EmptyAllowance> kMayBeEmpty = {
-    {280, {false, true, false}},
-    {437, {true, false, false}},
-    {439, {false, true, false}},
-    {548, {true, true, true}},  // the seed shop shows the title where this label is empty
+// What a row must hold, from the rules file (content/text/rules.txt): the placeholders per language,
+// whether it is filled through printf, and which of its texts may be empty.
+struct RowRule {
+    bool listed = false;  // has a "placeholders" line
+    std::array<Placeholders, kLanguageCount> need{};
+    bool printf = false;
+    std::array<bool, kLanguageCount> mayBeEmpty{};
 };
 
 struct Location {
@@ -243,27 +216,16 @@ std::string describe(const Placeholders& p) {
     return out.empty() ? "none" : out;
 }
 
-const PlaceholderRule* ruleFor(int row) {
-    for (const auto& rule : kPlaceholderRules)
-        if (rule.row == row) return &rule;
-    return nullptr;
-}
-
-bool mayBeEmpty(int row, int language) {
-    for (const auto& allowance : kMayBeEmpty)
-        if (allowance.row == row) return allowance.mayBeEmpty[language];
-    return false;
-}
-
-void checkText(const std::string& text, int row, int language, const Location& at, Reporter& report) {
+void checkText(const std::string& text, int row, int language, const std::vector<RowRule>& rules,
+               const Location& at, Reporter& report) {
     const std::string lang = kLanguageNames[language];
+    const RowRule& rule = rules[row];
     if (!validUtf8(text)) report.problem(at, row, lang + " text is not valid UTF-8");
     if (text.empty()) {
-        if (!mayBeEmpty(row, language)) report.problem(at, row, lang + " text is empty");
+        if (!rule.mayBeEmpty[language]) report.problem(at, row, lang + " text is empty");
         return;
     }
-    const PlaceholderRule* rule = ruleFor(row);
-    const Placeholders need = rule != nullptr ? rule->need[language] : kNone;
+    const Placeholders need = rule.need[language];
     const Scan scan = scanPlaceholders(text);
     if (!(scan.found == need)) {
         std::string message =
@@ -274,11 +236,110 @@ void checkText(const std::string& text, int row, int language, const Location& a
             message += " (it has a look-alike circle; the mark is U+25EF \u25EF)";
         report.problem(at, row, message);
     }
-    const bool printf = rule != nullptr && rule->printf;
-    if (printf && scan.strayPercent > 0)
+    if (rule.printf && scan.strayPercent > 0)
         report.problem(at, row, lang + " text is filled through printf: write a literal percent as \"%%\"");
-    if (!printf && scan.doublePercent > 0)
+    if (!rule.printf && scan.doublePercent > 0)
         report.problem(at, row, lang + " text holds \"%%\", which would be shown doubled (write \"%\")");
+}
+
+// Blank-separated words of a rules line, without its "#" comment.
+std::vector<std::string> words(std::string line) {
+    const auto hash = line.find('#');
+    if (hash != std::string::npos) line.erase(hash);
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string word; in >> word;)
+        out.push_back(word);
+    return out;
+}
+
+std::optional<int> parseIndex(const std::string& field);
+
+std::optional<int> languageNamed(const std::string& word) {
+    static constexpr std::array<const char*, kLanguageCount> kCodes = {"ja", "en", "zh"};
+    for (int language = 0; language < kLanguageCount; ++language)
+        if (word == kCodes[language]) return language;
+    return std::nullopt;
+}
+
+// Reads the rules file; every malformed line is a problem (the rules decide what the table is
+// checked against, so a slip there must not pass silently). False when it cannot be read.
+bool readRules(const fs::path& path, std::vector<RowRule>& rules, Reporter& report) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::cerr << "textc: error: cannot read rules " << path.string() << "\n";
+        return false;
+    }
+    Location at{path.string(), 0};
+    std::vector<bool> emptyListed(kRowCount, false);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++at.line;
+        if (at.line == 1 && line.rfind("\xEF\xBB\xBF", 0) == 0) line.erase(0, 3);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const auto w = words(line);
+        if (w.empty()) continue;
+        const auto row = w.size() >= 2 ? parseIndex(w[1]) : std::nullopt;
+        if (!row || *row >= kRowCount) {
+            report.problem(
+                at, -1,
+                "rules: expected \"placeholders ROW JA EN ZH [printf]\" or \"empty ROW LANGUAGE...\" "
+                "with ROW in 0-" +
+                    std::to_string(kRowCount - 1));
+            continue;
+        }
+        RowRule& rule = rules[*row];
+        if (w[0] == "placeholders") {
+            if (w.size() != 2 + kLanguageCount && !(w.size() == 3 + kLanguageCount && w.back() == "printf")) {
+                report.problem(at, *row, "rules: expected \"placeholders ROW JA EN ZH [printf]\"");
+                continue;
+            }
+            if (rule.listed) {
+                report.problem(at, *row, "rules: placeholders given twice; this line is ignored");
+                continue;
+            }
+            RowRule parsed = rule;
+            bool ok = true;
+            for (int language = 0; language < kLanguageCount; ++language) {
+                const std::string& marks = w[2 + language];
+                if (marks == "-") continue;
+                const Scan scan = scanPlaceholders(marks);
+                // Only marks, nothing else: each one is the length of its kind.
+                const std::size_t length = 2 * (scan.found.s + scan.found.d) +
+                                           std::string(kCircle).size() * scan.found.circle +
+                                           std::string(kTriangle).size() * scan.found.triangle;
+                if (length != marks.size() || scan.doublePercent > 0) {
+                    report.problem(at, *row,
+                                   "rules: \"" + marks + "\" is not a run of %s, %d, " + kCircle + ", " +
+                                       kTriangle + " or \"-\"");
+                    ok = false;
+                }
+                parsed.need[language] = scan.found;
+            }
+            if (!ok) continue;
+            parsed.listed = true;
+            parsed.printf = w.size() == 3 + kLanguageCount;
+            rule = parsed;
+        } else if (w[0] == "empty") {
+            if (w.size() < 3 || emptyListed[*row]) {
+                report.problem(at, *row,
+                               w.size() < 3 ? "rules: expected \"empty ROW LANGUAGE...\""
+                                            : "rules: empty texts given twice; this line is ignored");
+                continue;
+            }
+            emptyListed[*row] = true;
+            for (std::size_t i = 2; i < w.size(); ++i) {
+                const auto language = languageNamed(w[i]);
+                if (language)
+                    rule.mayBeEmpty[*language] = true;
+                else
+                    report.problem(at, *row, "rules: \"" + w[i] + "\" is not a language (ja, en, zh)");
+            }
+        } else {
+            report.problem(at, *row, "rules: unknown rule \"" + w[0] + "\" (placeholders, empty)");
+        }
+    }
+    return true;
 }
 
 std::vector<std::string> splitTabs(const std::string& line) {
@@ -304,7 +365,8 @@ std::optional<int> parseIndex(const std::string& field) {
 }
 
 // Reads one file into `rows`; false when it cannot be read at all.
-bool readFile(const fs::path& path, std::vector<Row>& rows, Reporter& report) {
+bool readFile(const fs::path& path, std::vector<Row>& rows, const std::vector<RowRule>& rules,
+              Reporter& report) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         std::cerr << "textc: error: cannot read " << path.string() << "\n";
@@ -356,7 +418,7 @@ bool readFile(const fs::path& path, std::vector<Row>& rows, Reporter& report) {
                 continue;
             }
             target.text[language] = unescape(fields[field], at, row, report);
-            checkText(*target.text[language], row, language, at, report);
+            checkText(*target.text[language], row, language, rules, at, report);
         }
     }
     return true;
@@ -452,7 +514,7 @@ bool writeAtomically(const fs::path& path, const std::string& content) {
 }
 
 int usage() {
-    std::cerr << "usage: textc [--strict] --out FILE.cpp INPUT.tsv|DIR...\n";
+    std::cerr << "usage: textc [--strict] [--rules FILE] --out FILE.cpp INPUT.tsv|DIR...\n";
     return 2;
 }
 
@@ -461,6 +523,7 @@ int usage() {
 int main(int argc, char** argv) {
     bool strict = false;
     std::string output;
+    fs::path rulesPath;
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -469,11 +532,16 @@ int main(int argc, char** argv) {
         } else if (arg == "--out") {
             if (++i >= argc) return usage();
             output = argv[i];
+        } else if (arg == "--rules") {
+            if (++i >= argc) return usage();
+            rulesPath = argv[i];
         } else if (!arg.empty() && arg[0] == '-') {
             return usage();
         } else {
             std::error_code ec;
             if (fs::is_directory(arg, ec)) {
+                if (rulesPath.empty() && fs::exists(fs::path(arg) / "rules.txt", ec))
+                    rulesPath = fs::path(arg) / "rules.txt";
                 for (const auto& entry : fs::directory_iterator(arg, ec))
                     if (entry.is_regular_file() && entry.path().extension() == ".tsv")
                         inputs.push_back(entry.path());
@@ -483,15 +551,21 @@ int main(int argc, char** argv) {
         }
     }
     if (output.empty()) return usage();
+    if (rulesPath.empty()) {
+        std::cerr << "textc: error: no rules file (give --rules FILE, or a directory holding rules.txt)\n";
+        return 2;
+    }
 
     // File-name order decides which line counts as the first of a duplicated index.
     std::sort(inputs.begin(), inputs.end(),
               [](const fs::path& a, const fs::path& b) { return a.filename() < b.filename(); });
 
     Reporter report(strict);
+    std::vector<RowRule> rules(kRowCount);
+    if (!readRules(rulesPath, rules, report)) return 2;
     std::vector<Row> rows(kRowCount);
     for (const auto& input : inputs)
-        if (!readFile(input, rows, report)) return 2;
+        if (!readFile(input, rows, rules, report)) return 2;
     if (inputs.empty()) report.problem(-1, "no .tsv files given");
     reportMissingRows(rows, report);
 

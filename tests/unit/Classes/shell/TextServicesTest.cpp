@@ -137,6 +137,54 @@ TEST(MVLang, RowsOutsideTheTableAreEmptyInEveryLanguage) {
     }
 }
 
+// Rows whose words the game relies on: callers fill their marks, compare them or fall back on them.
+TEST(MVLang, RowsReadAsTheGameShowsThem) {
+    const struct {
+        int row;
+        eMVLanguage language;
+        const char* text;
+    } cases[] = {
+        {148, eMVLanguageEnglish, "Viewing completed★You got golden seeds!"},
+        {160, eMVLanguageEnglish, "\"%s\" appeared!\nThis Nuvo will help you pick the crops."},
+        {169, eMVLanguageEnglish, "Daikon"},
+        {223, eMVLanguageEnglish, "Kombu"},
+        {226, eMVLanguageEnglish, "Mushroom\nForest"},
+        {244, eMVLanguageEnglish, "sec"},
+        {249, eMVLanguageEnglish, "Acquired acorns up by ◯% permanently"},
+        {250, eMVLanguageEnglish, "Cut wait time"},
+        {256, eMVLanguageEnglish, "BOSS"},
+        {275, eMVLanguageEnglish, "Got a %s"},
+        {280, eMVLanguageEnglish, ""},
+        {280, eMVLanguageJapanese, "気に入ったらダウンロードしてね！"},
+        {284, eMVLanguageEnglish,
+         "When you draw a new lot, you will not be able to download today's wallpaper anymore."},
+        {345, eMVLanguageEnglish, "Awakening"},
+        {351, eMVLanguageEnglish, "◯"},
+        {351, eMVLanguageJapanese, "残り◯本"},
+        {374, eMVLanguageEnglish, "Can view again after ◯:△!"},
+        {395, eMVLanguageEnglish, "Do you want to challenge a boss?"},
+        {437, eMVLanguageJapanese, ""},
+        {439, eMVLanguageEnglish, ""},
+        {522, eMVLanguageEnglish, "You do not have enough gold nuggets. Would you like to purchase some?"},
+        {534, eMVLanguageEnglish, "You leveled up\nand got ◯ clothes."},
+        {545, eMVLanguageEnglish, "START"},
+        // In English the seed shop's upgrade labels are their titles' words (label and title agree).
+        {548, eMVLanguageEnglish, "Acquired acorns up by ◯% permanently"},
+        {549, eMVLanguageEnglish, "Cut wait time"},
+        {554, eMVLanguageEnglish, "Share complete!!"},
+    };
+    for (const auto& c : cases) {
+        MVUtil::setLang(c.language);
+        EXPECT_EQ(MVLang::lang(c.row), c.text) << "row " << c.row << " language " << c.language;
+    }
+    // The story pages are there in every language, first to last.
+    for (auto language : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
+        MVUtil::setLang(language);
+        for (int row : {31, 147})
+            EXPECT_FALSE(MVLang::lang(row).empty()) << "row " << row << " language " << language;
+    }
+}
+
 TEST(MVUtilStrings, Trim) {
     EXPECT_EQ(MVUtil::trim("  ", " "), "");
     EXPECT_EQ(MVUtil::trim("", " "), "");

@@ -38,6 +38,7 @@ class TextcTest : public testing::Test {
         dir_ = fs::path(data) / "text";
         fs::create_directories(dir_);
         out_ = fs::path(data) / "table.cpp";
+        rules_ = TEXT_RULES_PATH;  // the rules the game's own table is checked against
         for (int row = 0; row < 555; ++row) {
             const std::string n = std::to_string(row);
             rows_[row] = {"ja " + n, "en " + n, "zh " + n};
@@ -74,6 +75,7 @@ class TextcTest : public testing::Test {
     RunResult run(bool strict, const std::vector<std::string>& inputs = {}) {
         std::string command = quoted(TEXTC_PATH);
         if (strict) command += " --strict";
+        if (!rules_.empty()) command += " --rules " + quoted(rules_.string());
         command += " --out " + quoted(out_.string());
         if (inputs.empty()) command += " " + quoted(dir_.string());
         for (const auto& input : inputs)
@@ -125,7 +127,21 @@ class TextcTest : public testing::Test {
         return out;
     }
 
-    fs::path dir_, out_;
+    // The game's rules, without the lines that begin with `drop`.
+    static std::string gameRules(const std::string& drop = "\x01") {
+        std::ifstream in(TEXT_RULES_PATH);
+        std::string line, out;
+        while (std::getline(in, line))
+            if (line.rfind(drop, 0) != 0) out += line + "\n";
+        return out;
+    }
+    void writeRules(const std::string& content) {
+        rules_ = dir_.parent_path() / "rules.txt";
+        std::ofstream file(rules_, std::ios::binary);
+        file << content;
+    }
+
+    fs::path dir_, out_, rules_;
     std::map<int, Texts> rows_;
 };
 
@@ -274,6 +290,89 @@ TEST_F(TextcTest, UnreadableInputFailsEvenWhenLenient) {
     const RunResult result = run(false, {"texts.tsv", "absent.tsv"});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("cannot read"), std::string::npos) << result.output;
+}
+
+TEST_F(TextcTest, RulesFileDecidesWhatEachRowHolds) {
+    // Rows the real rules leave alone become placeholder rows, and the other way round.
+    writeRules(gameRules("placeholders 160") +
+               "placeholders 10 - %d ◯△ printf  # a comment\n"
+               "empty 11 ja zh\n");
+    rows_[10] = {"ja 10", "%d friends, 100%% sure", "◯:△"};
+    rows_[11] = {"", "en 11", ""};
+    rows_[160] = {"ja 160", "en 160", "zh 160"};
+    writeAll();
+    const RunResult accepted = run(true);
+    EXPECT_EQ(accepted.status, 0) << accepted.output;
+
+    rows_[10][1] = "friends";
+    rows_[11][1] = "";
+    rows_[160][0] = "%s";
+    writeAll();
+    const RunResult refused = run(true);
+    EXPECT_EQ(refused.status, 1);
+    for (const char* complaint :
+         {"row 10: English text holds placeholders none, expected \"%d\"", "row 11: English text is empty",
+          "row 160: Japanese text holds placeholders \"%s\", expected none"})
+        EXPECT_NE(refused.output.find(complaint), std::string::npos) << complaint << "\n" << refused.output;
+}
+
+TEST_F(TextcTest, MalformedRulesAreReportedWithTheirLine) {
+    const struct {
+        const char* line;
+        const char* complaint;
+    } cases[] = {
+        {"placeholders 160 %s %s", "row 160: rules: expected \"placeholders ROW JA EN ZH [printf]\""},
+        {"placeholders 160 %s %s %s sprintf",
+         "row 160: rules: expected \"placeholders ROW JA EN ZH [printf]\""},
+        {"placeholders 555 - - -", "rules: expected"},
+        {"placeholders x - - -", "rules: expected"},
+        {"placeholders 249 ◯ O ◯", "row 249: rules: \"O\" is not a run of"},
+        {"placeholders 249 ◯ %x ◯", "row 249: rules: \"%x\" is not a run of"},
+        {"empty 280 fr", "row 280: rules: \"fr\" is not a language"},
+        {"empty 280", "row 280: rules: expected \"empty ROW LANGUAGE...\""},
+        {"blank 280 en", "row 280: rules: unknown rule \"blank\""},
+    };
+    writeAll();
+    for (const auto& c : cases) {
+        writeRules(std::string("# fixture\n") + c.line + "\n" + gameRules());
+        const RunResult result = run(true);
+        EXPECT_EQ(result.status, 1) << c.line;
+        const std::string at = rules_.string() + ":2: error: ";
+        EXPECT_NE(result.output.find(at), std::string::npos) << c.line << "\n" << result.output;
+        EXPECT_NE(result.output.find(c.complaint), std::string::npos) << c.line << "\n" << result.output;
+    }
+
+    // A row's rule given twice is a slip too, even when both lines agree.
+    writeRules(gameRules() + "placeholders 249 ◯ ◯ ◯\nempty 280 en\n");
+    const RunResult twice = run(true);
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_NE(twice.output.find("row 249: rules: placeholders given twice"), std::string::npos)
+        << twice.output;
+    EXPECT_NE(twice.output.find("row 280: rules: empty texts given twice"), std::string::npos)
+        << twice.output;
+}
+
+TEST_F(TextcTest, MissingRulesFileFailsEvenWhenLenient) {
+    writeAll();
+    rules_ = dir_ / "absent-rules.txt";
+    EXPECT_EQ(run(false).status, 2);
+
+    // Without --rules a directory brings its own rules.txt, and one without fails.
+    rules_.clear();
+    const RunResult none = run(false);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.output.find("no rules file"), std::string::npos) << none.output;
+    fs::copy_file(TEXT_RULES_PATH, dir_ / "rules.txt");
+    EXPECT_EQ(run(true).status, 0);
+}
+
+TEST_F(TextcTest, TheGamesOwnTableIsClean) {
+    // The shipped folder, with the rules.txt that lives beside its tables.
+    dir_ = fs::path(TEXT_RULES_PATH).parent_path();
+    rules_.clear();
+    const RunResult result = run(true);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_EQ(result.output, "");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using namespace engine;
 
 class ActionTest : public enginetest::DirectorTest {
-protected:
+  protected:
     Node* addNode() {
         Node* n = Node::create();
         scene->addChild(n);
@@ -45,45 +45,77 @@ struct EndStateCase {
 
 TEST_F(ActionTest, EveryKindReachesItsExactEndState) {
     const std::vector<EndStateCase> cases = {
-        {"MoveBy", [] { return MoveBy::create(0.5f, {10, -20}); }, 30,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(110, 80)); }},
+        {"MoveBy",
+         [] {
+             return MoveBy::create(0.5f, {10, -20});
+         },
+         30, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(110, 80)); }},
         {"ScaleTo", [] { return ScaleTo::create(0.25f, 1.7f, 0.3f); }, 15,
          [](Node* n) {
              EXPECT_EQ(n->getScaleX(), 1.7f);
              EXPECT_EQ(n->getScaleY(), 0.3f);
          }},
-        {"ScaleBy", [] { return ScaleBy::create(0.1f, 3.f); }, 6, [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 3.f); }},
-        {"RotateTo", [] { return RotateTo::create(0.2f, 33.3f); }, 12, [](Node* n) { EXPECT_EQ(n->getRotation(), 33.3f); }},
-        {"RotateBy", [] { return RotateBy::create(1.f, 720.f); }, 60, [](Node* n) { EXPECT_EQ(n->getRotation(), 720.f); }},
-        {"FadeTo", [] { return FadeTo::create(0.3f, 77); }, 18, [](Node* n) { EXPECT_EQ(n->getOpacity(), 77); }},
+        {"ScaleBy", [] { return ScaleBy::create(0.1f, 3.f); }, 6,
+         [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 3.f); }},
+        {"RotateTo", [] { return RotateTo::create(0.2f, 33.3f); }, 12,
+         [](Node* n) { EXPECT_EQ(n->getRotation(), 33.3f); }},
+        {"RotateBy", [] { return RotateBy::create(1.f, 720.f); }, 60,
+         [](Node* n) { EXPECT_EQ(n->getRotation(), 720.f); }},
+        {"FadeTo", [] { return FadeTo::create(0.3f, 77); }, 18,
+         [](Node* n) { EXPECT_EQ(n->getOpacity(), 77); }},
         {"FadeOut", [] { return FadeOut::create(0.1f); }, 6, [](Node* n) { EXPECT_EQ(n->getOpacity(), 0); }},
         {"TintTo", [] { return TintTo::create(0.3f, 34, 172, 134); }, 18,
          [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(34, 172, 134)); }},
         {"TintBy", [] { return TintBy::create(0.3f, -55, 0, -255); }, 18,
          [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(200, 255, 0)); }},
-        {"JumpBy", [] { return JumpBy::create(0.4f, {-30, 25}, 100, 1); }, 24,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(70, 125)); }},
-        {"JumpTo", [] { return JumpTo::create(0.4f, {7, 8}, 50, 3); }, 24,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7, 8)); }},
-        {"BezierTo", [] { return BezierTo::create(1.f, {{100, 100}, {512, 900}, {220, 978}}); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(220, 978)); }},
-        {"EaseIn(MoveTo)", [] { return EaseIn::create(MoveTo::create(1.f, {512, 914}), 2.f); }, 60,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(512, 914)); }},
+        {"JumpBy",
+         [] {
+             return JumpBy::create(0.4f, {-30, 25}, 100, 1);
+         },
+         24, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(70, 125)); }},
+        {"JumpTo",
+         [] {
+             return JumpTo::create(0.4f, {7, 8}, 50, 3);
+         },
+         24, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(7, 8)); }},
+        {"BezierTo",
+         [] {
+             return BezierTo::create(1.f, {{100, 100}, {512, 900}, {220, 978}});
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(220, 978)); }},
+        {"EaseIn(MoveTo)",
+         [] {
+             return EaseIn::create(MoveTo::create(1.f, {512, 914}), 2.f);
+         },
+         60, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(512, 914)); }},
         {"EaseBackOut(ScaleTo)", [] { return EaseBackOut::create(ScaleTo::create(0.3f, 1.2f)); }, 18,
          [](Node* n) { EXPECT_EQ(n->getScale(), 1.2f); }},
-        {"EaseElasticOut(MoveBy)", [] { return EaseElasticOut::create(MoveBy::create(0.5f, {0, 50})); }, 30,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, 150)); }},
+        {"EaseElasticOut(MoveBy)",
+         [] {
+             return EaseElasticOut::create(MoveBy::create(0.5f, {0, 50}));
+         },
+         30, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(100, 150)); }},
         {"EaseBounceOut(FadeTo)", [] { return EaseBounceOut::create(FadeTo::create(0.2f, 10)); }, 12,
          [](Node* n) { EXPECT_EQ(n->getOpacity(), 10); }},
-        {"Sequence", [] { return Sequence::create(MoveBy::create(0.1f, {1, 0}), MoveBy::create(0.2f, {0, 1}), nullptr); },
+        {"Sequence",
+         [] {
+             return Sequence::create(MoveBy::create(0.1f, {1, 0}), MoveBy::create(0.2f, {0, 1}), nullptr);
+         },
          18, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(101, 101)); }},
-        {"Spawn", [] { return Spawn::create(MoveBy::create(0.5f, {50, 0}), FadeTo::create(0.2f, 0), nullptr); }, 30,
+        {"Spawn",
+         [] {
+             return Spawn::create(MoveBy::create(0.5f, {50, 0}), FadeTo::create(0.2f, 0), nullptr);
+         },
+         30,
          [](Node* n) {
              EXPECT_EQ(n->getPosition(), Vec2(150, 100));
              EXPECT_EQ(n->getOpacity(), 0);
          }},
-        {"Repeat", [] { return Repeat::create(MoveBy::create(0.1f, {5, 0}), 4); }, 24,
-         [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(120, 100)); }},
+        {"Repeat",
+         [] {
+             return Repeat::create(MoveBy::create(0.1f, {5, 0}), 4);
+         },
+         24, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(120, 100)); }},
         {"Blink", [] { return Blink::create(1.f, 5); }, 60, [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
     };
     for (const auto& c : cases) {
@@ -105,9 +137,11 @@ TEST_F(ActionTest, SequenceRunsStepsInOrderAtTheirFrames) {
     std::vector<std::string> log;
     int frame = 0;
     n->schedule([&](float) { ++frame; }, 0.f, "count");
-    auto mark = [&](std::string what) { return CallFunc::create([&, what] { log.push_back(what + "@" + std::to_string(frame)); }); };
-    n->runAction(Sequence::create(mark("start"), DelayTime::create(0.1f), mark("a"), MoveBy::create(0.2f, {10, 0}),
-                                  mark("b"), Hide::create(), nullptr));
+    auto mark = [&](std::string what) {
+        return CallFunc::create([&, what] { log.push_back(what + "@" + std::to_string(frame)); });
+    };
+    n->runAction(Sequence::create(mark("start"), DelayTime::create(0.1f), mark("a"),
+                                  MoveBy::create(0.2f, {10, 0}), mark("b"), Hide::create(), nullptr));
     frames(20);
     // Actions step before the frame counter (they run first in a frame): frame k shows k - 1.
     EXPECT_EQ(log, (std::vector<std::string>{"start@0", "a@5", "b@17"}));
@@ -190,8 +224,8 @@ TEST_F(ActionTest, RemoveSelfInASequenceReleasesTheNodeSafely) {
     int deaths = 0, after = 0;
     Node* n = Dying::make(&deaths);
     scene->addChild(n);
-    n->runAction(Sequence::create(DelayTime::create(0.05f), RemoveSelf::create(), CallFunc::create([&] { ++after; }),
-                                  nullptr));
+    n->runAction(Sequence::create(DelayTime::create(0.05f), RemoveSelf::create(),
+                                  CallFunc::create([&] { ++after; }), nullptr));
     frames(10);
     EXPECT_EQ(deaths, 1);
     EXPECT_EQ(after, 0) << "the cleanup of the removed node stops the rest of the sequence";
@@ -236,15 +270,24 @@ TEST_F(ActionTest, ReverseUndoesRelativeActions) {
 
 TEST_F(ActionTest, EasingCurvesStartAtZeroAndEndAtOne) {
     std::vector<RefPtr<ActionEase>> eases = {
-        EaseIn::create(DelayTime::create(1), 2),      EaseOut::create(DelayTime::create(1), 2),
-        EaseInOut::create(DelayTime::create(1), 2),   EaseSineIn::create(DelayTime::create(1)),
-        EaseSineOut::create(DelayTime::create(1)),    EaseSineInOut::create(DelayTime::create(1)),
-        EaseExponentialIn::create(DelayTime::create(1)), EaseExponentialOut::create(DelayTime::create(1)),
-        EaseExponentialInOut::create(DelayTime::create(1)), EaseBackIn::create(DelayTime::create(1)),
-        EaseBackOut::create(DelayTime::create(1)),    EaseBackInOut::create(DelayTime::create(1)),
-        EaseBounceIn::create(DelayTime::create(1)),   EaseBounceOut::create(DelayTime::create(1)),
-        EaseBounceInOut::create(DelayTime::create(1)), EaseElasticIn::create(DelayTime::create(1)),
-        EaseElasticOut::create(DelayTime::create(1)), EaseElasticInOut::create(DelayTime::create(1)),
+        EaseIn::create(DelayTime::create(1), 2),
+        EaseOut::create(DelayTime::create(1), 2),
+        EaseInOut::create(DelayTime::create(1), 2),
+        EaseSineIn::create(DelayTime::create(1)),
+        EaseSineOut::create(DelayTime::create(1)),
+        EaseSineInOut::create(DelayTime::create(1)),
+        EaseExponentialIn::create(DelayTime::create(1)),
+        EaseExponentialOut::create(DelayTime::create(1)),
+        EaseExponentialInOut::create(DelayTime::create(1)),
+        EaseBackIn::create(DelayTime::create(1)),
+        EaseBackOut::create(DelayTime::create(1)),
+        EaseBackInOut::create(DelayTime::create(1)),
+        EaseBounceIn::create(DelayTime::create(1)),
+        EaseBounceOut::create(DelayTime::create(1)),
+        EaseBounceInOut::create(DelayTime::create(1)),
+        EaseElasticIn::create(DelayTime::create(1)),
+        EaseElasticOut::create(DelayTime::create(1)),
+        EaseElasticInOut::create(DelayTime::create(1)),
     };
     for (auto& e : eases) {
         EXPECT_NEAR(e->ease(0.0001f), 0.f, 0.01f);
@@ -255,7 +298,7 @@ TEST_F(ActionTest, EasingCurvesStartAtZeroAndEndAtOne) {
     EXPECT_NEAR(EaseSineInOut::create(DelayTime::create(1))->ease(0.5f), 0.5f, 1e-6);
     EXPECT_NEAR(EaseIn::create(DelayTime::create(1), 2)->ease(0.5f), 0.25f, 1e-6);
     EXPECT_NEAR(EaseOut::create(DelayTime::create(1), 2)->ease(0.5f), 0.75f, 1e-6);
-    EXPECT_LT(EaseBackIn::create(DelayTime::create(1))->ease(0.2f), 0.f);  // pulls back first
+    EXPECT_LT(EaseBackIn::create(DelayTime::create(1))->ease(0.2f), 0.f);   // pulls back first
     EXPECT_GT(EaseBackOut::create(DelayTime::create(1))->ease(0.8f), 1.f);  // overshoots
 }
 

@@ -11,6 +11,7 @@
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/DataDir.h"
+#include "engine/base/Log.h"
 #include "engine/time/Clock.h"
 
 namespace {
@@ -249,6 +250,26 @@ TEST_F(MixerAudio, UndecodableFilesAreRefusedQuietly) {
     EXPECT_EQ(a.playEffect(junk), 0u);
     a.playBackgroundMusic(junk);
     EXPECT_FALSE(a.isBackgroundMusicPlaying());
+}
+
+// No usable sound device (a CI machine): the automatic choice is the silent, recording backend.
+TEST(AudioBackendChoice, NoDeviceFallsBackToTheSilentRecorder) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::vector<std::string> lines;
+    engine::setLogSink([&](engine::LogLevel, const std::string& l) { lines.push_back(l); });
+    auto& a = AudioEngine::getInstance();
+    a.selectBackend(AudioEngine::BackendKind::Auto);
+    EXPECT_TRUE(a.isSilent());
+    EXPECT_STREQ(a.getBackendName(), "silent");
+    a.selectBackend(AudioEngine::BackendKind::Mixer);  // asked for sound: still no crash, still silent
+    engine::setLogSink(nullptr);
+    EXPECT_TRUE(a.isSilent());
+    EXPECT_FALSE(lines.empty());
+    a.clearRecordedCalls();
+    a.playEffect("sound/se/missing.mp3");
+    ASSERT_EQ(a.getRecordedCalls().size(), 1u);
+    EXPECT_EQ(a.getRecordedCalls()[0].kind, AudioCall::Kind::PlayEffect);
+    a.shutdown();
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ using namespace engine;
 
 // A scene that logs its lifecycle and its death.
 class LogScene : public Scene {
-public:
+  public:
     static LogScene* create(std::string name, std::vector<std::string>* log) {
         auto* s = new LogScene();
         s->name_ = std::move(name);
@@ -36,14 +37,14 @@ public:
         log_->push_back("exit " + name_);
     }
 
-protected:
+  protected:
     ~LogScene() override { log_->push_back("dead " + name_); }
     std::string name_;
     std::vector<std::string>* log_ = nullptr;
 };
 
 class DirectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         d = Director::getInstance();
         d->reset();
@@ -89,8 +90,8 @@ TEST_F(DirectorTest, PopToRootAndSeveralChangesInOneFrame) {
     EXPECT_EQ(d->getRunningScene(), root);
     EXPECT_EQ(d->getSceneCount(), 1u);
     // "a" was covered before it ever ran.
-    EXPECT_EQ(log, (std::vector<std::string>{"enter root", "exit root", "enter b", "dead a", "exit b", "dead b",
-                                             "enter root"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"enter root", "exit root", "enter b", "dead a", "exit b",
+                                             "dead b", "enter root"}));
 }
 
 TEST_F(DirectorTest, CoveredSceneIsPausedUntilUncovered) {
@@ -158,7 +159,7 @@ TEST_F(DirectorTest, AutoreleasePoolIsDrainedAfterEveryFrame) {
 }
 
 class RecordingDelegate : public ApplicationDelegate {
-public:
+  public:
     bool applicationDidFinishLaunching() override {
         calls.push_back("launch");
         return true;
@@ -191,6 +192,143 @@ TEST_F(DirectorTest, BackgroundAndForegroundReachTheDelegateOnce) {
     d->dispatchInputEvent({InputEvent::Type::Quit, 0, {}});
     EXPECT_TRUE(d->isQuitRequested());
     Application::getInstance()->setDelegate(nullptr);
+}
+
+// A renderer whose input is scripted by the test: each frame's poll hands out what was queued.
+class ScriptedRenderer : public Renderer {
+  public:
+    Kind kind() const override { return Kind::Null; }
+    void pollEvents(std::vector<InputEvent>& out) override {
+        ++polls;
+        out.insert(out.end(), queued.begin(), queued.end());
+        queued.clear();
+    }
+    std::vector<InputEvent> queued;
+    int polls = 0;
+
+  protected:
+    void submit(const Command*, size_t, const Vertex*) override {}
+    void bindTarget(Texture2D*, const Color4B*) override {}
+    void clearFrame(const Color4B&) override {}
+};
+
+TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
+    ScriptedRenderer renderer;
+    d->setRenderer(&renderer);
+    RecordingDelegate delegate;
+    Application::getInstance()->setDelegate(&delegate);
+    auto* scene = Scene::create();
+    d->runWithScene(scene);
+    int updates = 0;
+    scene->schedule([&](float) { ++updates; }, 0.f, "count");
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        log.push_back("began " + std::to_string(int(t->getLocation().x)));
+        return true;
+    };
+    l->onTouchMoved = [&](Touch* t, Event*) {
+        log.push_back("moved " + std::to_string(int(t->getLocation().x)));
+    };
+    l->onTouchEnded = [&](Touch*, Event*) { log.push_back("ended"); };
+    l->onTouchCancelled = [&](Touch*, Event*) { log.push_back("cancelled"); };
+    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(l, scene);
+
+    renderer.queued = {{InputEvent::Type::TouchBegan, 0, {10, 20}},
+                       {InputEvent::Type::TouchMoved, 0, {30, 20}}};
+    d->stepFrames(1);
+    renderer.queued = {{InputEvent::Type::TouchEnded, 0, {30, 20}},
+                       {InputEvent::Type::TouchBegan, 1, {50, 5}}};
+    d->stepFrames(1);
+    EXPECT_EQ(updates, 2);
+
+    // Leaving with a finger down: the touch is cancelled, the game hears it, frames stop.
+    renderer.queued = {{InputEvent::Type::EnterBackground, 0, {}}};
+    d->stepFrames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"began 10", "moved 30", "ended", "began 50", "cancelled"}));
+    EXPECT_TRUE(d->isAnimationStopped());
+    int polls = renderer.polls;
+    d->stepFrames(10);
+    EXPECT_EQ(updates, 2) << "no game time passes in the background";
+    EXPECT_EQ(renderer.polls, polls + 10) << "input is still polled, so the return is seen";
+
+    renderer.queued = {{InputEvent::Type::EnterForeground, 0, {}}};
+    d->stepFrames(1);
+    EXPECT_FALSE(d->isAnimationStopped());
+    d->stepFrames(1);
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"background", "foreground"}));
+
+    renderer.queued = {{InputEvent::Type::Quit, 0, {}}};
+    d->stepFrames(5);
+    EXPECT_TRUE(d->isQuitRequested());
+    EXPECT_EQ(updates, 4) << "the frame that saw the quit finishes; none follows";
+    Application::getInstance()->setDelegate(nullptr);
+    d->setRenderer(nullptr);
+}
+
+TEST_F(DirectorTest, PauseHoldsGameTimeAndFrameSettingsRefuseNonsense) {
+    auto* scene = Scene::create();
+    d->runWithScene(scene);
+    int updates = 0;
+    scene->schedule([&](float) { ++updates; }, 0.f, "count");
+    d->pause();
+    d->stepFrames(3);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(d->getTotalFrames(), 3u) << "a paused director still draws";
+    d->resume();
+    d->stepFrames(2, 0.25f);
+    EXPECT_EQ(updates, 2);
+    EXPECT_NEAR(d->getTotalTime(), 3.0 / 60.0 + 0.5, 1e-6);
+
+    double interval = d->getAnimationInterval();
+    d->setAnimationInterval(1.0 / 30.0);
+    EXPECT_DOUBLE_EQ(d->getAnimationInterval(), 1.0 / 30.0);
+    d->setAnimationInterval(0.0);
+    d->setAnimationInterval(-1.0);
+    EXPECT_DOUBLE_EQ(d->getAnimationInterval(), 1.0 / 30.0);
+    d->setAnimationInterval(interval);
+
+    d->setContentScaleFactor(640.f / 1080.f);
+    EXPECT_FLOAT_EQ(d->getContentScaleFactor(), 640.f / 1080.f);
+    d->setContentScaleFactor(0.f);
+    EXPECT_FLOAT_EQ(d->getContentScaleFactor(), 1.f);
+}
+
+TEST_F(DirectorTest, MainLoopMeasuresTimeOnTheMonotonicClock) {
+    auto* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<float> dts;
+    scene->schedule([&](float dt) { dts.push_back(dt); }, 0.f, "dt");
+    d->mainLoop();  // the first frame after a start counts no time
+    d->mainLoop();
+    d->mainLoop();
+    ASSERT_EQ(dts.size(), 3u);
+    EXPECT_EQ(dts[0], 0.f);
+    EXPECT_GE(dts[1], 0.f);
+    EXPECT_GE(dts[2], 0.f);
+    EXPECT_NEAR(d->getTotalTime(), double(dts[1]) + double(dts[2]), 1e-6);
+}
+
+TEST_F(DirectorTest, ShowAllLetterboxesAWideWindowAndKeepsTheDesignAreaVisible) {
+    d->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    struct Case {
+        int w, h;
+    };
+    for (Case c : {Case{1080, 1920}, Case{1136, 1136}, Case{320, 1136}}) {
+        auto renderer = createNullRenderer(c.w, c.h);
+        d->setRenderer(renderer.get());
+        EXPECT_EQ(d->getVisibleSize(), Size(640, 1136)) << c.w << "x" << c.h;
+        EXPECT_EQ(d->getVisibleOrigin(), Vec2(0, 0));
+        float scale = std::min(c.w / 640.f, c.h / 1136.f);
+        EXPECT_FLOAT_EQ(renderer->getScaleX(), scale);
+        EXPECT_FLOAT_EQ(renderer->getScaleY(), scale);
+        // The design area's corners land inside the window, centred.
+        Vec2 bottomLeft = renderer->designToPixel({0, 0});
+        Vec2 topRight = renderer->designToPixel({640, 1136});
+        EXPECT_NEAR(bottomLeft.x, (c.w - 640 * scale) / 2, 0.5f);
+        EXPECT_NEAR(topRight.y, (c.h - 1136 * scale) / 2, 0.5f);
+        d->setRenderer(nullptr);
+    }
 }
 
 TEST_F(DirectorTest, DesignResolutionWithAndWithoutRenderer) {

@@ -12,7 +12,7 @@ namespace {
 using namespace engine;
 
 class TouchTest : public enginetest::DirectorTest {
-protected:
+  protected:
     TouchDispatcher* touches() { return TouchDispatcher::getInstance(); }
 
     // A node with a listener that logs every call under `name`, claims when `claim` and swallows
@@ -183,6 +183,23 @@ TEST_F(TouchTest, TouchCarriesLocationsAndCancelReachesHolders) {
     touches()->touchMoved(7, {0, 0});  // unknown id: ignored
     touches()->cancelAllTouches();
     EXPECT_EQ(seen, (std::vector<Vec2>{{100, 200}, {100, 200}, {10, -10}, {100, 200}}));
+}
+
+TEST_F(TouchTest, CancelWithoutAPositionKeepsTheLastOne) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    std::vector<Vec2> seen;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [](Touch*, Event*) { return true; };
+    l->onTouchCancelled = [&](Touch* t, Event*) { seen.push_back(t->getLocation()); };
+    l->onTouchEnded = [&](Touch* t, Event*) { seen.push_back(t->getLocation()); };
+    touches()->addEventListenerWithSceneGraphPriority(l, n);
+    touches()->touchBegan(0, {100, 200});
+    touches()->touchMoved(0, {120, 210});
+    touches()->touchCancelled(0, {0, 0});  // what a window sends when it loses the mouse
+    touches()->touchBegan(0, {5, 6});
+    touches()->touchEnded(0, {7, 8});  // an end does carry the lift-off point
+    EXPECT_EQ(seen, (std::vector<Vec2>{{120, 210}, {7, 8}}));
 }
 
 }  // namespace

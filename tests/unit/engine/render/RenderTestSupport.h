@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,9 +65,12 @@ inline bool near(const engine::Color4B& a, const engine::Color4B& b, int toleran
 
 }  // namespace rendertest
 
-inline std::ostream& operator<<(std::ostream& os, const engine::Color4B& c) {
+namespace engine {
+// Found by argument lookup, so gtest can print colours.
+inline std::ostream& operator<<(std::ostream& os, const Color4B& c) {
     return os << "(" << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a) << ")";
 }
+}  // namespace engine
 
 #define EXPECT_COLOR_NEAR(actual, expected) \
     EXPECT_TRUE(rendertest::near((actual), (expected))) << "got " << (actual) << " want " << (expected)

@@ -16,7 +16,7 @@ class SchedulerTest : public enginetest::DirectorTest {};
 
 // A node with member selectors, as game layers use them.
 class Ticker : public Node {
-public:
+  public:
     static Ticker* create() {
         auto* t = new Ticker();
         t->init();
@@ -57,9 +57,11 @@ TEST(Scheduler, IntervalsRepeatsAndDelaysCountFixedFrames) {
     s.schedule([&](float) { half.push_back(frame); }, &target, 0.5f, false, "half");
     // Fires at 0.2 s, then three more times every 0.1 s.
     s.schedule([&](float) { limited.push_back(frame); }, &target, 0.1f, 3, 0.2f, false, "limited");
-    s.schedule([&](float) { delayed.push_back(frame); }, &target, 1.f, Scheduler::REPEAT_FOREVER, 0.25f, false, "delayed");
+    s.schedule([&](float) { delayed.push_back(frame); }, &target, 1.f, Scheduler::REPEAT_FOREVER, 0.25f,
+               false, "delayed");
     s.schedule([&](float) { once.push_back(frame); }, &target, 0.f, 0, 0.1f, false, "once");
-    for (frame = 1; frame <= 90; ++frame) s.update(1.f / 60.f);
+    for (frame = 1; frame <= 90; ++frame)
+        s.update(1.f / 60.f);
     EXPECT_EQ(half, (std::vector<int>{30, 60, 90}));
     EXPECT_EQ(limited, (std::vector<int>{12, 18, 24, 30}));
     EXPECT_EQ(delayed, (std::vector<int>{15, 75}));
@@ -74,7 +76,8 @@ TEST(Scheduler, TimerCallbackSeesTheTimeSinceItsLastCall) {
     int target;
     std::vector<float> dts;
     s.schedule([&](float dt) { dts.push_back(dt); }, &target, 0.5f, false, "k");
-    for (int i = 0; i < 60; ++i) s.update(1.f / 60.f);
+    for (int i = 0; i < 60; ++i)
+        s.update(1.f / 60.f);
     ASSERT_EQ(dts.size(), 2u);
     EXPECT_NEAR(dts[0], 0.5f, 1e-4);
     // A long stall fires once, not once per missed interval.
@@ -86,14 +89,18 @@ TEST(Scheduler, UnscheduleAndScheduleFromInsideCallbacks) {
     Scheduler s;
     int target, other;
     int selfCount = 0, victimCount = 0, lateCount = 0;
-    s.schedule([&](float) {
-        ++selfCount;
-        s.unschedule("self", &target);
-    }, &target, 0.f, false, "self");
-    s.schedule([&](float) {
-        s.unschedule("victim", &other);  // before the victim's turn this frame
-        s.schedule([&](float) { ++lateCount; }, &target, 0.f, false, "late");
-    }, &target, 0.f, 0, 0.f, false, "killer");
+    s.schedule(
+        [&](float) {
+            ++selfCount;
+            s.unschedule("self", &target);
+        },
+        &target, 0.f, false, "self");
+    s.schedule(
+        [&](float) {
+            s.unschedule("victim", &other);  // before the victim's turn this frame
+            s.schedule([&](float) { ++lateCount; }, &target, 0.f, false, "late");
+        },
+        &target, 0.f, 0, 0.f, false, "killer");
     s.schedule([&](float) { ++victimCount; }, &other, 0.f, false, "victim");
     s.update(0.1f);
     EXPECT_EQ(selfCount, 1);
@@ -112,7 +119,8 @@ TEST(Scheduler, AFinishedTimerMayScheduleItselfAgain) {
         if (++calls < 3) s.schedule(again, &target, 0.f, 0, 0.f, false, "again");
     };
     s.schedule(again, &target, 0.f, 0, 0.f, false, "again");
-    for (int i = 0; i < 5; ++i) s.update(0.1f);
+    for (int i = 0; i < 5; ++i)
+        s.update(0.1f);
     EXPECT_EQ(calls, 3);
 }
 
@@ -123,11 +131,13 @@ TEST(Scheduler, PausedTargetsStandStill) {
     s.scheduleUpdate(&target, 0, false, [&](float) { ++updates; });
     s.schedule([&](float) { ++ticks; }, &target, 0.1f, false, "t");
     s.pauseTarget(&target);
-    for (int i = 0; i < 30; ++i) s.update(1.f / 60.f);
+    for (int i = 0; i < 30; ++i)
+        s.update(1.f / 60.f);
     EXPECT_EQ(updates, 0);
     EXPECT_EQ(ticks, 0);
     s.resumeTarget(&target);
-    for (int i = 0; i < 6; ++i) s.update(1.f / 60.f);
+    for (int i = 0; i < 6; ++i)
+        s.update(1.f / 60.f);
     EXPECT_EQ(updates, 6);
     EXPECT_EQ(ticks, 1) << "paused time does not count towards the interval";
     s.unscheduleAllForTarget(&target);

@@ -1,0 +1,196 @@
+#include "Classes/shell/AppDelegate.h"
+
+#include <algorithm>
+
+#include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVStoryScene.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/Glimmora.h"
+#include "Classes/shell/Host.h"
+#include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVNativeManager.h"
+#include "Classes/shell/MVSounds.h"
+#include "Classes/shell/MVUtil.h"
+#include "Classes/shell/NativeManager.h"
+#include "Classes/store/MVAdFunc.h"
+#include "Classes/store/MVServerSettingUtil.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/store/Store.h"
+#include "engine/time/MainThreadQueue.h"
+#include "engine/ui/MessageBox.h"
+
+namespace {
+
+constexpr float kDesignWidth = 640.f;
+constexpr float kDesignHeight = 1136.f;
+constexpr int kTextVideoRewardPaid = 148;
+const char* const kAdSettingsLoaded = "ad_event_load_adsettings";
+
+}  // namespace
+
+AppDelegate::AppDelegate() = default;
+
+AppDelegate::~AppDelegate() {
+    auto* director = engine::Director::getInstance();
+    if (ownRenderer_ && director->getRenderer() == ownRenderer_.get()) director->setRenderer(nullptr);
+}
+
+void AppDelegate::initGLContextAttrs() {
+    engine::GLContextAttrs attrs;
+    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
+    attrs.depthBits = 24;
+    attrs.stencilBits = 8;
+    engine::Application::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    auto* director = engine::Director::getInstance();
+    auto& store = engine::Store::getInstance();
+    auto& events = engine::EventDispatcher::getInstance();
+
+    engine::FileUtils::getInstance().addSearchPath("morvel");
+
+    MVNativeManager::initAnalytics();
+    MVNativeManager::sendEventTracking("run", "run", "", -1);
+    glimmora::callHost([](glimmora::Host& host) { return host.AdStoreTrack(); });
+
+    // The engine draws in 2-D only, so there is no projection to choose.
+
+    // The store has no product list until the host answers checkIapItems.
+    store.setBool("ud_mv_shop_item_load", false);
+    store.flush();
+
+    createWindowIfNeeded();
+    director->setAnimationInterval(1.0 / 60.0);
+
+    auto& audio = engine::AudioEngine::getInstance();
+    audio.setBackgroundMusicVolume(store.getFloat("ud_mv_bgm_volume", 1.0f));
+    audio.setEffectsVolume(store.getFloat("ud_mv_effect_volume", 1.0f));
+
+    MVServerSettingUtil::fetch(MVServerSettingUtil::ePromotion);
+    MVServerSettingUtil::fetch(MVServerSettingUtil::eAppSetting);
+
+    events.addCustomEventListener(kAdSettingsLoaded, [this](engine::EventCustom*) {
+        engine::EventDispatcher::getInstance().removeCustomEventListeners(kAdSettingsLoaded);
+        initAd();
+    });
+    MVAdFunc::getAdSettingData();
+
+    applyScreenScaling();
+    Glimmora::game_height = director->getVisibleSize().height;
+    Glimmora::ad_height = 100.f;
+
+    gameScene_ = MVGameScene::create();
+    if (!gameScene_) {
+        engine::logError("AppDelegate: the harvest scene could not be created");
+        return false;
+    }
+    director->runWithScene(gameScene_.get());
+
+    auto* tutorial = MVTutorialManager::getInstance();
+    if (!tutorial->isRead(1) && !tutorial->isRead(2)) {
+        if (auto* story = MVStoryScene::create(0, false, true)) director->pushScene(story);
+    }
+
+    NativeManager::checkIapItems();
+    NativeManager::cancellAllLocalPush();
+
+    auto* game = MVGameManager::getInstance();
+    game->calcBackgroundGetCoin(true);
+    game->checkLotScene();
+
+    if (store.getBool("ud_mv_ad_movie_view", false)) {
+        // The app was closed while a video reward was being paid: pay it now.
+        engine::MessageBox::show(MVLang::lang(kTextVideoRewardPaid), "");
+        game->addGold(1);
+        store.setBool("ud_mv_ad_movie_view", false);
+        store.flush();
+    }
+
+    loadWorldMapSheet();
+    MVUtil::hideSplash();
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    // Pauses the music, and the effects as the engine does on its own when the app leaves.
+    engine::AudioEngine::getInstance().pauseAll();
+    auto* game = MVGameManager::getInstance();
+    game->saveLastTime();
+    game->saveSkillTime();
+    MVAdFunc::pauseAd();
+    MVNativeManager::sendStatusLog();
+    engine::EventDispatcher::getInstance().dispatchCustomEvent("MV_EVENT_ENTER_BACKGROUND");
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    NativeManager::cancellAllLocalPush();
+    engine::EventDispatcher::getInstance().addCustomEventListener(
+        kAdSettingsLoaded, [](engine::EventCustom*) {
+            engine::EventDispatcher::getInstance().removeCustomEventListeners(kAdSettingsLoaded);
+            MVAdFunc::reloadAd();
+            MVAdFunc::resetInterstitialAd();
+        });
+    MVAdFunc::getAdSettingData();
+    // The track paused when leaving goes on where it was; reloadBGM only changes it when the
+    // situation wants another one, and never restarts the current one.
+    engine::AudioEngine::getInstance().resumeAll();
+    MVSounds::reloadBGM();
+    // Paid on the next scheduler pass, not inside the engine's callback, so that the popup it raises
+    // is built in a normal frame.
+    engine::MainThreadQueue::getInstance().post([] {
+        auto* game = MVGameManager::getInstance();
+        game->calcBackgroundGetCoin(false);
+        game->checkLotScene();
+    });
+}
+
+void AppDelegate::initAd() {
+    if (!MVAdFunc::isAdJP()) return;
+    MVAdFunc::reloadAd();
+    MVAdFunc::loadInterstitialAd();
+}
+
+void AppDelegate::createWindowIfNeeded() {
+    auto* director = engine::Director::getInstance();
+    if (director->getRenderer() != nullptr) return;
+    engine::WindowOptions options;
+    options.title = "Glimmora";
+    options.width = static_cast<int>(kDesignWidth);
+    options.height = static_cast<int>(kDesignHeight);
+    options.scale = 1.0f;
+    ownRenderer_ = engine::createWindowRenderer(options);
+    if (!ownRenderer_) {
+        engine::logWarn("AppDelegate: no window could be opened; drawing offscreen");
+        ownRenderer_ = engine::createOffscreenRenderer(options.width, options.height);
+    }
+    director->setRenderer(ownRenderer_.get());
+}
+
+void AppDelegate::applyScreenScaling() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size frame = director->getFrameSize();
+    if (frame.width > 0.f && frame.height > 0.f)
+        director->setContentScaleFactor(std::min(kDesignWidth / frame.width, kDesignHeight / frame.height));
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
+}
+
+void AppDelegate::loadWorldMapSheet() {
+    engine::TextureCache::getInstance().addImageAsync("map/bg/bg.png", [](engine::Texture2D* texture) {
+        if (texture == nullptr) {
+            engine::logError("AppDelegate: the world-map sheet map/bg/bg.png could not be loaded");
+            return;
+        }
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("map/bg/bg.plist", texture);
+        engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_map_resource_loaded");
+    });
+}

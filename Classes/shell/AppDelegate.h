@@ -1,0 +1,34 @@
+#pragma once
+// The game's entry from the engine: the launch sequence, going to the background and coming back.
+#include <memory>
+
+#include "engine/base/Ref.h"
+#include "engine/director/Application.h"
+#include "engine/render/Renderer.h"
+
+class MVGameScene;
+
+class AppDelegate : public engine::ApplicationDelegate {
+  public:
+    AppDelegate();
+    ~AppDelegate() override;
+
+    void initGLContextAttrs() override;
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // With the Japanese ad set, show the banner and load the interstitials.
+    void initAd();
+
+    MVGameScene* getGameScene() const { return gameScene_.get(); }
+
+  private:
+    void createWindowIfNeeded();
+    void applyScreenScaling();
+    void loadWorldMapSheet();
+
+    engine::RefPtr<MVGameScene> gameScene_;
+    // The window made here when the runtime gave the director none.
+    std::unique_ptr<engine::Renderer> ownRenderer_;
+};

@@ -1,0 +1,28 @@
+#pragma once
+// The ad manager: which network shows the banner and the interstitials, rewarded videos, and
+// pausing ads in the background. Networks are chosen by language: Japanese uses the Japanese
+// networks with shares from the ad-settings document, every other language AdMob through the host.
+//
+// For now only the parts start-up reaches exist: the language rule, the settings download (no
+// server address is built in yet, so it ends as a failed request does: the event is raised with no
+// settings) and the banner and interstitial calls, which only record that they were asked.
+#include <string>
+#include <vector>
+
+class MVAdFunc {
+  public:
+    // 1 when the language is Japanese, else 2.
+    static int getAdLang();
+    static bool isAdJP();
+
+    // Starts the ad-settings download; "ad_event_load_adsettings" follows on the main thread.
+    static void getAdSettingData();
+    static void reloadAd();
+    static void loadInterstitialAd();
+    static void resetInterstitialAd();
+    static void pauseAd();
+
+    // Operations asked of the ad manager in this process, oldest first ("reloadAd", ...).
+    static const std::vector<std::string>& requests();
+    static void clearRequests();
+};

@@ -1,0 +1,197 @@
+// The desktop host's analytics, ads, browser and the calls it only logs.
+#include "host/desktop/DesktopHost.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "Classes/shell/MVNativeBridge.h"
+#include "engine/base/DataDir.h"
+#include "engine/base/Log.h"
+#include "engine/time/Clock.h"
+
+namespace glimmora {
+
+namespace {
+
+bool envFlag(const char* name, bool fallback) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') return fallback;
+    return std::string(value) != "0";
+}
+
+bool startsWithNoCase(const std::string& s, const char* prefix) {
+    for (size_t i = 0; prefix[i] != '\0'; ++i) {
+        if (i >= s.size() || std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+// Host strings may come from anywhere; the log must stay valid JSON even for broken UTF-8.
+std::string dumpLine(const nlohmann::json& line) {
+    return line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+DesktopHostOptions DesktopHostOptions::fromEnvironment() {
+    DesktopHostOptions options;
+    options.videoAdsReady = envFlag("GLIMMORA_VIDEO_ADS", false);
+    options.openUrls = envFlag("GLIMMORA_OPEN_URLS", true);
+    return options;
+}
+
+DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
+    dataDir_ = options_.dataDir.empty() ? engine::dataDirectory() : options_.dataDir;
+    if (!dataDir_.empty() && dataDir_.back() == '/') dataDir_.pop_back();
+}
+
+std::string DesktopHost::path(const std::string& name) const {
+    return dataDir_ + "/" + name;
+}
+
+void DesktopHost::appendAnalytics(const std::string& jsonLine) const {
+    // One write per line with O_APPEND, so lines from two runs never interleave.
+    const std::string file = path("analytics.log");
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        engine::logWarn("DesktopHost: cannot open %s; analytics line dropped: %s", file.c_str(),
+                        jsonLine.c_str());
+        return;
+    }
+    const std::string line = jsonLine + "\n";
+    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+        engine::logWarn("DesktopHost: short write to %s", file.c_str());
+    ::close(fd);
+}
+
+bool DesktopHost::setupGoogleAnalytics() {
+    appendAnalytics(dumpLine({{"time", engine::Clock::now()}, {"kind", "setup"}}));
+    return true;
+}
+
+bool DesktopHost::sendScreenGoogleAnalytics(const std::string& screen) {
+    appendAnalytics(dumpLine({{"time", engine::Clock::now()}, {"kind", "screen"}, {"screen", screen}}));
+    return true;
+}
+
+bool DesktopHost::sendEventTracking(const std::string& category, const std::string& action,
+                                    const std::string& label, int value) {
+    appendAnalytics(dumpLine({{"time", engine::Clock::now()},
+                              {"kind", "event"},
+                              {"category", category},
+                              {"action", action},
+                              {"label", label},
+                              {"value", value}}));
+    return true;
+}
+
+bool DesktopHost::AdStoreTrack() {
+    appendAnalytics(dumpLine({{"time", engine::Clock::now()}, {"kind", "ad_store_track"}}));
+    return true;
+}
+
+bool DesktopHost::openContact() {
+    engine::logInfo("DesktopHost: the contact form would open here (no e-mail client on the desktop)");
+    return true;
+}
+
+bool DesktopHost::hideSplash() {
+    engine::logInfo("DesktopHost: splash hidden");
+    return true;
+}
+
+bool DesktopHost::addNendBanner() {
+    engine::logInfo("DesktopHost: nend banner shown (simulated)");
+    return true;
+}
+
+bool DesktopHost::removeNendBanner() {
+    engine::logInfo("DesktopHost: nend banner removed (simulated)");
+    return true;
+}
+
+bool DesktopHost::canShowVideoAds(bool& result) {
+    result = options_.videoAdsReady;
+    return true;
+}
+
+bool DesktopHost::showAdmobInterstitial() {
+    // The simulated interstitial is closed as soon as it is shown.
+    engine::logInfo("DesktopHost: AdMob interstitial shown and closed (simulated)");
+    bridge::callCustomEvent("CUSTOMEVENT_COMPLETE_SHOW_AD_I");
+    return true;
+}
+
+bool DesktopHost::showAdstirMediation() {
+    if (!options_.videoAdsReady) {
+        // Like a network without a video to play: nothing follows.
+        engine::logInfo("DesktopHost: no rewarded video is ready");
+        return true;
+    }
+    engine::logInfo("DesktopHost: rewarded video played to the end (simulated)");
+    bridge::callCustomEvent("MV_AD_VIDEO_AD_REWARD_OK");
+    bridge::callCustomEvent("MV_AD_COMPLETE_VIDEO_AD");
+    return true;
+}
+
+bool DesktopHost::isOpenableUrl(const std::string& url) {
+    if (!startsWithNoCase(url, "http://") && !startsWithNoCase(url, "https://")) return false;
+    const size_t schemeEnd = url.find("://") + 3;
+    if (url.size() <= schemeEnd) return false;  // no host at all
+    for (unsigned char c : url) {
+        if (c <= 0x20 || c == 0x7f) return false;  // blanks and control characters split or hide addresses
+    }
+    return true;
+}
+
+bool DesktopHost::hasDisplay() const {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
+}
+
+bool DesktopHost::openBrowser(const std::string& url) {
+    engine::logInfo("DesktopHost: openBrowser %s", url.c_str());
+    if (!isOpenableUrl(url)) {
+        engine::logWarn("DesktopHost: not opening \"%s\": only plain http and https addresses are opened",
+                        url.c_str());
+        return true;
+    }
+    if (!options_.openUrls || !hasDisplay()) {
+        engine::logInfo("DesktopHost: no display; the address is only logged");
+        return true;
+    }
+    if (!launchProgram({"xdg-open", url})) engine::logWarn("DesktopHost: xdg-open could not be started");
+    return true;
+}
+
+bool DesktopHost::launchProgram(const std::vector<std::string>& argv) {
+    if (argv.empty()) return false;
+    std::vector<char*> args;
+    for (const std::string& arg : argv)
+        args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    // Fork twice so the program is adopted by init and never waits as a zombie for us.
+    const pid_t child = ::fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        const pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::execvp(args[0], args.data());
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace glimmora

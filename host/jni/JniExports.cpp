@@ -1,0 +1,134 @@
+// The native methods of AppActivity: the seven the game's host calls, and a few for a host
+// without an engine activity of its own (the JVM test host) to start and drive the game.
+#include <jni.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Classes/shell/GameRuntime.h"
+#include "Classes/shell/MVNativeBridge.h"
+#include "engine/base/Log.h"
+#include "host/jni/JniHost.h"
+#include "host/jni/JniStrings.h"
+
+#ifndef GLIMMORA_JNI_MANGLED
+#define GLIMMORA_JNI_MANGLED com_glimmora_app
+#endif
+
+#define GLIMMORA_JNI_PASTE(package, method) Java_##package##_AppActivity_##method
+#define GLIMMORA_JNI_EXPAND(package, method) GLIMMORA_JNI_PASTE(package, method)
+#define JNI_METHOD(method) GLIMMORA_JNI_EXPAND(GLIMMORA_JNI_MANGLED, method)
+
+namespace {
+
+std::shared_ptr<glimmora::jni::JniHost> jniHost() {
+    static auto host = std::make_shared<glimmora::jni::JniHost>();
+    return host;
+}
+
+// A frame count from the host: nothing for a negative one, at most an hour of frames per call.
+int clampFrames(jint frames) {
+    constexpr jint kMaxFrames = 60 * 60 * 60;
+    if (frames < 0) return 0;
+    return frames > kMaxFrames ? kMaxFrames : static_cast<int>(frames);
+}
+
+}  // namespace
+
+extern "C" {
+
+JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
+    glimmora::jni::setJavaVm(vm);
+    glimmora::setHost(jniHost());
+    return JNI_VERSION_1_6;
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(callCustomEvent)(JNIEnv* env, jclass, jstring name) {
+    const auto text = glimmora::jni::toUtf8(env, name, "callCustomEvent");
+    if (!text) {
+        glimmora::bridge::callCustomEvent(static_cast<const char*>(nullptr));
+        return;
+    }
+    glimmora::bridge::callCustomEvent(*text);
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(addGold)(JNIEnv*, jclass, jint amount) {
+    glimmora::bridge::addGold(static_cast<int>(amount));
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(setLang)(JNIEnv*, jclass, jint language) {
+    glimmora::bridge::setLang(static_cast<int>(language));
+}
+
+JNIEXPORT jlong JNICALL JNI_METHOD(getSkillOkTime)(JNIEnv*, jclass) {
+    return static_cast<jlong>(glimmora::bridge::getSkillOkTime());
+}
+
+JNIEXPORT jlong JNICALL JNI_METHOD(getCanOpenPartyTime)(JNIEnv*, jclass) {
+    return static_cast<jlong>(glimmora::bridge::getCanOpenPartyTime());
+}
+
+JNIEXPORT jboolean JNICALL JNI_METHOD(isAllPartyOpened)(JNIEnv*, jclass) {
+    return glimmora::bridge::isAllPartyOpened() ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(onIapCallback)(JNIEnv* env, jclass, jobjectArray ids, jobjectArray prices) {
+    if (ids == nullptr)
+        engine::logWarn("onIapCallback: the host sent no product id array; the list is empty");
+    if (prices == nullptr) engine::logWarn("onIapCallback: the host sent no price array");
+    const auto idTexts = glimmora::jni::toUtf8Array(env, ids, "onIapCallback ids");
+    const auto priceTexts = glimmora::jni::toUtf8Array(env, prices, "onIapCallback prices");
+    if (idTexts.empty()) engine::logInfo("onIapCallback: the host offers no products");
+
+    // Pairs stay aligned: a product without an id is dropped together with its price.
+    std::vector<std::string> outIds;
+    std::vector<std::string> outPrices;
+    for (size_t i = 0; i < idTexts.size(); ++i) {
+        if (!idTexts[i]) {
+            engine::logWarn("onIapCallback: product %zu has no id; left out", i);
+            continue;
+        }
+        outIds.push_back(*idTexts[i]);
+        if (i < priceTexts.size()) {
+            if (!priceTexts[i]) engine::logWarn("onIapCallback: product %zu has no price text", i);
+            outPrices.push_back(priceTexts[i].value_or(""));
+        }
+    }
+    glimmora::bridge::onIapCallback(outIds, outPrices);
+}
+
+// --- for a host without an engine activity (the JVM test host) ---
+
+JNIEXPORT jboolean JNICALL JNI_METHOD(nativeStartHeadless)(JNIEnv* env, jclass, jstring dataDir) {
+    glimmora::RuntimeOptions options;
+    options.dataDir = glimmora::jni::toUtf8(env, dataDir, "nativeStartHeadless").value_or("");
+    options.headless = true;
+    if (glimmora::startRuntime(options, jniHost())) return JNI_TRUE;
+    engine::logWarn("nativeStartHeadless: no offscreen renderer; starting without drawing");
+    options.noRender = true;
+    return glimmora::startRuntime(options, jniHost()) ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(nativeStep)(JNIEnv*, jclass, jint frames) {
+    if (!glimmora::runtimeStarted()) {
+        engine::logWarn("nativeStep: the game has not been started");
+        return;
+    }
+    for (int i = clampFrames(frames); i > 0; --i)
+        glimmora::stepFrame();
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(nativeEnterBackground)(JNIEnv*, jclass) {
+    if (glimmora::runtimeStarted()) glimmora::enterBackground();
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(nativeEnterForeground)(JNIEnv*, jclass) {
+    if (glimmora::runtimeStarted()) glimmora::enterForeground();
+}
+
+JNIEXPORT void JNICALL JNI_METHOD(nativeStop)(JNIEnv*, jclass) {
+    if (glimmora::runtimeStarted()) glimmora::stopRuntime();
+}
+
+}  // extern "C"

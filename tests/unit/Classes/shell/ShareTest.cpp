@@ -1,0 +1,158 @@
+// Share pictures composed offscreen from fixture pictures, and the share wrappers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "Classes/shell/MVUtil.h"
+#include "HostTestSupport.h"
+#include "engine/assets/BackgroundWorker.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/base/DataDir.h"
+#include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
+#include "engine/time/MainThreadQueue.h"
+#include "tests/unit/Classes/model/ModelTestSupport.h"
+
+namespace {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+// A fixture picture of one colour under the test's own asset folder.
+void writePicture(const std::string& root, const std::string& name, int w, int h, Rgba c,
+                  engine::Image::Format format = engine::Image::Format::PNG) {
+    std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4);
+    for (size_t i = 0; i < pixels.size(); i += 4) {
+        pixels[i] = c.r, pixels[i + 1] = c.g, pixels[i + 2] = c.b, pixels[i + 3] = c.a;
+    }
+    ASSERT_TRUE(engine::Image::saveRGBA(root + "/" + name, pixels.data(), w, h, format)) << name;
+}
+
+class Share : public ModelTest {
+  protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        host = std::make_shared<RecordingHost>();
+        glimmora::setHost(host);
+        assets = engine::dataDirectory() + "/fixture-assets";
+        savedPaths = engine::FileUtils::getInstance().getSearchPaths();
+        engine::FileUtils::getInstance().setSearchPaths({assets});
+        engine::Director::getInstance()->reset();
+        renderer = engine::createOffscreenRenderer(640, 1136);
+        engine::Director::getInstance()->setRenderer(renderer.get());
+        engine::EventDispatcher::getInstance().addCustomEventListener(
+            "mv_event_save_shareimage", [this](engine::EventCustom* event) {
+                saved.push_back(*static_cast<std::string*>(event->getUserData()));
+            });
+    }
+    void TearDown() override {
+        engine::Director::getInstance()->setRenderer(nullptr);
+        engine::Director::getInstance()->reset();
+        renderer.reset();
+        engine::FileUtils::getInstance().setSearchPaths(savedPaths);
+        glimmora::setHost(nullptr);
+        ModelTest::TearDown();
+    }
+
+    // Runs the save's background work and its main-thread completion.
+    void finishSaving() {
+        for (int i = 0; i < 20 && saved.empty(); ++i) {
+            engine::BackgroundWorker::getInstance().waitIdle();
+            engine::MainThreadQueue::getInstance().runPending();
+        }
+    }
+
+    // Width and height of the red area of the saved picture.
+    static std::pair<int, int> redExtent(const engine::Image& picture) {
+        int left = picture.getWidth(), right = -1, top = picture.getHeight(), bottom = -1;
+        for (int y = 0; y < picture.getHeight(); ++y)
+            for (int x = 0; x < picture.getWidth(); ++x) {
+                const uint32_t p = picture.pixelAt(x, y);
+                const int r = int(p >> 24), g = int((p >> 16) & 0xff), b = int((p >> 8) & 0xff);
+                if (r > 200 && g < 60 && b < 60) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+            }
+        return {right - left + 1, bottom - top + 1};
+    }
+
+    std::shared_ptr<RecordingHost> host;
+    std::unique_ptr<engine::Renderer> renderer;
+    std::string assets;
+    std::vector<std::string> savedPaths;
+    std::vector<std::string> saved;
+};
+
+TEST_F(Share, FriendPicturesAreFittedIntoTheCard) {
+    if (!renderer) GTEST_SKIP() << "no offscreen renderer";
+    struct Case {
+        int w, h;
+        int expectedW, expectedH;
+    };
+    const Case cases[] = {
+        {500, 300, 250, 150},  // wider than 250: halved
+        {200, 240, 200, 240},  // smaller: kept
+        {240, 400, 150, 250},  // taller than 250: scaled by its height
+    };
+    writePicture(assets, "common/bg.jpg", 320, 640, {0, 0, 255, 255}, engine::Image::Format::JPG);
+    int id = 5;
+    for (const Case& c : cases) {
+        saved.clear();
+        char name[64];
+        std::snprintf(name, sizeof name, "chara/detail/%02d_a_01.png", id);
+        writePicture(assets, name, c.w, c.h, {255, 0, 0, 255});
+        MVUtil::getShareImage(1, id, nullptr);
+        finishSaving();
+        ASSERT_EQ(saved.size(), 1u) << c.w << " x " << c.h;
+        EXPECT_EQ(saved[0], engine::FileUtils::getInstance().getWritablePath() + "tmp.png");
+        engine::Image card;
+        ASSERT_TRUE(card.initWithFile(saved[0]));
+        EXPECT_EQ(card.getWidth(), 320) << "the card is the background's size";
+        EXPECT_EQ(card.getHeight(), 640);
+        const auto [w, h] = redExtent(card);
+        EXPECT_NEAR(w, c.expectedW, 1) << c.w << " x " << c.h;
+        EXPECT_NEAR(h, c.expectedH, 1) << c.w << " x " << c.h;
+        ++id;
+    }
+}
+
+TEST_F(Share, MissingPicturesAreLeftOut) {
+    if (!renderer) GTEST_SKIP() << "no offscreen renderer";
+    // No background and no vegetable pictures: the card is still written, at the design size.
+    for (int type : {2, 0, 7}) {
+        saved.clear();
+        MVUtil::getShareImage(type, 3, nullptr);
+        finishSaving();
+        ASSERT_EQ(saved.size(), 1u) << "type " << type;
+        engine::Image card;
+        ASSERT_TRUE(card.initWithFile(saved[0]));
+        EXPECT_EQ(card.getWidth(), 640);
+        EXPECT_EQ(card.getHeight(), 1136);
+    }
+}
+
+TEST_F(Share, MessagesEndWithABlankAndTheLink) {
+    const std::string link = MVUtil::getShareLink();
+    ASSERT_FALSE(link.empty());
+    MVUtil::share(2, "New vegetables harvested!", "/data/tmp.png");
+    MVUtil::share(1, "", "/data/tmp.png");
+    MVUtil::shareTwitter("I found this super cute game!!!", "/data/tmp.png");
+    EXPECT_EQ(host->calls, (std::vector<std::string>{
+                               "share|2|New vegetables harvested! " + link + "|/data/tmp.png",
+                               "share|1| " + link + "|/data/tmp.png",
+                               "share|0|I found this super cute game!!! " + link + "|/data/tmp.png",
+                           }));
+}
+
+TEST_F(Share, TargetNames) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Twitter"}, {1, "Facebook"}, {2, "Line"}, {3, ""}, {-1, ""}};
+    for (const auto& [target, name] : cases)
+        EXPECT_EQ(MVUtil::getShareType(target), name) << target;
+}
+
+}  // namespace

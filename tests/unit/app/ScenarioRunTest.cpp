@@ -1,0 +1,164 @@
+// The scenario runner as a player of scripts uses it: the built `glimmora --headless --script`.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/base/DataDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Played {
+    int code = -1;
+    std::string out, err;
+};
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class ScenarioRun : public testing::Test {
+  protected:
+    void SetUp() override {
+        dir_ =
+            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "data");
+    }
+
+    // Plays `script` (from a file, or from standard input when `viaStdin`) in the test's folder.
+    Played play(const std::string& script, bool viaStdin = false, std::vector<std::string> extra = {}) {
+        const fs::path file = dir_ / "script.scn";
+        std::ofstream(file, std::ios::binary) << script;
+        std::vector<std::string> args = {GLIMMORA_BINARY,         "--headless", "--lang", "en", "--data",
+                                         (dir_ / "data").string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("--script");
+        args.push_back(viaStdin ? "-" : file.string());
+        const fs::path out = dir_ / "out.txt", err = dir_ / "err.txt";
+        pid_t pid = fork();
+        if (pid == 0) {
+            int in = open(viaStdin ? file.c_str() : "/dev/null", O_RDONLY);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(in, 0);
+            dup2(o, 1);
+            dup2(e, 2);
+            if (chdir(dir_.c_str()) != 0) _exit(126);
+            setenv("TZ", "UTC", 1);
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        Played r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = slurp(out);
+        r.err = slurp(err);
+        return r;
+    }
+
+    fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(ScenarioRun, AFailedExpectShowsTheLineThePathAndBothValues) {
+    Played r = play("frames 1\n# the store has no such value\nexpect $.manager.gold == 5\nframes 1\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("script.scn:3: expect failed: expect $.manager.gold == 5"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("path:     $.manager.gold"), std::string::npos);
+    EXPECT_NE(r.err.find("actual:   0.0"), std::string::npos);
+    EXPECT_NE(r.err.find("expected: == 5"), std::string::npos);
+    EXPECT_NE(r.out.find("Stopped early"), std::string::npos) << r.out;
+}
+
+TEST_F(ScenarioRun, AMalformedLineStopsTheScriptBeforeAnythingRuns) {
+    Played r = play("dump first.json\nframes 1\n\ntap 10\n");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("script.scn:4: usage: tap X Y"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "first.json"));
+}
+
+TEST_F(ScenarioRun, AScriptFromStandardInputWritesItsDumpAndScreenshot) {
+    Played r =
+        play("frames 2\nscreenshot shots/start.png\ndump state.json\nexpect $.runtime.frames == 2\n", true);
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dir_ / "shots/start.png"));
+    EXPECT_GT(fs::file_size(dir_ / "shots/start.png"), 100u);
+    auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
+    EXPECT_EQ(dump["scenes"].size(), 2u);
+    EXPECT_EQ(dump["scene"]["class"], "MVStoryScene");
+    for (const char* part : {"manager", "store", "storeTypes", "scenes", "scene", "runtime"})
+        EXPECT_TRUE(dump.contains(part)) << part;
+    EXPECT_NE(r.out.find("Played stdin: 2 frames"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("1 screenshot written (shots/start.png)"), std::string::npos) << r.out;
+}
+
+TEST_F(ScenarioRun, TheClockMovesWithTheFramesAndTheClockLines) {
+    Played r = play(
+        "clock set 2026-03-01T10:00:00Z\n"
+        "expect $.runtime.clock == 1772359200\n"
+        "wait 2.5\n"
+        "expect $.runtime.clock == 1772359202\n"
+        "expect $.runtime.frames == 150\n"
+        "clock +3600\n"
+        "expect $.runtime.date == 2026-03-01T11:00:02\n"
+        "expect $.runtime.frames == 150\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(ScenarioRun, SavedKeysSurviveARestartAndUnflushedStateDoesNot) {
+    Played r = play(
+        "save ud_mv_gold_count double 40\n"
+        "expect $.manager.gold == 0\n"
+        "restart\n"
+        "expect $.manager.gold == 40\n"
+        "host addGold 2\n"
+        "restart\n"
+        "expect $.manager.gold == 42\n"
+        "expect $.scenes.length == 2\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(ScenarioRun, BadCommandLinesAreRefused) {
+    struct Case {
+        std::vector<std::string> extra;
+        const char* message;
+    } const cases[] = {
+        {{"--lang", "fr"}, "--lang wants ja, en or zh"},
+        {{"--scale", "0"}, "--scale wants a number"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Played r = play("frames 1\n", false, c.extra);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(ScenarioRun, TextsThatAreNotUtf8AreDumpedReplacedInsteadOfStoppingTheRun) {
+    Played r = play(
+        "save damaged_text string ab\xff\xfe\n"
+        "dump state.json\n"
+        "expect $.store.damaged_text == 5\n");
+    EXPECT_EQ(r.code, 1) << r.err;  // the expect fails and says so; nothing crashes
+    EXPECT_NE(r.err.find("actual:   \"ab\xef\xbf\xbd\xef\xbf\xbd\""), std::string::npos) << r.err;
+    auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
+    EXPECT_EQ(dump["store"]["damaged_text"], "ab\xef\xbf\xbd\xef\xbf\xbd");
+}

@@ -1,0 +1,269 @@
+// Texture cache (sync and async), sprite-frame cache from property lists, and the font map.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "engine/assets/BackgroundWorker.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/FontMap.h"
+#include "engine/assets/SpriteFrameCache.h"
+#include "engine/assets/TextureCache.h"
+#include "engine/base/Log.h"
+#include "tests/unit/engine/nodes/EngineTestSupport.h"
+#include "tests/unit/engine/render/RenderTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+class CachesTest : public enginetest::DirectorTest {
+protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        root = dataDirectory();
+        FileUtils::getInstance().setDefaultResourceRootPath(root);
+        FileUtils::getInstance().setSearchPaths({});
+    }
+    void TearDown() override {
+        BackgroundWorker::getInstance().waitIdle();
+        frames(1);
+        TextureCache::getInstance().removeAllTextures();
+        SpriteFrameCache::getInstance().removeSpriteFrames();
+        DirectorTest::TearDown();
+    }
+    void put(const std::string& rel, const std::string& text) {
+        fs::path p = fs::path(root) / rel;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+    }
+    std::string png(const std::string& rel, int w, int h) {
+        return rendertest::writePng(rel, w, h, [](int, int) { return Color4B(10, 20, 30, 255); });
+    }
+    std::string root;
+};
+
+TEST_F(CachesTest, SynchronousLoadsAreSharedAndMissingFilesGiveNull) {
+    png("ui/a.png", 8, 4);
+    Texture2D* a = TextureCache::getInstance().addImage("ui/a.png");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->getPixelsWide(), 8);
+    EXPECT_EQ(TextureCache::getInstance().addImage(root + "/ui/a.png"), a) << "one texture per full path";
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("ui/a.png"), a);
+    EXPECT_EQ(TextureCache::getInstance().addImage("ui/none.png"), nullptr);
+    put("ui/broken.png", "not a picture");
+    EXPECT_EQ(TextureCache::getInstance().addImage("ui/broken.png"), nullptr);
+
+    TextureCache::getInstance().removeTextureForKey("ui/a.png");
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey("ui/a.png"), nullptr);
+}
+
+TEST_F(CachesTest, AsyncLoadCallsBackOnTheMainThreadAtTheNextFrame) {
+    png("ui/async.png", 16, 16);
+    const std::thread::id mainThread = std::this_thread::get_id();
+    int calls = 0;
+    Texture2D* got[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i)  // two callers of one file share one decode
+        TextureCache::getInstance().addImageAsync("ui/async.png", [&, i](Texture2D* t) {
+            EXPECT_EQ(std::this_thread::get_id(), mainThread);
+            got[i] = t;
+            ++calls;
+        });
+    Texture2D* missing = reinterpret_cast<Texture2D*>(1);
+    TextureCache::getInstance().addImageAsync("ui/absent.png", [&](Texture2D* t) { missing = t; });
+
+    BackgroundWorker::getInstance().waitIdle();
+    EXPECT_EQ(calls, 0) << "nothing is delivered off the main thread";
+    frames(1);
+    EXPECT_EQ(calls, 2);
+    ASSERT_NE(got[0], nullptr);
+    EXPECT_EQ(got[0], got[1]);
+    EXPECT_EQ(got[0]->getPixelsWide(), 16);
+    EXPECT_EQ(missing, nullptr);
+    EXPECT_EQ(TextureCache::getInstance().addImage("ui/async.png"), got[0]) << "the result is cached";
+
+    // Already cached: still called back later, never from inside the request.
+    bool inline_ = true, called = false;
+    TextureCache::getInstance().addImageAsync("ui/async.png", [&](Texture2D* t) {
+        called = true;
+        EXPECT_EQ(t, got[0]);
+        EXPECT_FALSE(inline_);
+    });
+    inline_ = false;
+    frames(1);
+    EXPECT_TRUE(called);
+}
+
+TEST_F(CachesTest, UnboundAsyncLoadsDropTheirCallbacks) {
+    png("ui/late.png", 4, 4);
+    bool called = false;
+    TextureCache::getInstance().addImageAsync("ui/late.png", [&](Texture2D*) { called = true; });
+    TextureCache::getInstance().unbindAllImageAsync();
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_FALSE(called);
+}
+
+// A sheet of format 2 (TexturePacker's cocos2d XML): one upright trimmed frame, one turned frame.
+const char* kSheet = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>frames</key>
+    <dict>
+        <key>coin.png</key>
+        <dict>
+            <key>frame</key><string>{{2,4},{20,10}}</string>
+            <key>offset</key><string>{1,-2}</string>
+            <key>rotated</key><false/>
+            <key>sourceColorRect</key><string>{{3,9},{20,10}}</string>
+            <key>sourceSize</key><string>{24,24}</string>
+        </dict>
+        <key>seed.png</key>
+        <dict>
+            <key>frame</key><string>{{30,0},{16,8}}</string>
+            <key>offset</key><string>{0,0}</string>
+            <key>rotated</key><true/>
+            <key>sourceSize</key><string>{16,8}</string>
+        </dict>
+        <key>outside.png</key>
+        <dict>
+            <key>frame</key><string>{{60,60},{16,8}}</string>
+            <key>rotated</key><false/>
+        </dict>
+    </dict>
+    <key>metadata</key>
+    <dict>
+        <key>format</key><integer>2</integer>
+        <key>textureFileName</key><string>sheet.png</string>
+        <key>size</key><string>{64,32}</string>
+    </dict>
+</dict>
+</plist>
+)";
+
+TEST_F(CachesTest, PlistFramesCarryRectOffsetRotationAndSourceSize) {
+    png("sheets/sheet.png", 64, 32);
+    put("sheets/items.plist", kSheet);
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/items.plist"));
+    EXPECT_TRUE(cache.isSpriteFramesWithFileLoaded("sheets/items.plist"));
+
+    SpriteFrame* coin = cache.getSpriteFrameByName("coin.png");
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->getRect(), Rect(2, 4, 20, 10));
+    EXPECT_EQ(coin->getOffset(), Vec2(1, -2));
+    EXPECT_EQ(coin->getOriginalSize(), Size(24, 24));
+    EXPECT_FALSE(coin->isRotated());
+    EXPECT_EQ(coin->getTexture(), TextureCache::getInstance().getTextureForKey("sheets/sheet.png"));
+
+    SpriteFrame* seed = cache.getSpriteFrameByName("seed.png");
+    ASSERT_NE(seed, nullptr);
+    EXPECT_TRUE(seed->isRotated());
+    EXPECT_EQ(seed->getRect(), Rect(30, 0, 16, 8));  // the picture's own size; it fills 8 × 16 of the sheet
+
+    // A frame reaching out of the sheet is skipped (logged), the rest still load.
+    EXPECT_FALSE(cache.hasSpriteFrame("outside.png"));
+    EXPECT_EQ(cache.getSpriteFrameByName("outside.png"), nullptr);
+
+    cache.removeSpriteFramesFromFile("sheets/items.plist");
+    EXPECT_FALSE(cache.hasSpriteFrame("coin.png"));
+}
+
+TEST_F(CachesTest, Format3AliasesAndSingleImageFrames) {
+    png("sheets/f3.png", 32, 32);
+    const char* f3 = R"(<plist version="1.0"><dict>
+      <key>frames</key><dict>
+        <key>leaf.png</key><dict>
+          <key>aliases</key><array><string>leaf_alias.png</string></array>
+          <key>spriteOffset</key><string>{0,1}</string>
+          <key>spriteSize</key><string>{10,12}</string>
+          <key>spriteSourceSize</key><string>{12,14}</string>
+          <key>textureRect</key><string>{{1,2},{10,12}}</string>
+          <key>textureRotated</key><true/>
+        </dict>
+      </dict>
+      <key>metadata</key><dict><key>format</key><integer>3</integer></dict>
+    </dict></plist>)";
+    put("sheets/f3.plist", f3);
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    ASSERT_TRUE(cache.addSpriteFramesWithFile("sheets/f3.plist"));  // texture: the plist's name with .png
+    SpriteFrame* leaf = cache.getSpriteFrameByName("leaf.png");
+    ASSERT_NE(leaf, nullptr);
+    EXPECT_EQ(cache.getSpriteFrameByName("leaf_alias.png"), leaf);
+    EXPECT_TRUE(leaf->isRotated());
+    EXPECT_EQ(leaf->getRect(), Rect(1, 2, 10, 12));
+    EXPECT_EQ(leaf->getOffset(), Vec2(0, 1));
+    EXPECT_EQ(leaf->getOriginalSize(), Size(12, 14));
+
+    png("ui/single.png", 5, 7);
+    SpriteFrame* single = cache.addSpriteFrameWithImage("ui/single.png");
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(cache.getSpriteFrameByName("ui/single.png"), single);
+    EXPECT_EQ(single->getRect(), Rect(0, 0, 5, 7));
+    EXPECT_EQ(cache.addSpriteFrameWithImage("ui/none.png"), nullptr);
+}
+
+TEST_F(CachesTest, DamagedSheetsAreRefusedWithoutCrashing) {
+    png("sheets/bad.png", 16, 16);
+    Texture2D* tex = TextureCache::getInstance().addImage("sheets/bad.png");
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    const char* cases[] = {
+        "",                                                    // empty
+        "<plist><dict><key>frames</key><dict>",                // cut short
+        "<plist><dict><key>metadata</key><dict/></dict></plist>",  // no frames
+        "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key><string>{{0,0},{nope}}</string>"
+        "</dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>",
+        "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>9</integer>"
+        "</dict></dict></plist>",
+    };
+    for (const char* c : cases) {
+        SCOPED_TRACE(c);
+        EXPECT_FALSE(cache.addSpriteFramesWithFileContent(c, tex, "bad.plist"));
+    }
+    EXPECT_EQ(cache.getSpriteFrameCount(), 0u);
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("sheets/missing.plist"));
+    put("sheets/orphan.plist", kSheet);  // names sheet.png, which is not there
+    EXPECT_FALSE(cache.addSpriteFramesWithFile("sheets/orphan.plist"));
+}
+
+TEST_F(CachesTest, FontMapResolvesGameFontsToNotoUnlessARealFileIsThere) {
+    FontMap& fonts = FontMap::getInstance();
+    FontFace title = fonts.resolve("MiuraLiner-Midashi.ttf");
+    FontFace chinese = fonts.resolve("LiHei Pro.ttf");
+    if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")) GTEST_SKIP() << "no Noto CJK";
+    ASSERT_TRUE(title.isValid());
+    EXPECT_NE(title.path.find("/usr/share/fonts/opentype/noto/NotoSansCJK"), std::string::npos);
+    EXPECT_EQ(title.faceIndex, 0);  // the Japanese face
+    ASSERT_TRUE(chinese.isValid());
+    EXPECT_NE(chinese.path.find("NotoSansCJK"), std::string::npos);
+    EXPECT_EQ(chinese.faceIndex, 3);  // the traditional Chinese face
+    // Asked for by a path under the asset folder, the name still maps.
+    EXPECT_EQ(fonts.resolve("fonts/MiuraLiner-Midashi.ttf").path, title.path);
+
+    // Real artwork in the search path wins.
+    put("fonts/MiuraLiner-Midashi.ttf", "pretend font bytes");
+    FileUtils::getInstance().setSearchPaths({"fonts"});
+    EXPECT_EQ(fonts.resolve("MiuraLiner-Midashi.ttf").path, root + "/fonts/MiuraLiner-Midashi.ttf");
+    EXPECT_EQ(fonts.resolve("LiHei Pro.ttf").path, chinese.path);
+
+    EXPECT_FALSE(fonts.resolve("").isValid());
+}
+
+TEST_F(CachesTest, FontMapWithoutInstalledFontsGivesNothingAndLogs) {
+    FontMap::getInstance().setSystemFontFolder(root + "/no-fonts/");
+    int lines = 0;
+    setLogSink([&](LogLevel, const std::string& line) {
+        if (line.find("MiuraLiner") != std::string::npos) ++lines;
+    });
+    EXPECT_FALSE(FontMap::getInstance().resolve("MiuraLiner-Midashi.ttf").isValid());
+    EXPECT_FALSE(FontMap::getInstance().resolve("MiuraLiner-Midashi.ttf").isValid());
+    setLogSink(nullptr);
+    EXPECT_EQ(lines, 1);
+    FontMap::getInstance().setSystemFontFolder("/usr/share/fonts/opentype/noto/");
+}
+
+}  // namespace

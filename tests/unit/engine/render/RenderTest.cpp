@@ -1,0 +1,422 @@
+// Small known scenes drawn offscreen through the director, checked pixel by pixel. The design area
+// is 100 × 100 points on 100 × 100 pixels, so a design point is one pixel (y flipped).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "engine/assets/BackgroundWorker.h"
+#include "engine/assets/SpriteFrame.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Log.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/LayerColor.h"
+#include "engine/nodes/RenderTexture.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/nodes/Sprite.h"
+#include "tests/unit/engine/nodes/EngineTestSupport.h"
+#include "tests/unit/engine/render/RenderTestSupport.h"
+
+namespace {
+
+using namespace engine;
+using rendertest::Frame;
+
+const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
+const Color4B kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
+
+class RenderTest : public enginetest::DirectorTest {
+protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        renderer = createOffscreenRenderer(100, 100);
+        ASSERT_NE(renderer, nullptr);
+        director->setDesignResolutionSize(100, 100, ResolutionPolicy::ShowAll);
+        director->setRenderer(renderer.get());
+        director->setClearColor(kBlack);
+        scene->setContentSize(Size(100, 100));
+    }
+    void TearDown() override {
+        director->setRenderer(nullptr);
+        DirectorTest::TearDown();
+    }
+    Frame drawFrame() {
+        frames(1);
+        Frame f;
+        EXPECT_TRUE(f.read(*renderer));
+        return f;
+    }
+    Color4B at(const Frame& f, float x, float y) const { return f.atDesign(*renderer, x + 0.5f, y + 0.5f); }
+    // Pixel-exact sampling, so colour borders stay sharp.
+    Texture2D* texture(const std::string& name, int w, int h, const std::function<Color4B(int, int)>& color) {
+        Texture2D* t = Texture2D::createWithFile(rendertest::writePng(name, w, h, color));
+        if (t) t->setAntiAlias(false);
+        return t;
+    }
+    Texture2D* quadrants(int size = 20) {
+        return texture("quadrants.png", size, size, [size](int x, int y) { return rendertest::quadrant(x, y, size, size); });
+    }
+
+    std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(RenderTest, TexturedSpriteKeepsItsPictureUprightAndFlips) {
+    Sprite* s = Sprite::createWithTexture(quadrants());
+    ASSERT_NE(s, nullptr);
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 45, 55), kRed);  // top-left of the picture is top-left on screen
+    EXPECT_COLOR_NEAR(at(f, 55, 55), kGreen);
+    EXPECT_COLOR_NEAR(at(f, 45, 45), kBlue);
+    EXPECT_COLOR_NEAR(at(f, 55, 45), kYellow);
+    EXPECT_COLOR_NEAR(at(f, 65, 50), kBlack);  // nothing outside the 20 × 20 quad
+
+    s->setFlippedX(true);
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 45, 55), kGreen);
+    EXPECT_COLOR_NEAR(at(f, 55, 45), kBlue);
+    s->setFlippedX(false);
+    s->setFlippedY(true);
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 45, 55), kBlue);
+    EXPECT_COLOR_NEAR(at(f, 55, 45), kGreen);
+}
+
+TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
+    Sprite* s = Sprite::createWithTexture(quadrants());
+    s->setPosition(50, 50);
+    s->setRotation(90);  // clockwise: the top-left corner goes to the top-right
+    scene->addChild(s);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 55, 55), kRed);
+    EXPECT_COLOR_NEAR(at(f, 45, 55), kBlue);
+    EXPECT_COLOR_NEAR(at(f, 45, 45), kYellow);
+    EXPECT_COLOR_NEAR(at(f, 55, 45), kGreen);
+
+    s->setRotation(0);
+    s->setScale(2.f);
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(10, 10);
+    f = drawFrame();  // 40 × 40 from (10, 10)
+    EXPECT_COLOR_NEAR(at(f, 12, 48), kRed);
+    EXPECT_COLOR_NEAR(at(f, 48, 12), kYellow);
+    EXPECT_COLOR_NEAR(at(f, 52, 30), kBlack);
+    EXPECT_COLOR_NEAR(at(f, 30, 52), kBlack);
+}
+
+TEST_F(RenderTest, OpacityAndColourCascadeIntoChildren) {
+    scene->addChild(LayerColor::create(kWhite, 100, 100));
+    Node* group = Node::create();
+    scene->addChild(group);
+    Sprite* plain = Sprite::create();
+    plain->setTextureRect(Rect(0, 0, 20, 20));  // untextured: a colour rectangle
+    plain->setColor(Color3B::RED);
+    plain->setPosition(30, 50);
+    group->addChild(plain);
+    Sprite* white = Sprite::create();
+    white->setTextureRect(Rect(0, 0, 20, 20));
+    white->setPosition(70, 50);
+    group->addChild(white);
+
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 30, 50), kRed);
+    EXPECT_COLOR_NEAR(at(f, 70, 50), kWhite);
+
+    group->setOpacity(128);  // half-transparent red over white
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 30, 50), (Color4B{255, 127, 127, 255}));
+    group->setColor(Color3B(0, 0, 255));
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 30, 50), (Color4B{127, 127, 127, 255}));  // red tinted blue is black
+    EXPECT_COLOR_NEAR(at(f, 70, 50), (Color4B{127, 127, 255, 255}));  // white tinted blue, half seen
+
+    group->setCascadeOpacityEnabled(false);
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 30, 50), kBlack);  // red tinted blue, fully opaque again
+    EXPECT_COLOR_NEAR(at(f, 70, 50), kBlue);
+}
+
+TEST_F(RenderTest, ColourLayerNeitherTintsNorFadesWhatItHolds) {
+    // A popup's dimmer: black at opacity 200 over white, a red panel on it.
+    scene->addChild(LayerColor::create(kWhite, 100, 100));
+    LayerColor* dimmer = LayerColor::create(Color4B{0, 0, 0, 200}, 100, 100);
+    scene->addChild(dimmer);
+    LayerColor* panel = LayerColor::create(kRed, 40, 40);
+    panel->setPosition(30, 30);
+    dimmer->addChild(panel);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 50, 50), kRed);
+    EXPECT_COLOR_NEAR(at(f, 10, 10), (Color4B{55, 55, 55, 255}));
+    dimmer->setOpacity(0);  // the dimmer alone goes
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 50, 50), kRed);
+    EXPECT_COLOR_NEAR(at(f, 10, 10), kWhite);
+}
+
+TEST_F(RenderTest, GlobalZDrawsAboveLaterSiblings) {
+    LayerColor* first = LayerColor::create(kRed, 100, 100);
+    LayerColor* second = LayerColor::create(kBlue, 100, 100);
+    scene->addChild(first);
+    scene->addChild(second);
+    EXPECT_COLOR_NEAR(at(drawFrame(), 50, 50), kBlue);
+    first->setGlobalZOrder(1.f);
+    EXPECT_COLOR_NEAR(at(drawFrame(), 50, 50), kRed);
+}
+
+TEST_F(RenderTest, NineSliceKeepsCornersAndStretchesEdgesAndCentre) {
+    // 30 × 30 picture of nine 10 × 10 cells, each its own colour.
+    auto cell = [](int col, int row) { return Color4B(uint8_t(40 + col * 100), uint8_t(40 + row * 100), 200, 255); };
+    Texture2D* t = texture("nine.png", 30, 30, [&](int x, int y) { return cell(x / 10, y / 10); });
+    ASSERT_NE(t, nullptr);
+    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(t), Rect(10, 10, 10, 10));
+    ASSERT_NE(panel, nullptr);
+    panel->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    panel->setPosition(5, 20);
+    panel->setPreferredSize(Size(90, 60));
+    scene->addChild(panel);
+    Frame f = drawFrame();
+    // Corners stay 10 points: 2 points past a corner is already the edge.
+    EXPECT_COLOR_NEAR(at(f, 7, 77), cell(0, 0));
+    EXPECT_COLOR_NEAR(at(f, 17, 77), cell(1, 0));
+    EXPECT_COLOR_NEAR(at(f, 80, 77), cell(1, 0));
+    EXPECT_COLOR_NEAR(at(f, 92, 77), cell(2, 0));
+    EXPECT_COLOR_NEAR(at(f, 7, 50), cell(0, 1));
+    EXPECT_COLOR_NEAR(at(f, 50, 50), cell(1, 1));
+    EXPECT_COLOR_NEAR(at(f, 92, 50), cell(2, 1));
+    EXPECT_COLOR_NEAR(at(f, 7, 22), cell(0, 2));
+    EXPECT_COLOR_NEAR(at(f, 50, 22), cell(1, 2));
+    EXPECT_COLOR_NEAR(at(f, 92, 22), cell(2, 2));
+    EXPECT_COLOR_NEAR(at(f, 50, 85), kBlack);  // nothing above the panel
+
+    // Smaller than its caps: the corners share the space, nothing spills over.
+    panel->setPreferredSize(Size(10, 10));
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 6, 28), cell(0, 0));
+    EXPECT_COLOR_NEAR(at(f, 13, 21), cell(2, 2));
+    EXPECT_COLOR_NEAR(at(f, 17, 25), kBlack);
+}
+
+TEST_F(RenderTest, SheetFramesDrawUprightInEveryOrientation) {
+    // A 20 × 10 picture in four quadrants, kept upright in one sheet and turned clockwise in another
+    // (its left half then lies in the sheet's top half). Every flip and quarter turn of the node
+    // must show the same picture whichever sheet it comes from.
+    auto picture = [](int x, int y) { return rendertest::quadrant(x, y, 20, 10); };
+    Texture2D* upright = texture("upright.png", 20, 10, picture);
+    Texture2D* turned = texture("turned.png", 10, 20, [&](int x, int y) { return picture(y, 9 - x); });
+    // Held across frames: the director drains the autorelease pool after each.
+    RefPtr<SpriteFrame> frames[] = {
+        SpriteFrame::createWithTexture(upright, Rect(0, 0, 20, 10)),
+        SpriteFrame::createWithTexture(turned, Rect(0, 0, 20, 10), true, Vec2::ZERO, Size(20, 10))};
+    for (const RefPtr<SpriteFrame>& frame : frames)
+        for (int turn = 0; turn < 4; ++turn)
+            for (int flips = 0; flips < 4; ++flips) {
+                SCOPED_TRACE(testing::Message() << "rotated sheet " << frame->isRotated() << ", turn " << turn * 90
+                                                << ", flips " << flips);
+                scene->removeAllChildren();
+                Sprite* s = Sprite::createWithSpriteFrame(frame.get());
+                ASSERT_NE(s, nullptr);
+                EXPECT_EQ(s->getContentSize(), Size(20, 10));
+                s->setPosition(50, 50);
+                s->setRotation(float(turn * 90));
+                s->setFlippedX(flips & 1);
+                s->setFlippedY(flips & 2);
+                scene->addChild(s);
+                Frame f = drawFrame();
+                AffineTransform toNode = s->getWorldToNodeTransform();
+                for (float dx : {-8.f, -3.f, 3.f, 8.f})
+                    for (float dy : {-8.f, -3.f, 3.f, 8.f}) {
+                        Vec2 p = toNode.apply(Vec2(50 + dx, 50 + dy));
+                        if (p.x < 1 || p.x > 19 || p.y < 1 || p.y > 9) continue;  // off the picture or on its edge
+                        float px = (flips & 1) ? 20 - p.x : p.x, py = (flips & 2) ? p.y : 10 - p.y;
+                        EXPECT_COLOR_NEAR(at(f, 50 + dx, 50 + dy), picture(int(px), int(py)))
+                            << " at " << dx << "," << dy;
+                    }
+            }
+}
+
+TEST_F(RenderTest, TrimmedFrameSitsAtItsOffsetInTheOriginal) {
+    Texture2D* t = texture("dot.png", 10, 10, [](int, int) { return kRed; });
+    // A 10 × 10 picture trimmed out of a 40 × 40 original, 10 points right of and 10 above the centre.
+    SpriteFrame* frame = SpriteFrame::createWithTexture(t, Rect(0, 0, 10, 10), false, Vec2(10, 10), Size(40, 40));
+    Sprite* s = Sprite::createWithSpriteFrame(frame);
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    EXPECT_EQ(s->getContentSize(), Size(40, 40));
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 60, 60), kRed);
+    EXPECT_COLOR_NEAR(at(f, 50, 50), kBlack);
+    s->setFlippedX(true);  // mirrors the whole original, offset included
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 40, 60), kRed);
+    EXPECT_COLOR_NEAR(at(f, 60, 60), kBlack);
+}
+
+TEST_F(RenderTest, ShowAllLetterboxesTheDesignArea) {
+    auto wide = createOffscreenRenderer(200, 100);
+    ASSERT_NE(wide, nullptr);
+    director->setRenderer(wide.get());
+    EXPECT_FLOAT_EQ(wide->getScaleX(), 1.f);
+    EXPECT_EQ(wide->getViewportPixels(), Rect(50, 0, 100, 100));
+    scene->addChild(LayerColor::create(kRed, 100, 100));
+    director->setClearColor(kBlue);
+    frames(1);
+    Frame f;
+    ASSERT_TRUE(f.read(*wide));
+    ASSERT_EQ(f.w, 200);
+    EXPECT_COLOR_NEAR(f.at(10, 50), kBlack);  // bars
+    EXPECT_COLOR_NEAR(f.at(190, 50), kBlack);
+    EXPECT_COLOR_NEAR(f.at(100, 50), kRed);
+    // A quad reaching past the design area is cut at its edge, not drawn into the bars.
+    LayerColor* spill = LayerColor::create(kGreen, 300, 20);
+    spill->setPosition(-100, 0);
+    scene->addChild(spill);
+    frames(1);
+    ASSERT_TRUE(f.read(*wide));
+    EXPECT_COLOR_NEAR(f.at(20, 95), kBlack);
+    EXPECT_COLOR_NEAR(f.at(60, 95), kGreen);
+    EXPECT_EQ(wide->pixelToDesign(Vec2(100, 50)), Vec2(50, 50));
+    director->setRenderer(renderer.get());
+}
+
+TEST_F(RenderTest, NullRendererDrawsNothingButMapsCoordinates) {
+    auto none = createNullRenderer(320, 568);
+    director->setRenderer(none.get());
+    director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    scene->addChild(LayerColor::create(kRed, 100, 100));
+    frames(2);
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    EXPECT_FALSE(none->readPixels(rgba, w, h));
+    EXPECT_EQ(none->getLastQuadCount(), 0u);
+    EXPECT_EQ(none->designToPixel(Vec2(640, 0)), Vec2(320, 568));
+    director->setRenderer(renderer.get());
+}
+
+TEST_F(RenderTest, LabelsInEachLanguageDrawInkInsideTheirContentSize) {
+    struct Case {
+        const char* text;
+        const char* font;
+    };
+    const Case cases[] = {{"Harvest!", "MiuraLiner-Midashi.ttf"},
+                          {"収穫だ", "MiuraLiner-Midashi.ttf"},
+                          {"收获了", "LiHei Pro.ttf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        scene->removeAllChildren();
+        Label* label = Label::createWithTTF(c.text, c.font, 20);
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->getFontFace().isValid());
+        Size size = label->getContentSize();
+        EXPECT_GT(size.width, 20.f);
+        EXPECT_GT(size.height, 15.f);
+        EXPECT_LT(size.height, 40.f);
+        label->setTextColor(kWhite);
+        label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        label->setPosition(10, 40);
+        scene->addChild(label);
+        Frame f = drawFrame();
+        int inkInside = 0, inkOutside = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x) {
+                bool ink = f.at(x, y).r > 128;
+                float dx = float(x) + 0.5f, dy = 100.f - (float(y) + 0.5f);
+                bool inside = dx >= 10 && dx <= 10 + size.width && dy >= 40 && dy <= 40 + size.height;
+                (inside ? inkInside : inkOutside) += ink;
+            }
+        EXPECT_GT(inkInside, 30);
+        EXPECT_EQ(inkOutside, 0);
+        // The texture is the content size, so callers can place things against it.
+        ASSERT_NE(label->getTexture(), nullptr);
+        EXPECT_EQ(float(label->getTexture()->getPixelsWide()), size.width);
+        EXPECT_EQ(float(label->getTexture()->getPixelsHigh()), size.height);
+    }
+}
+
+TEST_F(RenderTest, LabelOutlineAndTextColourAreDrawn) {
+    Label* label = Label::createWithTTF("O", "MiuraLiner-Midashi.ttf", 40);
+    float plainWidth = label->getContentSize().width;
+    label->setTextColor(kRed);
+    label->enableOutline(kBlue, 3);
+    EXPECT_FLOAT_EQ(label->getContentSize().width, plainWidth + 6.f);
+    label->setPosition(50, 50);
+    scene->addChild(LayerColor::create(kWhite, 100, 100));
+    scene->addChild(label);
+    Frame f = drawFrame();
+    int red = 0, blue = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            Color4B c = f.at(x, y);
+            red += c.r > 200 && c.g < 60 && c.b < 60;
+            blue += c.b > 200 && c.r < 60 && c.g < 60;
+        }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(blue, 20);
+}
+
+TEST_F(RenderTest, RenderTextureCollectsDrawsShowsUprightAndSavesAPng) {
+    RenderTexture* rt = RenderTexture::create(40, 40);
+    ASSERT_NE(rt, nullptr);
+    LayerColor* corner = LayerColor::create(kRed, 20, 20);  // bottom-left quarter
+    corner->retain();
+    rt->beginWithClear(0.f, 1.f, 0.f, 1.f);
+    rt->render(corner);
+    rt->end();
+    corner->release();
+
+    std::vector<uint8_t> rgba;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rt->readPixels(rgba, w, h));
+    ASSERT_EQ(w, 40);
+    ASSERT_EQ(h, 40);
+    auto px = [&](int x, int y) {
+        const uint8_t* p = &rgba[(size_t(y) * 40 + x) * 4];
+        return Color4B(p[0], p[1], p[2], p[3]);
+    };
+    EXPECT_COLOR_NEAR(px(5, 35), kRed);  // rows top to bottom: bottom-left is the last rows
+    EXPECT_COLOR_NEAR(px(35, 5), kGreen);
+
+    // Shown as a node, the picture is the right way up.
+    rt->setPosition(50, 50);
+    scene->addChild(rt);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 35, 35), kRed);
+    EXPECT_COLOR_NEAR(at(f, 65, 65), kGreen);
+
+    std::string saved;
+    std::thread::id calledOn;
+    ASSERT_TRUE(rt->saveToFile("shots/rt.png", Image::Format::PNG, true,
+                               [&](RenderTexture* who, const std::string& path) {
+                                   EXPECT_EQ(who, rt);
+                                   saved = path;
+                                   calledOn = std::this_thread::get_id();
+                               }));
+    BackgroundWorker::getInstance().waitIdle();
+    EXPECT_TRUE(saved.empty()) << "the callback waits for the main thread's next frame";
+    frames(1);
+    ASSERT_FALSE(saved.empty());
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    EXPECT_EQ(saved, FileUtils::getInstance().getWritablePath() + "shots/rt.png");
+    Image back;
+    ASSERT_TRUE(back.initWithFile(saved));
+    EXPECT_EQ(back.getWidth(), 40);
+    EXPECT_EQ(back.pixelAt(5, 35), 0xFF0000FFu);
+    EXPECT_EQ(back.pixelAt(35, 5), 0x00FF00FFu);
+}
+
+TEST_F(RenderTest, RenderTextureRefusesNamesOutsideTheWritableDirectory) {
+    RenderTexture* rt = RenderTexture::create(8, 8);
+    bool called = false;
+    for (const char* bad : {"../escape.png", "/tmp/abs.png", "a/../../b.png", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(rt->saveToFile(bad, Image::Format::PNG, true, [&](RenderTexture*, const std::string&) {
+            called = true;
+        }));
+    }
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(RenderTexture::create(0, 10), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,1220 @@
+// The characters of the pack: 55 vegetables, the pair in five styles, 30 friends and the magic cat.
+// Each is built from a few round shapes so that colour and silhouette tell them apart at thumbnail size.
+#include <algorithm>
+#include <cmath>
+
+#include "tools/assetgen/Painters.h"
+
+namespace assetgen {
+
+namespace {
+
+enum class Veg { Root, Round, Onion, Mushroom, Cluster, Cactus, Seaweed, Flower, Tall, Mouth, Stump, Berry, Grapes };
+
+struct VegLook {
+    Veg family;
+    const char* body;
+    const char* leaf;
+    int extra;  // family-specific detail: dots, stripes, crown, horns, arms, glow …
+};
+
+enum Extra { None = 0, Dots = 1, Stripes = 2, Crown = 4, Horns = 8, Arms = 16, Glow = 32, Legs = 64, Steam = 128, Stars = 256 };
+
+// One row per vegetable id, following the vegetable names of the text table.
+const VegLook kVeg[55] = {
+    {Veg::Root, "#f6f2e8", "#5cb04a", None},            // daikon
+    {Veg::Root, "#fbe8ec", "#5cb04a", Legs},            // sexy daikon
+    {Veg::Root, "#eef4fb", "#3a9ad8", Stripes},         // swift daikon
+    {Veg::Tall, "#a8c060", "#6a8a30", Stripes},         // horsetail
+    {Veg::Cactus, "#7cc48a", "#4a9a5a", Horns},         // aloe
+    {Veg::Stump, "#a8703c", "#6cb04a", None},           // big stump
+    {Veg::Berry, "#e83c4a", "#4aa040", Dots},           // strawberry
+    {Veg::Mouth, "#8cc050", "#c0405a", None},           // pitcher plant
+    {Veg::Cluster, "#e8d8b8", "#8a6a4a", None},         // shimeji
+    {Veg::Mushroom, "#ffe45a", "#fff6c0", Glow},        // shining mushroom
+    {Veg::Mushroom, "#e8382c", "#fff6e7", Dots},        // polka dot mushroom
+    {Veg::Mushroom, "#9a6ad0", "#f0e0ff", Stripes},     // striped mushroom
+    {Veg::Mushroom, "#6a3a9a", "#a8e04a", Dots},        // poisonous-looking mushroom
+    {Veg::Mushroom, "#8ad0f0", "#d8f4ff", Legs},        // jellyfish-y mushroom
+    {Veg::Round, "#c8945a", "#7a5a30", Dots},           // potato
+    {Veg::Grapes, "#58c070", "#2a8a48", None},          // sea grapes
+    {Veg::Round, "#e0b888", "#8a6a4a", Dots},           // may queen
+    {Veg::Cactus, "#a0d870", "#6aa040", None},          // cactoid
+    {Veg::Cactus, "#50a860", "#f0f0f0", Arms},          // cactus
+    {Veg::Cactus, "#60c070", "#f05a8a", Arms | Crown},  // cheerful cactus
+    {Veg::Seaweed, "#3a7a4a", "#2a5a38", None},         // wakame
+    {Veg::Seaweed, "#d04a4a", "#a03030", None},         // red algae
+    {Veg::Root, "#f28a2a", "#4aa040", None},            // carrot
+    {Veg::Root, "#f07a1a", "#4aa040", Arms},            // carrot being
+    {Veg::Tall, "#5ab84a", "#3a8a30", Arms},            // beanstalk
+    {Veg::Round, "#f8a020", "#4aa040", None},           // mandarin orange
+    {Veg::Round, "#3a9a48", "#1e6a2e", Stripes},        // watermelon
+    {Veg::Flower, "#e8383c", "#4aa040", None},          // red flower
+    {Veg::Flower, "#f8d030", "#4aa040", None},          // yellow flower
+    {Veg::Flower, "#f890b8", "#4aa040", None},          // pink flower
+    {Veg::Flower, "#4a8ae0", "#4aa040", None},          // blue flower
+    {Veg::Flower, "#9a5ad0", "#4aa040", None},          // purple flower
+    {Veg::Flower, "#40d8d0", "#3050a0", Stars},         // space flower
+    {Veg::Root, "#c8a070", "#4a8a3a", Arms | Legs},     // mandrake
+    {Veg::Root, "#f8f8f8", "#4a8a3a", Arms | Legs},     // nuvo mandrake
+    {Veg::Tall, "#f0d040", "#4ab04a", Crown},           // banana tree
+    {Veg::Tall, "#f8d838", "#8ac050", Dots},            // corn
+    {Veg::Tall, "#e8c050", "#e05a8a", Stars},           // jeweled branch of horai
+    {Veg::Round, "#b8844a", "#7a5a30", Crown | Dots},   // king potato
+    {Veg::Onion, "#e8b060", "#8ac050", None},           // onion
+    {Veg::Mouth, "#60a040", "#e84a4a", Dots},           // carnivorous plant
+    {Veg::Onion, "#e8604a", "#8ac050", Horns},          // oni-on
+    {Veg::Onion, "#f0c070", "#8ac050", Arms},           // onion being
+    {Veg::Onion, "#f4f0e8", "#a0c080", Stripes},        // garlic
+    {Veg::Tall, "#c8905a", "#e8d8a0", Horns},           // bamboo shoot
+    {Veg::Root, "#a04a7a", "#4aa040", None},            // sweet potato
+    {Veg::Mouth, "#9a4ab0", "#f0e040", Dots},           // man-eating plant
+    {Veg::Root, "#8a3a4a", "#4aa040", Steam},           // roasted sweet potato
+    {Veg::Seaweed, "#5aa848", "#3a8a30", Arms},         // fern
+    {Veg::Cluster, "#f8f4e0", "#e0d0a0", Stripes},      // enoki
+    {Veg::Mushroom, "#d8c8a0", "#f4eedc", Arms},        // eryngii
+    {Veg::Cactus, "#58b068", "#f878a8", Crown},         // cactus flower
+    {Veg::Cactus, "#70c070", "#f0f0f0", Dots},          // round cactus
+    {Veg::Seaweed, "#7a3a8a", "#5a2a6a", None},         // purple seaweed
+    {Veg::Seaweed, "#6a5a30", "#4a3a20", Stripes},      // kombu
+};
+
+const Rgb kInk{0.25, 0.11, 0.10};
+
+void outline(cairo_t* cr, Rgb fill, double lw) { fillStroke(cr, fill, darker(fill, 0.45), lw); }
+
+void leafTuft(cairo_t* cr, double cx, double top, double s, Rgb leaf) {
+    for (int i = -2; i <= 2; ++i) {
+        cairo_save(cr);
+        cairo_translate(cr, cx, top);
+        cairo_rotate(cr, i * 0.35);
+        ellipse(cr, 0, -s * 0.28, s * 0.1, s * 0.3);
+        cairo_restore(cr);
+        outline(cr, i % 2 ? leaf : lighter(leaf, 0.15), s * 0.02);
+    }
+}
+
+void drawArms(cairo_t* cr, double cx, double cy, double span, double s, Rgb c) {
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, cx + side * span * 0.5, cy);
+        cairo_curve_to(cr, cx + side * span * 0.7, cy - s * 0.05, cx + side * span * 0.8, cy - s * 0.15,
+                       cx + side * span * 0.85, cy - s * 0.22);
+        setColor(cr, darker(c, 0.45));
+        cairo_set_line_width(cr, s * 0.07);
+        cairo_stroke_preserve(cr);
+        setColor(cr, c);
+        cairo_set_line_width(cr, s * 0.045);
+        cairo_stroke(cr);
+    }
+}
+
+void drawLegs(cairo_t* cr, double cx, double bottom, double s, Rgb c) {
+    for (int side = -1; side <= 1; side += 2) {
+        roundRect(cr, cx + side * s * 0.12 - s * 0.05, bottom - s * 0.16, s * 0.1, s * 0.16, s * 0.05);
+        outline(cr, c, s * 0.015);
+    }
+}
+
+void crownOn(cairo_t* cr, double cx, double top, double s) {
+    cairo_move_to(cr, cx - s * 0.16, top);
+    cairo_line_to(cr, cx - s * 0.18, top - s * 0.14);
+    cairo_line_to(cr, cx - s * 0.08, top - s * 0.06);
+    cairo_line_to(cr, cx, top - s * 0.17);
+    cairo_line_to(cr, cx + s * 0.08, top - s * 0.06);
+    cairo_line_to(cr, cx + s * 0.18, top - s * 0.14);
+    cairo_line_to(cr, cx + s * 0.16, top);
+    cairo_close_path(cr);
+    fillStroke(cr, hex("#ffd23a"), hex("#b8862a"), s * 0.015);
+}
+
+void dotsIn(cairo_t* cr, double cx, double cy, double rx, double ry, Rgb c, unsigned seed, double dotR) {
+    for (int i = 0; i < 9; ++i) {
+        double a = unit(seed) * 2 * M_PI, d = std::sqrt(unit(seed)) * 0.8;
+        double x = cx + std::cos(a) * rx * d, y = cy + std::sin(a) * ry * d;
+        if (std::abs(x - cx) < rx * 0.5 && std::abs(y - cy) < ry * 0.35) continue;  // keep the face clear
+        ellipse(cr, x, y, dotR, dotR);
+    }
+    setColor(cr, c);
+    cairo_fill(cr);
+}
+
+}  // namespace
+
+void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood mood) {
+    const VegLook& v = kVeg[((id % 55) + 55) % 55];
+    Rgb body = hex(v.body), leaf = hex(v.leaf);
+    const double s = size, bottom = cy + s / 2, lw = s * 0.02;
+    double faceX = cx, faceY = cy + s * 0.1, faceR = s * 0.2;
+    unsigned seed = 77u + static_cast<unsigned>(id) * 7919u;
+    cairo_save(cr);
+    // A soft shadow so every vegetable stands on the ground.
+    setColor(cr, Rgb{0, 0, 0}, 0.15);
+    ellipse(cr, cx, bottom - s * 0.03, s * 0.3, s * 0.04);
+    cairo_fill(cr);
+    if (v.extra & Glow) {
+        cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, s * 0.1, cx, cy, s * 0.5);
+        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.6, 0.8);
+        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.6, 0);
+        cairo_set_source(cr, g);
+        cairo_paint(cr);
+        cairo_pattern_destroy(g);
+    }
+    switch (v.family) {
+        case Veg::Root: {
+            if (v.extra & Legs) drawLegs(cr, cx, bottom - s * 0.02, s, body);
+            double top = cy - s * 0.22, w = s * 0.27;
+            leafTuft(cr, cx, top + s * 0.02, s, leaf);
+            cairo_move_to(cr, cx - w, top + s * 0.08);
+            cairo_curve_to(cr, cx - w, top - s * 0.04, cx + w, top - s * 0.04, cx + w, top + s * 0.08);
+            cairo_curve_to(cr, cx + w * 1.05, cy + s * 0.25, cx + w * 0.3, bottom - s * 0.12, cx, bottom - s * 0.04);
+            cairo_curve_to(cr, cx - w * 0.3, bottom - s * 0.12, cx - w * 1.05, cy + s * 0.25, cx - w, top + s * 0.08);
+            outline(cr, body, lw);
+            setColor(cr, darker(body, 0.2));
+            cairo_set_line_width(cr, lw * 0.8);
+            for (int k = 0; k < 3; ++k) {
+                double y = cy + s * (0.22 + k * 0.07);
+                cairo_move_to(cr, cx - w * (0.6 - k * 0.15), y);
+                cairo_line_to(cr, cx - w * (0.3 - k * 0.1), y);
+                cairo_stroke(cr);
+            }
+            if (v.extra & Stripes) {
+                setColor(cr, hex("#3a9ad8"));
+                cairo_rectangle(cr, cx - w, top + s * 0.08, w * 2, s * 0.05);
+                cairo_fill(cr);
+            }
+            if (v.extra & Arms) drawArms(cr, cx, cy + s * 0.12, w * 2.1, s, body);
+            if (v.extra & Steam) {
+                setColor(cr, Rgb{1, 1, 1}, 0.8);
+                cairo_set_line_width(cr, lw * 1.5);
+                for (int k = -1; k <= 1; ++k) {
+                    cairo_move_to(cr, cx + k * s * 0.12, top - s * 0.1);
+                    cairo_curve_to(cr, cx + k * s * 0.12 + s * 0.05, top - s * 0.16, cx + k * s * 0.12 - s * 0.05,
+                                   top - s * 0.22, cx + k * s * 0.12, top - s * 0.28);
+                    cairo_stroke(cr);
+                }
+            }
+            faceY = cy + s * 0.02;
+            break;
+        }
+        case Veg::Round:
+        case Veg::Berry:
+        case Veg::Onion: {
+            double rx = s * 0.34, ry = s * 0.3, ccy = bottom - ry - s * 0.04;
+            if (v.family == Veg::Berry) {
+                cairo_move_to(cr, cx, bottom - s * 0.04);
+                cairo_curve_to(cr, cx - rx * 1.3, ccy, cx - rx * 1.1, ccy - ry * 1.1, cx, ccy - ry * 0.8);
+                cairo_curve_to(cr, cx + rx * 1.1, ccy - ry * 1.1, cx + rx * 1.3, ccy, cx, bottom - s * 0.04);
+                outline(cr, body, lw);
+                leafTuft(cr, cx, ccy - ry * 0.75, s * 0.6, leaf);
+                for (int k = 0; k < 14; ++k) {
+                    double x = cx + (unit(seed) - 0.5) * rx * 1.4, y = ccy - ry * 0.4 + unit(seed) * ry * 1.2;
+                    if (std::abs(x - cx) < rx * 0.55 && std::abs(y - ccy - s * 0.06) < ry * 0.4) continue;
+                    ellipse(cr, x, y, s * 0.012, s * 0.02);
+                }
+                setColor(cr, hex("#ffe890"));
+                cairo_fill(cr);
+            } else if (v.family == Veg::Onion) {
+                cairo_move_to(cr, cx, ccy - ry * 1.45);
+                cairo_curve_to(cr, cx + rx * 0.2, ccy - ry * 0.9, cx + rx * 1.2, ccy - ry * 0.7, cx + rx, ccy + ry * 0.3);
+                cairo_curve_to(cr, cx + rx * 0.8, bottom, cx - rx * 0.8, bottom, cx - rx, ccy + ry * 0.3);
+                cairo_curve_to(cr, cx - rx * 1.2, ccy - ry * 0.7, cx - rx * 0.2, ccy - ry * 0.9, cx, ccy - ry * 1.45);
+                outline(cr, body, lw);
+                setColor(cr, darker(body, 0.15));
+                cairo_set_line_width(cr, lw * 0.7);
+                for (int k = -1; k <= 1; k += 2) {
+                    cairo_move_to(cr, cx, ccy - ry * 1.3);
+                    cairo_curve_to(cr, cx + k * rx * 0.9, ccy - ry * 0.4, cx + k * rx * 0.9, ccy + ry * 0.5,
+                                   cx + k * rx * 0.3, bottom - s * 0.05);
+                    cairo_stroke(cr);
+                }
+                leafTuft(cr, cx, ccy - ry * 1.4, s * 0.5, leaf);
+                if (v.extra & Horns) {
+                    for (int k = -1; k <= 1; k += 2) {
+                        cairo_move_to(cr, cx + k * rx * 0.45, ccy - ry * 0.75);
+                        cairo_line_to(cr, cx + k * rx * 0.7, ccy - ry * 1.35);
+                        cairo_line_to(cr, cx + k * rx * 0.8, ccy - ry * 0.6);
+                        cairo_close_path(cr);
+                        fillStroke(cr, hex("#fff0c8"), hex("#a08040"), lw * 0.7);
+                    }
+                }
+            } else {
+                ellipse(cr, cx, ccy, rx, ry);
+                outline(cr, body, lw);
+                if (v.extra & Stripes) {
+                    cairo_save(cr);
+                    ellipse(cr, cx, ccy, rx, ry);
+                    cairo_clip(cr);
+                    setColor(cr, darker(body, 0.35));
+                    cairo_set_line_width(cr, s * 0.035);
+                    for (int k = -3; k <= 3; ++k) {
+                        cairo_move_to(cr, cx + k * rx * 0.3, ccy - ry);
+                        cairo_curve_to(cr, cx + k * rx * 0.45, ccy - ry * 0.3, cx + k * rx * 0.45, ccy + ry * 0.3,
+                                       cx + k * rx * 0.3, ccy + ry);
+                        cairo_stroke(cr);
+                    }
+                    cairo_restore(cr);
+                }
+                if (v.extra & Dots) dotsIn(cr, cx, ccy, rx, ry, darker(body, 0.25), seed, s * 0.018);
+                if (!(v.extra & Dots) || (v.extra & Crown)) {
+                    // a stem and leaf on top
+                    cairo_move_to(cr, cx, ccy - ry);
+                    cairo_line_to(cr, cx + s * 0.02, ccy - ry - s * 0.06);
+                    setColor(cr, hex("#6a4a2a"));
+                    cairo_set_line_width(cr, lw * 1.5);
+                    cairo_stroke(cr);
+                    if (!(v.extra & Crown)) {
+                        ellipse(cr, cx + s * 0.08, ccy - ry - s * 0.05, s * 0.07, s * 0.03);
+                        outline(cr, leaf, lw * 0.6);
+                    }
+                }
+                if (v.extra & Crown) crownOn(cr, cx, ccy - ry + s * 0.04, s);
+            }
+            faceY = ccy + s * 0.04;
+            faceR = s * 0.2;
+            break;
+        }
+        case Veg::Mushroom: {
+            double capR = s * 0.36, stemW = (v.extra & Arms) ? s * 0.26 : s * 0.18;
+            double capY = cy - s * 0.08;
+            if (v.extra & Legs) {
+                setColor(cr, lighter(body, 0.4), 0.9);
+                cairo_set_line_width(cr, lw * 1.5);
+                for (int k = -3; k <= 3; ++k) {
+                    cairo_move_to(cr, cx + k * s * 0.08, capY + s * 0.05);
+                    cairo_curve_to(cr, cx + k * s * 0.1 + s * 0.04, capY + s * 0.2, cx + k * s * 0.1 - s * 0.04,
+                                   capY + s * 0.3, cx + k * s * 0.1, bottom - s * 0.06);
+                    cairo_stroke(cr);
+                }
+            }
+            roundRect(cr, cx - stemW / 2, capY, stemW, bottom - capY - s * 0.03, stemW * 0.4);
+            outline(cr, hex(v.leaf), lw);
+            cairo_move_to(cr, cx - capR, capY + s * 0.06);
+            cairo_curve_to(cr, cx - capR, capY - capR * 1.1, cx + capR, capY - capR * 1.1, cx + capR, capY + s * 0.06);
+            cairo_curve_to(cr, cx + capR * 0.5, capY + s * 0.1, cx - capR * 0.5, capY + s * 0.1, cx - capR, capY + s * 0.06);
+            outline(cr, body, lw);
+            if (v.extra & Dots) {
+                for (int k = 0; k < 5; ++k) {
+                    double a = M_PI * (1.15 + k * 0.17);
+                    ellipse(cr, cx + std::cos(a) * capR * 0.62, capY - s * 0.02 + std::sin(a) * capR * 0.55,
+                            s * 0.04, s * 0.035);
+                }
+                setColor(cr, hex(v.leaf));
+                cairo_fill(cr);
+            }
+            if (v.extra & Stripes) {
+                setColor(cr, lighter(body, 0.45));
+                cairo_set_line_width(cr, s * 0.03);
+                for (int k = -2; k <= 2; ++k) {
+                    cairo_move_to(cr, cx + k * capR * 0.35, capY + s * 0.05);
+                    cairo_line_to(cr, cx + k * capR * 0.2, capY - capR * 0.7);
+                    cairo_stroke(cr);
+                }
+            }
+            faceY = capY + s * 0.2;
+            faceR = stemW * 0.75;
+            if (v.extra & Glow) {
+                setColor(cr, Rgb{1, 1, 1}, 0.9);
+                star(cr, cx + capR * 0.8, capY - capR * 0.6, s * 0.06, s * 0.025, 4);
+                star(cr, cx - capR * 0.9, capY - capR * 0.2, s * 0.04, s * 0.016, 4);
+                cairo_fill(cr);
+            }
+            break;
+        }
+        case Veg::Cluster: {
+            for (int k = -2; k <= 2; ++k) {
+                double x = cx + k * s * 0.13, top = cy - s * 0.2 + std::abs(k) * s * 0.08;
+                double stemW = (v.extra & Stripes) ? s * 0.04 : s * 0.07;
+                roundRect(cr, x - stemW / 2, top, stemW, bottom - top - s * 0.03, stemW / 2);
+                outline(cr, lighter(body, 0.3), lw * 0.6);
+                double r = (v.extra & Stripes) ? s * 0.05 : s * 0.09;
+                ellipse(cr, x, top, r, r * 0.75);
+                outline(cr, k == 0 ? body : darker(body, 0.1), lw * 0.8);
+            }
+            roundRect(cr, cx - s * 0.22, cy + s * 0.02, s * 0.44, s * 0.2, s * 0.08);
+            outline(cr, lighter(body, 0.2), lw);
+            faceY = cy + s * 0.12;
+            faceR = s * 0.16;
+            break;
+        }
+        case Veg::Cactus: {
+            bool round = v.extra & Dots;
+            double w = round ? s * 0.34 : s * 0.22, top = round ? cy - s * 0.12 : cy - s * 0.35;
+            if (v.extra & Horns) {  // aloe: a fan of pointed leaves
+                for (int k = -3; k <= 3; ++k) {
+                    cairo_save(cr);
+                    cairo_translate(cr, cx, bottom - s * 0.05);
+                    cairo_rotate(cr, k * 0.28);
+                    cairo_move_to(cr, -s * 0.07, 0);
+                    cairo_curve_to(cr, -s * 0.08, -s * 0.3, -s * 0.02, -s * 0.5, 0, -s * 0.62);
+                    cairo_curve_to(cr, s * 0.02, -s * 0.5, s * 0.08, -s * 0.3, s * 0.07, 0);
+                    cairo_close_path(cr);
+                    cairo_restore(cr);
+                    outline(cr, k % 2 ? body : lighter(body, 0.12), lw * 0.8);
+                }
+                roundRect(cr, cx - s * 0.24, cy, s * 0.48, s * 0.26, s * 0.1);
+                outline(cr, darker(body, 0.05), lw);
+                faceY = cy + s * 0.13;
+                faceR = s * 0.17;
+                break;
+            }
+            if (v.extra & Arms) {
+                for (int side = -1; side <= 1; side += 2) {
+                    cairo_move_to(cr, cx + side * w * 0.9, cy + s * 0.05);
+                    cairo_line_to(cr, cx + side * w * 1.6, cy + s * 0.05);
+                    cairo_line_to(cr, cx + side * w * 1.6, cy - s * 0.16);
+                    setColor(cr, darker(body, 0.45));
+                    cairo_set_line_width(cr, s * 0.12);
+                    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+                    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                    cairo_stroke_preserve(cr);
+                    setColor(cr, body);
+                    cairo_set_line_width(cr, s * 0.085);
+                    cairo_stroke(cr);
+                }
+            }
+            roundRect(cr, cx - w, top, w * 2, bottom - top - s * 0.03, w);
+            outline(cr, body, lw);
+            setColor(cr, darker(body, 0.2));
+            cairo_set_line_width(cr, lw * 0.7);
+            for (int k = -1; k <= 1; k += 2) {
+                cairo_move_to(cr, cx + k * w * 0.5, top + w * 0.5);
+                cairo_line_to(cr, cx + k * w * 0.5, bottom - s * 0.08);
+                cairo_stroke(cr);
+            }
+            setColor(cr, hex(v.leaf));
+            for (int k = 0; k < 10; ++k) {
+                double x = cx + (unit(seed) - 0.5) * w * 1.8, y = top + s * 0.05 + unit(seed) * (bottom - top - s * 0.15);
+                if (std::abs(x - cx) < w * 0.6 && std::abs(y - (cy + s * 0.08)) < s * 0.12) continue;
+                cairo_move_to(cr, x - s * 0.015, y);
+                cairo_line_to(cr, x + s * 0.015, y);
+                cairo_move_to(cr, x, y - s * 0.015);
+                cairo_line_to(cr, x, y + s * 0.015);
+            }
+            cairo_set_line_width(cr, lw * 0.6);
+            cairo_stroke(cr);
+            if (v.extra & Crown) {  // a flower on top
+                for (int k = 0; k < 6; ++k) {
+                    double a = k * M_PI / 3;
+                    ellipse(cr, cx + std::cos(a) * s * 0.06, top + std::sin(a) * s * 0.06, s * 0.055, s * 0.055);
+                }
+                outline(cr, hex(v.leaf), lw * 0.6);
+                ellipse(cr, cx, top, s * 0.035, s * 0.035);
+                setColor(cr, hex("#ffe060"));
+                cairo_fill(cr);
+            }
+            faceY = round ? cy + s * 0.12 : cy + s * 0.05;
+            faceR = w * 0.75;
+            break;
+        }
+        case Veg::Seaweed: {
+            int fronds = (v.extra & Arms) ? 7 : 5;
+            for (int k = 0; k < fronds; ++k) {
+                double t = fronds == 1 ? 0 : (k - (fronds - 1) / 2.0) / ((fronds - 1) / 2.0);
+                double x0 = cx + t * s * 0.2, x1 = cx + t * s * 0.38;
+                double top = cy - s * 0.42 + std::abs(t) * s * 0.12;
+                double fw = (v.extra & Stripes) ? s * 0.07 : s * 0.05;
+                cairo_move_to(cr, x0 - fw, bottom - s * 0.04);
+                cairo_curve_to(cr, x0 - fw * 3, cy, x1 + fw * 2, cy - s * 0.1, x1 - fw * 0.2, top);
+                cairo_curve_to(cr, x1 + fw * 4, cy - s * 0.1, x0 + fw * 2, cy, x0 + fw, bottom - s * 0.04);
+                cairo_close_path(cr);
+                outline(cr, k % 2 ? body : lighter(body, 0.15), lw * 0.7);
+            }
+            ellipse(cr, cx, cy + s * 0.18, s * 0.22, s * 0.2);
+            outline(cr, lighter(body, 0.1), lw);
+            faceY = cy + s * 0.18;
+            faceR = s * 0.17;
+            break;
+        }
+        case Veg::Flower: {
+            double headY = cy - s * 0.1;
+            cairo_move_to(cr, cx, bottom - s * 0.04);
+            cairo_line_to(cr, cx, headY);
+            setColor(cr, hex("#3a8a30"));
+            cairo_set_line_width(cr, s * 0.05);
+            cairo_stroke(cr);
+            for (int side = -1; side <= 1; side += 2) {
+                ellipse(cr, cx + side * s * 0.1, bottom - s * 0.14, s * 0.1, s * 0.04);
+                outline(cr, hex("#5cb04a"), lw * 0.6);
+            }
+            for (int k = 0; k < 8; ++k) {
+                double a = k * M_PI / 4;
+                cairo_save(cr);
+                cairo_translate(cr, cx + std::cos(a) * s * 0.2, headY + std::sin(a) * s * 0.2);
+                cairo_rotate(cr, a);
+                ellipse(cr, 0, 0, s * 0.13, s * 0.08);
+                cairo_restore(cr);
+                outline(cr, k % 2 ? body : lighter(body, 0.2), lw * 0.8);
+            }
+            ellipse(cr, cx, headY, s * 0.19, s * 0.19);
+            outline(cr, hex("#ffe890"), lw);
+            if (v.extra & Stars) {
+                setColor(cr, hex("#fff8a0"));
+                star(cr, cx - s * 0.36, headY - s * 0.3, s * 0.05, s * 0.02, 5);
+                star(cr, cx + s * 0.38, headY - s * 0.26, s * 0.04, s * 0.016, 5);
+                star(cr, cx + s * 0.32, headY + s * 0.28, s * 0.035, s * 0.014, 5);
+                cairo_fill(cr);
+            }
+            faceY = headY;
+            faceR = s * 0.16;
+            break;
+        }
+        case Veg::Tall: {
+            double w = s * 0.18, top = cy - s * 0.4;
+            if (v.extra & Crown) {  // banana tree: leaves fanning out of the top
+                for (int k = -2; k <= 2; ++k) {
+                    cairo_save(cr);
+                    cairo_translate(cr, cx, top + s * 0.05);
+                    cairo_rotate(cr, k * 0.55);
+                    ellipse(cr, 0, -s * 0.12, s * 0.07, s * 0.18);
+                    cairo_restore(cr);
+                    outline(cr, hex(v.leaf), lw * 0.7);
+                }
+                for (int k = 0; k < 3; ++k) {
+                    ellipse(cr, cx + s * 0.12 + k * s * 0.04, top + s * 0.22 + k * s * 0.05, s * 0.05, s * 0.025);
+                    outline(cr, body, lw * 0.5);
+                }
+                body = hex("#a8c070");
+            }
+            if (v.extra & Horns) {  // bamboo shoot: a cone of husks
+                cairo_move_to(cr, cx, top - s * 0.02);
+                cairo_curve_to(cr, cx + w * 1.4, cy, cx + w * 1.8, bottom, cx + w * 1.6, bottom - s * 0.04);
+                cairo_line_to(cr, cx - w * 1.6, bottom - s * 0.04);
+                cairo_curve_to(cr, cx - w * 1.8, bottom, cx - w * 1.4, cy, cx, top - s * 0.02);
+                outline(cr, body, lw);
+                setColor(cr, darker(body, 0.25));
+                cairo_set_line_width(cr, lw * 0.7);
+                for (int k = 1; k < 4; ++k) {
+                    double y = top + k * s * 0.2;
+                    cairo_move_to(cr, cx - w * (0.4 + k * 0.3), y + s * 0.05);
+                    cairo_line_to(cr, cx, y);
+                    cairo_line_to(cr, cx + w * (0.4 + k * 0.3), y + s * 0.05);
+                    cairo_stroke(cr);
+                }
+                faceY = cy + s * 0.15;
+                faceR = s * 0.17;
+                break;
+            }
+            if (v.extra & Dots) {  // corn: husk leaves around a yellow cob
+                roundRect(cr, cx - w, top, w * 2, bottom - top - s * 0.05, w);
+                outline(cr, body, lw);
+                cairo_save(cr);
+                roundRect(cr, cx - w, top, w * 2, bottom - top - s * 0.05, w);
+                cairo_clip(cr);
+                setColor(cr, darker(body, 0.12));
+                for (double y = top; y < bottom; y += s * 0.05)
+                    for (double x = cx - w; x < cx + w; x += s * 0.05) {
+                        ellipse(cr, x + s * 0.025, y + s * 0.025, s * 0.018, s * 0.018);
+                    }
+                cairo_fill(cr);
+                cairo_restore(cr);
+                for (int side = -1; side <= 1; side += 2) {
+                    cairo_move_to(cr, cx, bottom - s * 0.05);
+                    cairo_curve_to(cr, cx + side * w * 2.2, cy + s * 0.2, cx + side * w * 1.6, cy - s * 0.1,
+                                   cx + side * w * 0.9, cy - s * 0.2);
+                    cairo_curve_to(cr, cx + side * w * 1.2, cy, cx + side * w * 0.5, cy + s * 0.25, cx,
+                                   bottom - s * 0.05);
+                    outline(cr, hex(v.leaf), lw * 0.7);
+                }
+                faceY = cy - s * 0.05;
+                faceR = w * 0.85;
+                break;
+            }
+            roundRect(cr, cx - w, top, w * 2, bottom - top - s * 0.05, w * 0.6);
+            outline(cr, body, lw);
+            if (v.extra & Stripes) {
+                setColor(cr, darker(body, 0.35));
+                cairo_set_line_width(cr, lw);
+                for (int k = 1; k < 5; ++k) {
+                    double y = top + k * (bottom - top) / 5;
+                    cairo_move_to(cr, cx - w, y);
+                    cairo_line_to(cr, cx + w, y);
+                }
+                cairo_stroke(cr);
+                for (int k = 1; k < 5; ++k) {
+                    double y = top + k * (bottom - top) / 5;
+                    for (int side = -1; side <= 1; side += 2) {
+                        cairo_move_to(cr, cx + side * w, y);
+                        cairo_line_to(cr, cx + side * w * 1.8, y - s * 0.08);
+                    }
+                }
+                setColor(cr, hex(v.leaf));
+                cairo_set_line_width(cr, lw * 1.2);
+                cairo_stroke(cr);
+            }
+            if (v.extra & Arms) {
+                for (int k = 0; k < 4; ++k) {
+                    double y = top + s * 0.1 + k * s * 0.16;
+                    int side = k % 2 ? 1 : -1;
+                    ellipse(cr, cx + side * w * 1.7, y, s * 0.1, s * 0.05);
+                    outline(cr, hex(v.leaf), lw * 0.6);
+                }
+                cairo_move_to(cr, cx, top);
+                cairo_curve_to(cr, cx + s * 0.1, top - s * 0.05, cx + s * 0.12, top + s * 0.02, cx + s * 0.06, top + s * 0.04);
+                setColor(cr, darker(body, 0.3));
+                cairo_set_line_width(cr, lw);
+                cairo_stroke(cr);
+            }
+            if (v.extra & Stars) {  // jewels on the branch
+                const char* jewels[] = {"#e84a6a", "#4ab8e8", "#f8f8f8", "#60d060", "#f0a020"};
+                for (int k = 0; k < 5; ++k) {
+                    double x = cx + (k % 2 ? 1 : -1) * w * (1.3 + 0.2 * k), y = top + s * 0.05 + k * s * 0.12;
+                    cairo_move_to(cr, cx, y + s * 0.04);
+                    cairo_line_to(cr, x, y);
+                    setColor(cr, darker(body, 0.3));
+                    cairo_set_line_width(cr, lw);
+                    cairo_stroke(cr);
+                    ellipse(cr, x, y, s * 0.045, s * 0.045);
+                    outline(cr, hex(jewels[k]), lw * 0.6);
+                }
+            }
+            faceY = cy + s * 0.05;
+            faceR = w * 0.85;
+            break;
+        }
+        case Veg::Mouth: {
+            double rx = s * 0.3, top = cy - s * 0.25;
+            cairo_move_to(cr, cx, bottom - s * 0.04);
+            cairo_line_to(cr, cx, cy);
+            setColor(cr, hex("#3a8a30"));
+            cairo_set_line_width(cr, s * 0.05);
+            cairo_stroke(cr);
+            for (int side = -1; side <= 1; side += 2) {
+                ellipse(cr, cx + side * s * 0.16, bottom - s * 0.12, s * 0.14, s * 0.05);
+                outline(cr, hex("#5cb04a"), lw * 0.6);
+            }
+            ellipse(cr, cx, top + s * 0.22, rx, s * 0.24);
+            outline(cr, body, lw);
+            // open jaws with teeth
+            ellipse(cr, cx, top + s * 0.05, rx * 0.8, s * 0.08);
+            fillStroke(cr, hex(v.leaf), darker(body, 0.4), lw);
+            setColor(cr, Rgb{1, 1, 1});
+            for (int k = -3; k <= 3; ++k) {
+                double x = cx + k * rx * 0.2;
+                cairo_move_to(cr, x - s * 0.02, top + s * 0.01);
+                cairo_line_to(cr, x, top + s * 0.07);
+                cairo_line_to(cr, x + s * 0.02, top + s * 0.01);
+                cairo_close_path(cr);
+            }
+            cairo_fill(cr);
+            if (v.extra & Dots) dotsIn(cr, cx, top + s * 0.3, rx * 0.9, s * 0.16, lighter(body, 0.3), seed, s * 0.02);
+            faceY = top + s * 0.26;
+            faceR = s * 0.17;
+            break;
+        }
+        case Veg::Stump: {
+            double w = s * 0.36, top = cy - s * 0.05;
+            cairo_move_to(cr, cx - w, top);
+            cairo_line_to(cr, cx - w * 1.05, bottom - s * 0.08);
+            cairo_line_to(cr, cx - w * 1.3, bottom - s * 0.03);
+            cairo_line_to(cr, cx + w * 1.3, bottom - s * 0.03);
+            cairo_line_to(cr, cx + w * 1.05, bottom - s * 0.08);
+            cairo_line_to(cr, cx + w, top);
+            cairo_close_path(cr);
+            outline(cr, body, lw);
+            ellipse(cr, cx, top, w, s * 0.08);
+            outline(cr, hex("#e8c890"), lw);
+            setColor(cr, hex("#c09a60"));
+            cairo_set_line_width(cr, lw * 0.6);
+            ellipse(cr, cx, top, w * 0.6, s * 0.05);
+            cairo_stroke(cr);
+            ellipse(cr, cx, top, w * 0.25, s * 0.02);
+            cairo_stroke(cr);
+            cairo_move_to(cr, cx + w * 0.5, top - s * 0.02);
+            cairo_curve_to(cr, cx + w * 0.6, top - s * 0.2, cx + w * 0.9, top - s * 0.2, cx + w * 0.9, top - s * 0.25);
+            setColor(cr, darker(body, 0.2));
+            cairo_set_line_width(cr, lw * 1.5);
+            cairo_stroke(cr);
+            ellipse(cr, cx + w * 0.95, top - s * 0.28, s * 0.07, s * 0.035);
+            outline(cr, leaf, lw * 0.6);
+            faceY = cy + s * 0.2;
+            faceR = s * 0.2;
+            break;
+        }
+        case Veg::Grapes: {
+            cairo_move_to(cr, cx, bottom - s * 0.04);
+            cairo_curve_to(cr, cx - s * 0.05, cy, cx + s * 0.05, cy - s * 0.2, cx, cy - s * 0.4);
+            setColor(cr, hex(v.leaf));
+            cairo_set_line_width(cr, s * 0.04);
+            cairo_stroke(cr);
+            for (int k = 0; k < 26; ++k) {
+                double t = k / 25.0, y = cy - s * 0.38 + t * s * 0.7;
+                double spread = s * (0.08 + 0.18 * std::sin(t * M_PI));
+                double x = cx + (unit(seed) - 0.5) * 2 * spread;
+                ellipse(cr, x, y, s * 0.05, s * 0.05);
+                outline(cr, k % 3 ? body : lighter(body, 0.2), lw * 0.5);
+            }
+            ellipse(cr, cx, cy + s * 0.05, s * 0.2, s * 0.17);
+            outline(cr, lighter(body, 0.1), lw);
+            faceY = cy + s * 0.05;
+            faceR = s * 0.16;
+            break;
+        }
+    }
+    face(cr, faceX, faceY, faceR, mood);
+    (void)kInk;
+    cairo_restore(cr);
+}
+
+// ------------------------------------------------------------------ the pair
+
+namespace {
+
+struct StyleLook {
+    const char* tivvyDress;
+    const char* tivvyHair;
+    const char* nuvoBody;
+    const char* accent;
+};
+
+// Style 0 is the everyday look; the later styles are the clothes bought with levels.
+const StyleLook kStyles[5] = {
+    {"#f06a5a", "#6a3a2a", "#fff8f0", "#f8d040"},
+    {"#4a90e0", "#3a2a20", "#e8f4ff", "#ffffff"},
+    {"#58b858", "#a0602a", "#f0fff0", "#f0a030"},
+    {"#9a5ad0", "#2a2030", "#f4ecff", "#f878b8"},
+    {"#f0c030", "#d84a2a", "#fff8d8", "#e83a3a"},
+};
+
+void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame, bool gray) {
+    auto c = [&](const char* h) { return gray ? grayOf(hex(h)) : hex(h); };
+    double lean = pose == Pose::Pull ? -0.25 : 0.0;
+    double bob = (frame % 2) * s * 0.015;
+    cairo_save(cr);
+    cairo_translate(cr, x, ground);
+    cairo_rotate(cr, lean);
+    double lw = s * 0.012;
+    // legs
+    for (int side = -1; side <= 1; side += 2) {
+        double swing = pose == Pose::Walk ? side * (frame % 2 ? 1 : -1) * s * 0.04 : 0;
+        roundRect(cr, side * s * 0.04 - s * 0.022 + swing, -s * 0.16, s * 0.044, s * 0.16, s * 0.02);
+        fillStroke(cr, c("#f8dcc0"), c("#8a5a3c"), lw);
+        ellipse(cr, side * s * 0.04 + swing, -s * 0.01, s * 0.04, s * 0.022);
+        fillStroke(cr, c("#6a3a2a"), c("#3a2010"), lw);
+    }
+    // dress
+    cairo_move_to(cr, -s * 0.06, -s * 0.36 + bob);
+    cairo_line_to(cr, s * 0.06, -s * 0.36 + bob);
+    cairo_line_to(cr, s * 0.13, -s * 0.14);
+    cairo_line_to(cr, -s * 0.13, -s * 0.14);
+    cairo_close_path(cr);
+    fillStroke(cr, c(st.tivvyDress), darker(c(st.tivvyDress), 0.4), lw);
+    cairo_rectangle(cr, -s * 0.12, -s * 0.18, s * 0.24, s * 0.025);
+    setColor(cr, c(st.accent));
+    cairo_fill(cr);
+    // arms: forward on the rope when pulling, swinging when walking
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    double ax = pose == Pose::Pull ? -s * 0.16 : (pose == Pose::Walk ? s * 0.08 : s * 0.1);
+    double ay = pose == Pose::Pull ? -s * 0.3 : -s * 0.2;
+    cairo_move_to(cr, -s * 0.05, -s * 0.33 + bob);
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
+    cairo_move_to(cr, s * 0.05, -s * 0.33 + bob);
+    cairo_line_to(cr, ax, ay);
+    setColor(cr, c("#f8dcc0"));
+    cairo_set_line_width(cr, s * 0.035);
+    cairo_stroke(cr);
+    // head with hair and a bow
+    double hy = -s * 0.46 + bob;
+    ellipse(cr, 0, hy + s * 0.01, s * 0.115, s * 0.12);
+    fillStroke(cr, c(st.tivvyHair), darker(c(st.tivvyHair), 0.4), lw);
+    ellipse(cr, 0, hy + s * 0.02, s * 0.09, s * 0.085);
+    fillStroke(cr, c("#fbe4cc"), c("#c08a6a"), lw * 0.6);
+    cairo_move_to(cr, -s * 0.1, hy - s * 0.02);
+    cairo_curve_to(cr, -s * 0.05, hy - s * 0.1, s * 0.05, hy - s * 0.1, s * 0.1, hy - s * 0.02);
+    cairo_line_to(cr, s * 0.1, hy - s * 0.09);
+    cairo_curve_to(cr, s * 0.05, hy - s * 0.14, -s * 0.05, hy - s * 0.14, -s * 0.1, hy - s * 0.09);
+    cairo_close_path(cr);
+    setColor(cr, c(st.tivvyHair));
+    cairo_fill(cr);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, s * 0.07, hy - s * 0.1);
+        cairo_line_to(cr, s * 0.07 + side * s * 0.06, hy - s * 0.14);
+        cairo_line_to(cr, s * 0.07 + side * s * 0.06, hy - s * 0.06);
+        cairo_close_path(cr);
+    }
+    fillStroke(cr, c(st.accent), darker(c(st.accent), 0.4), lw * 0.6);
+    face(cr, 0, hy + s * 0.03, s * 0.075, pose == Pose::Pull ? Mood::Determined : Mood::Happy);
+    cairo_restore(cr);
+}
+
+void nuvo(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame, bool gray) {
+    auto c = [&](const char* h) { return gray ? grayOf(hex(h)) : hex(h); };
+    double lean = pose == Pose::Pull ? -0.3 : 0.0;
+    double squash = frame % 2 ? 0.96 : 1.0;
+    cairo_save(cr);
+    cairo_translate(cr, x, ground);
+    cairo_rotate(cr, lean);
+    double lw = s * 0.012;
+    for (int side = -1; side <= 1; side += 2) {
+        double swing = pose == Pose::Walk ? side * (frame % 2 ? 1 : -1) * s * 0.03 : 0;
+        ellipse(cr, side * s * 0.06 + swing, -s * 0.02, s * 0.05, s * 0.03);
+        fillStroke(cr, c(st.nuvoBody), c("#8a7a70"), lw);
+    }
+    // a round body with a big round head: Nuvo
+    ellipse(cr, 0, -s * 0.17 * squash, s * 0.13, s * 0.15 * squash);
+    fillStroke(cr, c(st.nuvoBody), c("#8a7a70"), lw);
+    double hy = -s * 0.36 * squash;
+    for (int side = -1; side <= 1; side += 2) {
+        ellipse(cr, side * s * 0.1, hy - s * 0.11, s * 0.035, s * 0.06);
+        fillStroke(cr, c(st.nuvoBody), c("#8a7a70"), lw);
+    }
+    ellipse(cr, 0, hy, s * 0.15, s * 0.13);
+    fillStroke(cr, c(st.nuvoBody), c("#8a7a70"), lw);
+    // a scarf in the style's colour
+    roundRect(cr, -s * 0.11, hy + s * 0.1, s * 0.22, s * 0.04, s * 0.02);
+    setColor(cr, c(st.tivvyDress));
+    cairo_fill(cr);
+    roundRect(cr, s * 0.04, hy + s * 0.12, s * 0.04, s * 0.09, s * 0.02);
+    cairo_fill(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    double ax = pose == Pose::Pull ? -s * 0.18 : s * 0.15;
+    cairo_move_to(cr, -s * 0.1, -s * 0.22);
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_move_to(cr, s * 0.1, -s * 0.22);
+    cairo_line_to(cr, ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    setColor(cr, c("#8a7a70"));
+    cairo_set_line_width(cr, s * 0.045);
+    cairo_stroke(cr);
+    setColor(cr, c(st.nuvoBody));
+    cairo_set_line_width(cr, s * 0.028);
+    cairo_move_to(cr, -s * 0.1, -s * 0.22);
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_move_to(cr, s * 0.1, -s * 0.22);
+    cairo_line_to(cr, ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_stroke(cr);
+    face(cr, 0, hy + s * 0.01, s * 0.1, pose == Pose::Pull ? Mood::Determined : Mood::Happy);
+    cairo_restore(cr);
+}
+
+}  // namespace
+
+Pose poseOf(const std::string& name) {
+    if (name == "pull") return Pose::Pull;
+    if (name == "walk") return Pose::Walk;
+    if (name == "detail") return Pose::Detail;
+    return Pose::Wait;
+}
+
+void drawPair(cairo_t* cr, int style, double cx, double cy, double size, Pose pose, int frame,
+              const std::string& variant, bool silhouette) {
+    const StyleLook& st = kStyles[((style % 5) + 5) % 5];
+    double ground = cy + size / 2 - size * 0.04;
+    cairo_save(cr);
+    if (pose == Pose::Detail) {
+        // Portraits: a, b and c are three moods of the same two.
+        Pose p = variant == "b" ? Pose::Walk : (variant == "c" ? Pose::Pull : Pose::Wait);
+        double hop = variant == "b" ? size * 0.04 * (frame % 2) : 0;
+        tivvy(cr, st, cx - size * 0.2, ground - hop, size * 1.05, p, frame, silhouette);
+        nuvo(cr, st, cx + size * 0.2, ground, size * 1.05, p, frame, silhouette);
+    } else {
+        setColor(cr, Rgb{0, 0, 0}, 0.12);
+        ellipse(cr, cx, ground, size * 0.4, size * 0.04);
+        cairo_fill(cr);
+        nuvo(cr, st, cx + size * 0.2, ground, size, pose, frame, silhouette);
+        tivvy(cr, st, cx - size * 0.17, ground, size, pose, frame, silhouette);
+    }
+    cairo_restore(cr);
+}
+
+void drawPairHead(cairo_t* cr, int style, double cx, double cy, double size) {
+    const StyleLook& st = kStyles[((style % 5) + 5) % 5];
+    cairo_save(cr);
+    ellipse(cr, cx, cy, size * 0.46, size * 0.46);
+    fillStroke(cr, hex(st.accent), darker(hex(st.tivvyDress), 0.2), size * 0.05);
+    ellipse(cr, cx, cy + size * 0.02, size * 0.34, size * 0.34);
+    fillStroke(cr, hex(st.tivvyHair), darker(hex(st.tivvyHair), 0.4), size * 0.02);
+    ellipse(cr, cx, cy + size * 0.06, size * 0.26, size * 0.24);
+    fillStroke(cr, hex("#fbe4cc"), hex("#c08a6a"), size * 0.02);
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, cx + size * 0.18, cy - size * 0.26);
+        cairo_line_to(cr, cx + size * 0.18 + side * size * 0.14, cy - size * 0.36);
+        cairo_line_to(cr, cx + size * 0.18 + side * size * 0.14, cy - size * 0.16);
+        cairo_close_path(cr);
+    }
+    fillStroke(cr, hex(st.tivvyDress), darker(hex(st.tivvyDress), 0.4), size * 0.015);
+    face(cr, cx, cy + size * 0.08, size * 0.2, Mood::Happy);
+    cairo_restore(cr);
+}
+
+// ------------------------------------------------------------------ friends
+
+namespace {
+
+enum class Animal { Ghost, Squirrel, Chicken, Little, Monkey, Raccoon, Capybara, Dragon, Fox, Cat, Mouse, Horse, Squid, Pig, Alien };
+
+struct FriendLook {
+    Animal animal;
+    const char* body;
+    const char* belly;
+};
+
+// Index = friend id (0 unused), after the friends' names in the text table.
+const FriendLook kFriends[31] = {
+    {Animal::Little, "#ffffff", "#ffffff"},   {Animal::Ghost, "#f4f4ff", "#dcdcf8"},   {Animal::Squirrel, "#c07840", "#f4dcc0"},
+    {Animal::Chicken, "#fafafa", "#f8e080"},  {Animal::Little, "#6aa8f0", "#d8e8ff"},  {Animal::Little, "#f8f4ea", "#e8dcc8"},
+    {Animal::Monkey, "#a0683a", "#f4d0a8"},   {Animal::Little, "#f8a040", "#ffe0b8"},  {Animal::Raccoon, "#8a8078", "#e8e0d8"},
+    {Animal::Capybara, "#f0a0b8", "#f8d8e0"}, {Animal::Dragon, "#5ac070", "#f0e890"},  {Animal::Fox, "#f08a30", "#fff4e8"},
+    {Animal::Cat, "#f4f0e8", "#3a3030"},      {Animal::Mouse, "#b8b0b8", "#f4d8e0"},   {Animal::Little, "#f8a0c8", "#ffe0f0"},
+    {Animal::Squirrel, "#f0c840", "#fff0c0"}, {Animal::Chicken, "#f8b0c8", "#f8e080"}, {Animal::Horse, "#b0784a", "#5a3a28"},
+    {Animal::Squid, "#f0806a", "#ffd0c0"},    {Animal::Capybara, "#b8885a", "#e0c098"}, {Animal::Pig, "#f8b8c0", "#f890a0"},
+    {Animal::Squirrel, "#f090b0", "#ffe0ea"}, {Animal::Little, "#a070d8", "#e8d8ff"},  {Animal::Chicken, "#90c0f0", "#f8e080"},
+    {Animal::Cat, "#d8a060", "#f8e8d0"},      {Animal::Capybara, "#9a9a9a", "#d0d0d0"}, {Animal::Alien, "#80e070", "#d0ffc8"},
+    {Animal::Little, "#70c870", "#d8f8d0"},   {Animal::Squirrel, "#6aa0e0", "#dceaff"}, {Animal::Chicken, "#80d080", "#f8e080"},
+    {Animal::Cat, "#3a3a48", "#f8f8f8"},
+};
+
+}  // namespace
+
+void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pose, int frame,
+                const std::string& variant, bool silhouette, bool cheer) {
+    const FriendLook& f = kFriends[((id % 31) + 31) % 31];
+    Rgb body = hex(f.body), belly = hex(f.belly);
+    Rgb line = darker(body, 0.5);
+    if (silhouette) body = belly = line = hex("#4a4248");
+    const double s = size, lw = s * 0.025;
+    double ground = cy + s / 2 - s * 0.05;
+    bool detail = pose == Pose::Detail;
+    if (detail) pose = variant == "b" ? Pose::Walk : Pose::Wait;
+    double lean = pose == Pose::Pull && !cheer ? -0.25 : 0.0;
+    double bob = (frame % 2) * s * 0.02;
+    double hop = (cheer || (detail && variant == "b")) ? (frame % 2) * s * 0.06 : 0;
+    cairo_save(cr);
+    if (!silhouette) {
+        setColor(cr, Rgb{0, 0, 0}, 0.12);
+        ellipse(cr, cx, ground, s * 0.28, s * 0.04);
+        cairo_fill(cr);
+    }
+    cairo_translate(cr, cx, ground - hop);
+    cairo_rotate(cr, lean);
+    auto fill = [&](Rgb c) { fillStroke(cr, c, line, lw); };
+    double bodyY = -s * 0.2, headY = -s * 0.48 - bob, headR = s * 0.2;
+    Animal a = f.animal;
+    // tails and wings behind the body
+    switch (a) {
+        case Animal::Squirrel:
+            cairo_move_to(cr, s * 0.1, -s * 0.08);
+            cairo_curve_to(cr, s * 0.5, -s * 0.1, s * 0.45, -s * 0.6, s * 0.22, -s * 0.55);
+            cairo_curve_to(cr, s * 0.35, -s * 0.4, s * 0.3, -s * 0.2, s * 0.1, -s * 0.2);
+            cairo_close_path(cr);
+            fill(body);
+            break;
+        case Animal::Fox:
+            cairo_move_to(cr, s * 0.1, -s * 0.1);
+            cairo_curve_to(cr, s * 0.45, -s * 0.05, s * 0.5, -s * 0.35, s * 0.38, -s * 0.42);
+            cairo_curve_to(cr, s * 0.35, -s * 0.25, s * 0.25, -s * 0.2, s * 0.1, -s * 0.22);
+            cairo_close_path(cr);
+            fill(body);
+            ellipse(cr, s * 0.38, -s * 0.38, s * 0.05, s * 0.05);
+            fill(belly);
+            break;
+        case Animal::Cat:
+        case Animal::Monkey:
+        case Animal::Mouse:
+            cairo_move_to(cr, s * 0.12, -s * 0.1);
+            cairo_curve_to(cr, s * 0.4, -s * 0.1, s * 0.3, -s * 0.45, s * 0.42, -s * 0.45);
+            setColor(cr, line);
+            cairo_set_line_width(cr, s * 0.07);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+            cairo_stroke_preserve(cr);
+            setColor(cr, a == Animal::Mouse ? hex("#f4b8c8") : body);
+            cairo_set_line_width(cr, s * 0.04);
+            cairo_stroke(cr);
+            break;
+        case Animal::Raccoon:
+            for (int k = 0; k < 3; ++k) {
+                ellipse(cr, s * 0.22 + k * s * 0.06, -s * 0.15 - k * s * 0.07, s * 0.08, s * 0.06);
+                fill(k % 2 ? darker(body, 0.4) : body);
+            }
+            break;
+        case Animal::Dragon:
+            for (int side = -1; side <= 1; side += 2) {
+                cairo_move_to(cr, side * s * 0.1, -s * 0.3);
+                cairo_line_to(cr, side * s * 0.42, -s * 0.5);
+                cairo_line_to(cr, side * s * 0.36, -s * 0.32);
+                cairo_line_to(cr, side * s * 0.4, -s * 0.22);
+                cairo_close_path(cr);
+                fill(darker(body, 0.15));
+            }
+            cairo_move_to(cr, s * 0.1, -s * 0.06);
+            cairo_curve_to(cr, s * 0.35, -s * 0.02, s * 0.42, -s * 0.12, s * 0.46, -s * 0.22);
+            cairo_line_to(cr, s * 0.3, -s * 0.12);
+            cairo_close_path(cr);
+            fill(body);
+            break;
+        case Animal::Horse:
+            cairo_move_to(cr, s * 0.14, -s * 0.2);
+            cairo_curve_to(cr, s * 0.35, -s * 0.2, s * 0.35, -s * 0.05, s * 0.3, s * 0.0);
+            setColor(cr, belly);
+            cairo_set_line_width(cr, s * 0.06);
+            cairo_stroke(cr);
+            break;
+        case Animal::Pig:
+            cairo_arc(cr, s * 0.2, -s * 0.2, s * 0.04, 0, 1.6 * M_PI);
+            setColor(cr, line);
+            cairo_set_line_width(cr, lw);
+            cairo_stroke(cr);
+            break;
+        default:
+            break;
+    }
+    // feet and body
+    if (a == Animal::Ghost) {
+        cairo_move_to(cr, -s * 0.2, bodyY - s * 0.1);
+        cairo_line_to(cr, -s * 0.2, -s * 0.04);
+        for (int k = 0; k < 4; ++k)
+            cairo_curve_to(cr, -s * 0.2 + k * s * 0.1 + s * 0.03, s * 0.02, -s * 0.2 + k * s * 0.1 + s * 0.07, s * 0.02,
+                           -s * 0.1 + k * s * 0.1, -s * 0.04);
+        cairo_line_to(cr, s * 0.2, bodyY - s * 0.1);
+        cairo_close_path(cr);
+        fill(body);
+    } else if (a != Animal::Squid) {
+        for (int side = -1; side <= 1; side += 2) {
+            double swing = pose == Pose::Walk ? side * (frame % 2 ? 1 : -1) * s * 0.05 : 0;
+            Rgb foot = a == Animal::Chicken ? hex("#f0a020") : (a == Animal::Horse ? hex("#4a3020") : darker(body, 0.1));
+            ellipse(cr, side * s * 0.09 + swing, -s * 0.04, s * 0.07, s * 0.05);
+            fill(silhouette ? body : foot);
+        }
+        double bw = a == Animal::Capybara || a == Animal::Pig ? s * 0.22 : s * 0.17;
+        ellipse(cr, 0, bodyY, bw, s * 0.17);
+        fill(body);
+        ellipse(cr, 0, bodyY + s * 0.03, bw * 0.6, s * 0.11);
+        setColor(cr, belly);
+        if (a != Animal::Cat || id != 12) cairo_fill(cr);
+        cairo_new_path(cr);
+    }
+    // arms: on the rope, swinging, or up in a cheer
+    if (a != Animal::Squid) {
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        for (int side = -1; side <= 1; side += 2) {
+            cairo_move_to(cr, side * s * 0.14, bodyY - s * 0.06);
+            if (cheer)
+                cairo_line_to(cr, side * s * 0.26, bodyY - s * 0.32 + (frame % 2) * s * 0.06);
+            else if (pose == Pose::Pull)
+                cairo_line_to(cr, -s * 0.32, bodyY - s * 0.02 + side * s * 0.03);
+            else
+                cairo_line_to(cr, side * s * 0.24, bodyY + s * 0.06 + side * (frame % 2 ? 1 : -1) * s * 0.03);
+        }
+        setColor(cr, line);
+        cairo_set_line_width(cr, s * 0.075);
+        cairo_stroke_preserve(cr);
+        setColor(cr, body);
+        cairo_set_line_width(cr, s * 0.045);
+        cairo_stroke(cr);
+    }
+    // head
+    switch (a) {
+        case Animal::Squid: {
+            for (int k = -3; k <= 3; ++k) {
+                cairo_move_to(cr, k * s * 0.06, -s * 0.3);
+                cairo_curve_to(cr, k * s * 0.08 + s * 0.04, -s * 0.15, k * s * 0.09 - s * 0.04, -s * 0.08,
+                               k * s * 0.1, -s * 0.02);
+            }
+            setColor(cr, line);
+            cairo_set_line_width(cr, s * 0.07);
+            cairo_stroke_preserve(cr);
+            setColor(cr, body);
+            cairo_set_line_width(cr, s * 0.045);
+            cairo_stroke(cr);
+            cairo_move_to(cr, 0, -s * 0.9);
+            cairo_curve_to(cr, s * 0.3, -s * 0.7, s * 0.25, -s * 0.3, 0, -s * 0.28);
+            cairo_curve_to(cr, -s * 0.25, -s * 0.3, -s * 0.3, -s * 0.7, 0, -s * 0.9);
+            fill(body);
+            headY = -s * 0.45;
+            headR = s * 0.17;
+            break;
+        }
+        case Animal::Alien:
+            for (int side = -1; side <= 1; side += 2) {
+                cairo_move_to(cr, side * s * 0.08, headY - headR * 0.8);
+                cairo_line_to(cr, side * s * 0.16, headY - headR * 1.5);
+                setColor(cr, line);
+                cairo_set_line_width(cr, lw);
+                cairo_stroke(cr);
+                ellipse(cr, side * s * 0.16, headY - headR * 1.5, s * 0.035, s * 0.035);
+                fill(hex("#f8e040"));
+            }
+            ellipse(cr, 0, headY, headR * 1.15, headR * 0.95);
+            fill(body);
+            break;
+        case Animal::Ghost:
+            ellipse(cr, 0, headY + s * 0.08, headR * 1.05, headR * 1.1);
+            fill(body);
+            break;
+        default: {
+            // ears first, then the round head
+            Rgb ear = body;
+            cairo_new_path(cr);
+            switch (a) {
+                case Animal::Cat:
+                case Animal::Fox:
+                    for (int side = -1; side <= 1; side += 2) {
+                        cairo_move_to(cr, side * headR * 0.9, headY - headR * 0.3);
+                        cairo_line_to(cr, side * headR * 0.75, headY - headR * 1.35);
+                        cairo_line_to(cr, side * headR * 0.15, headY - headR * 0.8);
+                        cairo_close_path(cr);
+                        fill(ear);
+                    }
+                    break;
+                case Animal::Squirrel:
+                case Animal::Horse:
+                    for (int side = -1; side <= 1; side += 2) {
+                        ellipse(cr, side * headR * 0.55, headY - headR * 0.95, headR * 0.22, headR * 0.4);
+                        fill(ear);
+                    }
+                    break;
+                case Animal::Mouse:
+                case Animal::Monkey:
+                case Animal::Raccoon:
+                case Animal::Capybara:
+                    for (int side = -1; side <= 1; side += 2) {
+                        double r = a == Animal::Mouse ? headR * 0.5 : headR * 0.28;
+                        ellipse(cr, side * headR * (a == Animal::Monkey ? 1.0 : 0.7), headY - headR * 0.7, r, r);
+                        fill(ear);
+                    }
+                    break;
+                case Animal::Pig:
+                    for (int side = -1; side <= 1; side += 2) {
+                        cairo_move_to(cr, side * headR * 0.8, headY - headR * 0.4);
+                        cairo_line_to(cr, side * headR * 0.9, headY - headR * 1.1);
+                        cairo_line_to(cr, side * headR * 0.3, headY - headR * 0.85);
+                        cairo_close_path(cr);
+                        fill(ear);
+                    }
+                    break;
+                case Animal::Dragon:
+                    for (int side = -1; side <= 1; side += 2) {
+                        cairo_move_to(cr, side * headR * 0.5, headY - headR * 0.7);
+                        cairo_line_to(cr, side * headR * 0.7, headY - headR * 1.4);
+                        cairo_line_to(cr, side * headR * 0.2, headY - headR * 0.9);
+                        cairo_close_path(cr);
+                        fill(hex("#f8f0c0"));
+                    }
+                    break;
+                case Animal::Little:
+                    for (int side = -1; side <= 1; side += 2) {
+                        ellipse(cr, side * headR * 0.65, headY - headR * 0.85, headR * 0.25, headR * 0.4);
+                        fill(ear);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            double hx = a == Animal::Horse ? headR * 1.0 : headR * 1.1;
+            ellipse(cr, 0, headY, hx, headR * (a == Animal::Horse ? 1.15 : 0.95));
+            fill(body);
+            if (a == Animal::Chicken) {
+                for (int k = -1; k <= 1; ++k) {
+                    ellipse(cr, k * headR * 0.25, headY - headR * 0.95, headR * 0.18, headR * 0.25);
+                }
+                fill(silhouette ? body : hex("#e83a3a"));
+                cairo_move_to(cr, -headR * 0.15, headY + headR * 0.25);
+                cairo_line_to(cr, 0, headY + headR * 0.5);
+                cairo_line_to(cr, headR * 0.15, headY + headR * 0.25);
+                cairo_close_path(cr);
+                fill(silhouette ? body : hex("#f0a020"));
+            }
+            if (a == Animal::Raccoon && !silhouette) {
+                ellipse(cr, 0, headY - headR * 0.08, headR * 0.85, headR * 0.28);
+                setColor(cr, darker(body, 0.45));
+                cairo_fill(cr);
+            }
+            if ((a == Animal::Monkey || a == Animal::Capybara || a == Animal::Pig || a == Animal::Horse) && !silhouette) {
+                ellipse(cr, 0, headY + headR * 0.35, headR * 0.55, headR * 0.35);
+                fill(belly);
+            }
+            if (a == Animal::Horse && !silhouette) {
+                ellipse(cr, 0, headY - headR * 0.9, headR * 0.35, headR * 0.3);
+                setColor(cr, belly);
+                cairo_fill(cr);
+            }
+            if (a == Animal::Cat && id == 12 && !silhouette) {  // the dappled cat's patches
+                ellipse(cr, -headR * 0.5, headY - headR * 0.4, headR * 0.35, headR * 0.3);
+                ellipse(cr, headR * 0.1, bodyY, s * 0.08, s * 0.06);
+                setColor(cr, hex("#c07838"));
+                cairo_fill(cr);
+            }
+            if (id == 5 && !silhouette) {  // polite Nuvo wears a little bow tie
+                cairo_move_to(cr, 0, headY + headR * 1.0);
+                cairo_line_to(cr, -headR * 0.35, headY + headR * 0.8);
+                cairo_line_to(cr, -headR * 0.35, headY + headR * 1.2);
+                cairo_close_path(cr);
+                cairo_move_to(cr, 0, headY + headR * 1.0);
+                cairo_line_to(cr, headR * 0.35, headY + headR * 0.8);
+                cairo_line_to(cr, headR * 0.35, headY + headR * 1.2);
+                cairo_close_path(cr);
+                setColor(cr, hex("#d03030"));
+                cairo_fill(cr);
+            }
+            if (id == 30 && !silhouette) {  // Nene wears a ribbon
+                star(cr, headR * 0.6, headY - headR * 0.7, headR * 0.3, headR * 0.12, 4);
+                setColor(cr, hex("#f04a8a"));
+                cairo_fill(cr);
+            }
+            break;
+        }
+    }
+    if (!silhouette) {
+        double fy = a == Animal::Raccoon ? headY - headR * 0.05 : headY + headR * 0.05;
+        face(cr, 0, fy, headR * 0.75, pose == Pose::Pull && !cheer ? Mood::Determined : Mood::Happy);
+    } else {
+        // a question mark keeps a locked friend readable as "not yet met"
+        words(cr, "?", 0, headY, headR * 1.3, hex("#d8d0d0"), "_en");
+    }
+    cairo_restore(cr);
+}
+
+void drawCat(cairo_t* cr, double cx, double cy, double size) {
+    const double s = size, lw = s * 0.025;
+    Rgb body = hex("#3a3050"), line = hex("#1a1428");
+    cairo_save(cr);
+    // the magic cat rides a broom with a witch's hat
+    cairo_move_to(cr, cx - s * 0.45, cy + s * 0.2);
+    cairo_line_to(cr, cx + s * 0.3, cy + s * 0.1);
+    setColor(cr, hex("#8a5a2a"));
+    cairo_set_line_width(cr, s * 0.05);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    cairo_stroke(cr);
+    cairo_move_to(cr, cx + s * 0.28, cy + s * 0.1);
+    cairo_line_to(cr, cx + s * 0.48, cy + s * 0.0);
+    cairo_line_to(cr, cx + s * 0.48, cy + s * 0.2);
+    cairo_close_path(cr);
+    fillStroke(cr, hex("#e8c060"), hex("#a07a30"), lw);
+    ellipse(cr, cx, cy + s * 0.08, s * 0.2, s * 0.15);
+    fillStroke(cr, body, line, lw);
+    double hy = cy - s * 0.12, hr = s * 0.2;
+    for (int side = -1; side <= 1; side += 2) {
+        cairo_move_to(cr, cx + side * hr * 0.9, hy - hr * 0.2);
+        cairo_line_to(cr, cx + side * hr * 0.8, hy - hr * 1.2);
+        cairo_line_to(cr, cx + side * hr * 0.2, hy - hr * 0.8);
+        cairo_close_path(cr);
+        fillStroke(cr, body, line, lw);
+    }
+    ellipse(cr, cx, hy, hr * 1.1, hr * 0.95);
+    fillStroke(cr, body, line, lw);
+    cairo_move_to(cr, cx - hr * 1.3, hy - hr * 0.7);
+    cairo_line_to(cr, cx + hr * 1.3, hy - hr * 0.7);
+    cairo_line_to(cr, cx + hr * 0.2, hy - hr * 2.4);
+    cairo_close_path(cr);
+    fillStroke(cr, hex("#7a4ac0"), hex("#3a2060"), lw);
+    cairo_rectangle(cr, cx - hr * 0.75, hy - hr * 1.0, hr * 1.5, hr * 0.22);
+    setColor(cr, hex("#f8d040"));
+    cairo_fill(cr);
+    for (int side = -1; side <= 1; side += 2) {
+        ellipse(cr, cx + side * hr * 0.4, hy + hr * 0.05, hr * 0.2, hr * 0.24);
+        setColor(cr, hex("#f8e040"));
+        cairo_fill(cr);
+        ellipse(cr, cx + side * hr * 0.4, hy + hr * 0.05, hr * 0.07, hr * 0.2);
+        setColor(cr, line);
+        cairo_fill(cr);
+    }
+    setColor(cr, hex("#f8a0b0"));
+    ellipse(cr, cx, hy + hr * 0.35, hr * 0.1, hr * 0.07);
+    cairo_fill(cr);
+    setColor(cr, Rgb{1, 1, 1}, 0.9);
+    star(cr, cx - s * 0.35, cy - s * 0.3, s * 0.06, s * 0.025, 4);
+    star(cr, cx + s * 0.36, cy - s * 0.22, s * 0.04, s * 0.016, 4);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+}  // namespace assetgen
