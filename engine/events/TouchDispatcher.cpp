@@ -11,10 +11,10 @@
 namespace engine {
 namespace {
 
-// Drawing order of the running scene's visible nodes, computed the way visit draws them, so that
-// nodes added since the last frame are ordered correctly too.
+// Drawing order of the running scene's nodes, computed the way visit draws them, so that nodes
+// added since the last frame are ordered correctly too. Hidden nodes get the place they would be
+// drawn in, for listeners that hear while hidden.
 void collectDrawOrder(Node* node, std::unordered_map<const Node*, uint64_t>& order, uint64_t& next) {
-    if (!node->isVisible()) return;
     const auto& children = node->getChildren();
     size_t i = 0;
     for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
@@ -116,7 +116,7 @@ bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) con
     if (!running) return false;
     const Node* n = node;
     for (; n; n = n->getParent()) {
-        if (!n->isVisible()) return false;
+        if (!n->isVisible() && !listener->hearsWhileHidden_) return false;
         if (n == running) return true;
     }
     return false;

@@ -1,9 +1,9 @@
 #pragma once
 // Delivers touches to one-by-one listeners. Order: fixed priorities below 0 (lowest first), then
 // listeners attached to nodes (the node drawn in front first), then fixed priorities above 0.
-// A node's listener hears nothing while the node is hidden (or has a hidden ancestor), paused, or
-// not part of the running scene. Listeners may be added or removed from inside a callback: a
-// removed listener is never called again; one added during a dispatch hears the next touch.
+// A node's listener hears nothing while the node is hidden (or has a hidden ancestor; unless the
+// listener asks to), paused, or not part of the running scene. Listeners may be added or removed from inside
+// a callback: a removed listener is never called again; one added during a dispatch hears the next touch.
 #include <cstdint>
 #include <map>
 #include <vector>

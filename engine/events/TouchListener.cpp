@@ -16,6 +16,7 @@ EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {
     l->onTouchCancelled = onTouchCancelled;
     l->swallow_ = swallow_;
     l->enabled_ = enabled_;
+    l->hearsWhileHidden_ = hearsWhileHidden_;
     return l;
 }
 

@@ -28,6 +28,10 @@ class EventListenerTouchOneByOne : public Ref {
     // A disabled listener receives nothing new (touches it holds still end).
     void setEnabled(bool enabled) { enabled_ = enabled; }
     bool isEnabled() const { return enabled_; }
+    // Keeps hearing touches while its node (or an ancestor) is hidden: an invisible band that must
+    // still block what lies beneath it. Paused or detached nodes still hear nothing.
+    void setHearsWhileHidden(bool on) { hearsWhileHidden_ = on; }
+    bool hearsWhileHidden() const { return hearsWhileHidden_; }
 
     // Registration, kept by the dispatcher.
     Node* getAssociatedNode() const { return node_; }
@@ -44,6 +48,7 @@ class EventListenerTouchOneByOne : public Ref {
     friend class TouchDispatcher;
     bool swallow_ = false;
     bool enabled_ = true;
+    bool hearsWhileHidden_ = false;
     bool registered_ = false;
     Node* node_ = nullptr;
     int fixedPriority_ = 0;

@@ -202,4 +202,33 @@ TEST_F(TouchTest, CancelWithoutAPositionKeepsTheLastOne) {
     EXPECT_EQ(seen, (std::vector<Vec2>{{120, 210}, {7, 8}}));
 }
 
+TEST_F(TouchTest, AHiddenBandCanStillBlockWhatLiesBeneath) {
+    addTarget(scene, "layer", 0);
+    Node* hud = Node::create();
+    scene->addChild(hud, 100);
+    Node* band = Node::create();
+    hud->addChild(band, 0);
+    auto* l = listen(band, "band", true, true);
+    l->setHearsWhileHidden(true);
+    touches()->addEventListenerWithSceneGraphPriority(l, band);
+    addTarget(hud, "skill", 1, true, true);  // drawn above the band
+    band->setVisible(false);
+    touches()->touchBegan(0, {1, 1});
+    touches()->touchEnded(0, {1, 1});
+    EXPECT_EQ(log, (Log{"skill began", "skill ended"}));
+    log.clear();
+    hud->getChildByName("skill")->setVisible(false);  // an ordinary listener stops hearing when hidden
+    tap();
+    EXPECT_EQ(log, (Log{"band began", "band ended"})) << "the hidden band still swallows, in its draw place";
+    log.clear();
+    hud->setVisible(false);
+    tap();
+    EXPECT_EQ(log, (Log{"band began", "band ended"}));
+    log.clear();
+    band->pause();  // paused: nothing, whatever the flag
+    tap();
+    EXPECT_EQ(log, (Log{"layer began", "layer ended"}));
+    EXPECT_TRUE(l->clone()->hearsWhileHidden());
+}
+
 }  // namespace
