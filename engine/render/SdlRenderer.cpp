@@ -329,6 +329,15 @@ std::unique_ptr<Renderer> createWindowRenderer(const WindowOptions& options) {
         logError("cannot open a window (no display?): %s", SDL_GetError());
         return nullptr;
     }
+    // Without a display SDL falls back to its invisible drivers; a window nobody can see or close
+    // is no window. Asked for by name (SDL_VIDEODRIVER), they are fine.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && !SDL_getenv("SDL_VIDEODRIVER") &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        logError("cannot open a window: no display (SDL could only start its \"%s\" driver)", driver);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
     float scale = options.scale > 0.f ? options.scale : 1.f;
     int w = options.width > 0 ? options.width : int(options.designSize.width * scale + 0.5f);
     int h = options.height > 0 ? options.height : int(options.designSize.height * scale + 0.5f);

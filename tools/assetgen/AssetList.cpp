@@ -152,7 +152,14 @@ const std::vector<std::string>& languageSuffixes() {
 }
 
 bool expandAssetLine(const std::string& rawLine, int lineNo, std::vector<AssetEntry>& out, std::string& error) {
-    std::string line = rawLine.substr(0, rawLine.find('#'));
+    // A comment starts at a '#' that begins a word, so colours such as "color=#e8503c" survive.
+    std::string line = rawLine;
+    for (size_t i = 0; i < line.size(); ++i) {
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            line.resize(i);
+            break;
+        }
+    }
     std::istringstream in(line);
     std::vector<std::string> fields;
     for (std::string f; in >> f;) fields.push_back(f);

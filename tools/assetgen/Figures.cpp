@@ -678,7 +678,7 @@ const StyleLook kStyles[5] = {
 
 void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame, bool gray) {
     auto c = [&](const char* h) { return gray ? grayOf(hex(h)) : hex(h); };
-    double lean = pose == Pose::Pull ? -0.25 : 0.0;
+    double lean = pose == Pose::Pull ? 0.22 : 0.0;  // leaning back, away from the vegetable on the left
     double bob = (frame % 2) * s * 0.015;
     cairo_save(cr);
     cairo_translate(cr, x, ground);
@@ -739,7 +739,7 @@ void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, 
 
 void nuvo(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame, bool gray) {
     auto c = [&](const char* h) { return gray ? grayOf(hex(h)) : hex(h); };
-    double lean = pose == Pose::Pull ? -0.3 : 0.0;
+    double lean = pose == Pose::Pull ? 0.28 : 0.0;
     double squash = frame % 2 ? 0.96 : 1.0;
     cairo_save(cr);
     cairo_translate(cr, x, ground);
@@ -875,7 +875,7 @@ void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pos
     double ground = cy + s / 2 - s * 0.05;
     bool detail = pose == Pose::Detail;
     if (detail) pose = variant == "b" ? Pose::Walk : Pose::Wait;
-    double lean = pose == Pose::Pull && !cheer ? -0.25 : 0.0;
+    double lean = pose == Pose::Pull && !cheer ? 0.22 : 0.0;
     double bob = (frame % 2) * s * 0.02;
     double hop = (cheer || (detail && variant == "b")) ? (frame % 2) * s * 0.06 : 0;
     cairo_save(cr);

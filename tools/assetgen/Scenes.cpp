@@ -266,11 +266,13 @@ void skyDetails(cairo_t* cr, const FieldLook& f, double w, double h, unsigned se
         setColor(cr, Rgb{1, 1, 1}, 0.18);
         for (int i = 0; i < 6; ++i) {
             double x = unit(seed) * w;
-            cairo_move_to(cr, x, 0);
-            cairo_line_to(cr, x + 60, 0);
-            cairo_line_to(cr, x + 140, h);
-            cairo_line_to(cr, x + 100, h);
-            cairo_close_path(cr);
+            wrapped(x + 70, 80, w, [&](double xx) {
+                cairo_move_to(cr, xx - 70, 0);
+                cairo_line_to(cr, xx - 10, 0);
+                cairo_line_to(cr, xx + 70, h);
+                cairo_line_to(cr, xx + 30, h);
+                cairo_close_path(cr);
+            });
         }
         cairo_fill(cr);
     } else {

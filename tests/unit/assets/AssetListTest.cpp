@@ -65,6 +65,11 @@ TEST(AssetList, CarriesSizesOptionsAndFrameNames) {
     EXPECT_EQ(entries[1].intParam("missing", 9), 9);
     EXPECT_EQ(entries[0].line, 7);
 
+    auto coloured = expand("ui/a.png icon 4x4 color=#e8503c # the red one");
+    ASSERT_EQ(coloured.size(), 1u);
+    EXPECT_EQ(coloured[0].param("color"), "#e8503c") << "a '#' inside a word is not a comment";
+    EXPECT_EQ(coloured[0].params.size(), 1u);
+
     auto langs = expand("x/t{lang}.png title 10x10 words=ja|en|zh");
     ASSERT_EQ(langs.size(), 3u);
     EXPECT_EQ(langs[0].param("lang", "?"), "") << "Japanese is the base file";
@@ -134,7 +139,9 @@ TEST(AssetList, TheRealListIsConsistent) {
         if (e.kind == "external" || e.kind == "sheet" || e.kind == "se" || e.kind == "bgm") continue;
         EXPECT_NE(assetgen::findPainter(e.kind), nullptr) << e.path << ": kind " << e.kind;
         EXPECT_TRUE(e.width > 0 && e.height > 0) << e.path << " has no size";
-        if (!e.sheet().empty()) EXPECT_EQ(sheets.count(e.sheet()), 1u) << e.path << ": its sheet is not listed";
+        if (!e.sheet().empty()) {
+            EXPECT_EQ(sheets.count(e.sheet()), 1u) << e.path << ": its sheet is not listed";
+        }
     }
 }
 

@@ -157,8 +157,9 @@ TEST(AssetPack, TheGeneratorWritesTheSameBytesEveryRun) {
         if (!file.is_regular_file()) continue;
         std::string rel = fs::relative(file.path(), a).string();
         EXPECT_EQ(readFile(file.path().string()), readFile(b + "/" + rel)) << rel << " differs between runs";
-        if (rel.rfind("map/bg/", 0) != 0)  // this sheet holds only two of the frames
+        if (rel.rfind("map/bg/", 0) != 0) {  // this sheet holds only two of the frames
             EXPECT_EQ(readFile(file.path().string()), readFile(kPack + "/" + rel)) << rel << " differs from the build's pack";
+        }
         ++compared;
     }
     EXPECT_EQ(compared, 11) << "seven pictures, two sounds, a sheet's picture and its property list";

@@ -83,7 +83,7 @@ TEST_F(GeneratedPictures, DrawOffscreenAsSpritesAndFromTheWorldMapSheet) {
         EXPECT_EQ(f->getOriginalSize().width, 534) << "scaled by 1.2 a frame fills the 640-point width";
         EXPECT_EQ(f->getOriginalSize().height, 440);
     }
-    Sprite* field = Sprite::createWithSpriteFrameName("05.png");
+    Sprite* field = Sprite::createWithSpriteFrameName("01.png");
     Sprite* veg = Sprite::create("enemy/22/enemy_22_ko_.png");
     Sprite* button = Sprite::create("ui/btn/green.png");
     ASSERT_TRUE(field && veg && button);

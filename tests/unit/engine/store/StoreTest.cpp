@@ -124,10 +124,10 @@ const TypedCase kTypedCases[] = {
      [](const Store& s, const std::string& k) { EXPECT_EQ(s.getString(k), "1,0,0,"); }},
     {"string_utf8_and_nul", StoreType::String,
      [](Store& s, const std::string& k) {
-         s.setString(k, std::string("どんぐり\0x'; DROP TABLE kv;--", 35));
+         s.setString(k, std::string("どんぐり\0x'; DROP TABLE kv;--", 33));
      },
      [](const Store& s, const std::string& k) {
-         EXPECT_EQ(s.getString(k), std::string("どんぐり\0x'; DROP TABLE kv;--", 35));
+         EXPECT_EQ(s.getString(k), std::string("どんぐり\0x'; DROP TABLE kv;--", 33));
      }},
     {"bytes_empty", StoreType::Bytes, [](Store& s, const std::string& k) { s.setData(k, {}); },
      [](const Store& s, const std::string& k) { EXPECT_TRUE(s.getData(k).empty()); }},
