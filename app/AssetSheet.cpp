@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCell = 200;      // picture area of a cell
-constexpr int kLabel = 46;      // two text lines under it
+constexpr int kCell = 200;  // picture area of a cell
+constexpr int kLabel = 46;  // two text lines under it
 constexpr int kPad = 8;
 constexpr int kTitle = 48;
 
@@ -35,7 +35,9 @@ std::string packRoot() {
 #else
     std::error_code ec;
     fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    return ((ec ? fs::path(".") : exe.parent_path()) / ".." / "assets" / "morvel").lexically_normal().string();
+    return ((ec ? fs::path(".") : exe.parent_path()) / ".." / "assets" / "morvel")
+        .lexically_normal()
+        .string();
 #endif
 }
 
@@ -45,9 +47,12 @@ std::string nameFor(const std::string& rel) {
         const char* pattern;
         int firstRow;
     } kinds[] = {
-        {R"(^(?:map/)?enemy/(\d\d)(?:/|\.png))", 169}, {R"(^chara/(?:thumb|detail)/(\d\d)[_.])", 0},
-        {R"(^chara/(?:attack|walk)/(?:cheer/)?(\d\d)_)", 0}, {R"(^bg/(\d\d)/)", 224},
-        {R"(^(?:common/map|lot/wallpaper|ui/stage)/(\d\d)\.png)", 224}, {R"(^skill/(\d\d)/)", 345},
+        {R"(^(?:map/)?enemy/(\d\d)(?:/|\.png))", 169},
+        {R"(^chara/(?:thumb|detail)/(\d\d)[_.])", 0},
+        {R"(^chara/(?:attack|walk)/(?:cheer/)?(\d\d)_)", 0},
+        {R"(^bg/(\d\d)/)", 224},
+        {R"(^(?:common/map|lot/wallpaper|ui/stage)/(\d\d)\.png)", 224},
+        {R"(^skill/(\d\d)/)", 345},
     };
     for (const auto& k : kinds) {
         std::smatch m;
@@ -67,7 +72,8 @@ void fill(SDL_Surface* s, int x, int y, int w, int h, Uint8 r, Uint8 g, Uint8 b)
     SDL_FillRect(s, &rect, SDL_MapRGBA(s->format, r, g, b, 255));
 }
 
-void text(SDL_Surface* sheet, TTF_Font* font, const std::string& line, int cx, int y, int maxWidth, SDL_Color color) {
+void text(SDL_Surface* sheet, TTF_Font* font, const std::string& line, int cx, int y, int maxWidth,
+          SDL_Color color) {
     if (!font || line.empty()) return;
     SDL_Surface* t = TTF_RenderUTF8_Blended(font, line.c_str(), color);
     if (!t) return;
@@ -108,15 +114,19 @@ int runAssetSheet(int argc, char** argv) {
     if (positional.empty() || positional.size() > 2) return usage();
     const std::string out = positional[0];
     std::string folder = positional.size() > 1 ? positional[1] : "map/enemy";
-    while (!folder.empty() && folder.back() == '/') folder.pop_back();
+    while (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
     if (lang != "ja" && lang != "en" && lang != "zh") return usage();
-    MVUtil::setLang(lang == "ja" ? eMVLanguageJapanese : lang == "zh" ? eMVLanguageChinese : eMVLanguageEnglish);
+    MVUtil::setLang(lang == "ja"   ? eMVLanguageJapanese
+                    : lang == "zh" ? eMVLanguageChinese
+                                   : eMVLanguageEnglish);
 
     // The pictures of the folder; when it holds only subfolders (e.g. "enemy"), their pictures.
     std::error_code ec;
     fs::path dir = fs::path(root) / folder;
     if (folder.find("..") != std::string::npos || !fs::is_directory(dir, ec)) {
-        std::fprintf(stderr, "glimmora: %s is not a folder of the pack in %s\n", folder.c_str(), root.c_str());
+        std::fprintf(stderr, "glimmora: %s is not a folder of the pack in %s\n", folder.c_str(),
+                     root.c_str());
         return 1;
     }
     std::vector<std::string> files;
@@ -127,9 +137,11 @@ int runAssetSheet(int argc, char** argv) {
                 files.push_back(fs::relative(e.path(), root, ec).generic_string());
         };
         if (deep)
-            for (const auto& e : fs::recursive_directory_iterator(dir, ec)) add(e);
+            for (const auto& e : fs::recursive_directory_iterator(dir, ec))
+                add(e);
         else
-            for (const auto& e : fs::directory_iterator(dir, ec)) add(e);
+            for (const auto& e : fs::directory_iterator(dir, ec))
+                add(e);
     };
     collect(false);
     if (files.empty()) collect(true);
@@ -139,7 +151,8 @@ int runAssetSheet(int argc, char** argv) {
     }
     std::sort(files.begin(), files.end());
 
-    if (TTF_Init() != 0) std::fprintf(stderr, "glimmora: fonts unavailable (%s); labels are left out\n", TTF_GetError());
+    if (TTF_Init() != 0)
+        std::fprintf(stderr, "glimmora: fonts unavailable (%s); labels are left out\n", TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     TTF_Font* small = openFont(lang == "zh" ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", 15);
     TTF_Font* big = openFont(lang == "zh" ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", 26);
@@ -147,15 +160,16 @@ int runAssetSheet(int argc, char** argv) {
     const int count = static_cast<int>(files.size());
     const int columns = std::min(count, 8), rows = (count + columns - 1) / columns;
     const int cellW = kCell + kPad * 2, cellH = kCell + kLabel + kPad * 2;
-    SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, columns * cellW, kTitle + rows * cellH, 32,
-                                                        SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* sheet =
+        SDL_CreateRGBSurfaceWithFormat(0, columns * cellW, kTitle + rows * cellH, 32, SDL_PIXELFORMAT_RGBA32);
     if (!sheet) {
         std::fprintf(stderr, "glimmora: cannot make the sheet: %s\n", SDL_GetError());
         return 1;
     }
     fill(sheet, 0, 0, sheet->w, sheet->h, 250, 244, 232);
     fill(sheet, 0, 0, sheet->w, kTitle, 168, 112, 60);
-    text(sheet, big, folder + "  (" + std::to_string(count) + ")", sheet->w / 2, 8, sheet->w - 20, {255, 255, 255, 255});
+    text(sheet, big, folder + "  (" + std::to_string(count) + ")", sheet->w / 2, 8, sheet->w - 20,
+         {255, 255, 255, 255});
 
     int unreadable = 0;
     for (int i = 0; i < count; ++i) {

@@ -38,7 +38,7 @@ constexpr const char* kChineseFont = "LiHei Pro.ttf";
 // --- pictures painted in code ---------------------------------------------------------------
 
 class Canvas {
-public:
+  public:
     Canvas(int w, int h) : w_(w), h_(h), px_(size_t(w) * size_t(h) * 4, 0) {}
 
     // Fills every pixel for which `inside(x, y)` gives a coverage in [0, 1] (pixel centres, y down).
@@ -62,7 +62,8 @@ public:
     void roundRect(float inset, float r, const Color4B& c) {
         float x0 = inset, y0 = inset, x1 = float(w_) - inset, y1 = float(h_) - inset;
         paint(c, [=](float x, float y) {
-            float qx = std::max({x0 + r - x, x - (x1 - r), 0.f}), qy = std::max({y0 + r - y, y - (y1 - r), 0.f});
+            float qx = std::max({x0 + r - x, x - (x1 - r), 0.f}),
+                  qy = std::max({y0 + r - y, y - (y1 - r), 0.f});
             float outside = std::hypot(qx, qy) - r;
             if (x < x0 || x > x1 || y < y0 || y > y1) return 0.f;
             return 0.5f - outside;
@@ -70,14 +71,15 @@ public:
     }
     Texture2D* texture() const { return Texture2D::createWithRGBA(px_.data(), w_, h_); }
 
-private:
+  private:
     void blend(int x, int y, const Color4B& c, float cover) {
         uint8_t* d = &px_[(size_t(y) * w_ + x) * 4];
         float sa = cover * float(c.a) / 255.f, da = float(d[3]) / 255.f;
         float oa = sa + da * (1.f - sa);
         if (oa <= 0.f) return;
         const uint8_t s[3] = {c.r, c.g, c.b};
-        for (int k = 0; k < 3; ++k) d[k] = uint8_t((float(s[k]) * sa + float(d[k]) * da * (1.f - sa)) / oa + 0.5f);
+        for (int k = 0; k < 3; ++k)
+            d[k] = uint8_t((float(s[k]) * sa + float(d[k]) * da * (1.f - sa)) / oa + 0.5f);
         d[3] = uint8_t(oa * 255.f + 0.5f);
     }
     int w_, h_;
@@ -152,7 +154,7 @@ Label* textLabel(const std::string& text, float size, const Color4B& color, bool
 // --- the friends list -------------------------------------------------------------------------
 
 class FriendList : public TableViewDataSource, public TableViewDelegate {
-public:
+  public:
     static constexpr int kCount = 24;
     static constexpr float kCellHeight = 64.f;
 
@@ -165,7 +167,8 @@ public:
         TableViewCell* cell = table->dequeueCell();
         if (!cell) {
             cell = TableViewCell::create();
-            Scale9Sprite* back = Scale9Sprite::createWithSpriteFrameName("demo/cell.png", Rect(16, 16, 16, 16));
+            Scale9Sprite* back =
+                Scale9Sprite::createWithSpriteFrameName("demo/cell.png", Rect(16, 16, 16, 16));
             if (back) {
                 back->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
                 back->setPosition(4, 3);
@@ -192,7 +195,8 @@ public:
         int i = int(idx);
         if (auto* name = cell->getChildByName<Label*>("name"))
             name->setString(std::string(kNames[i % 6]) + " #" + std::to_string(i + 1));
-        if (auto* level = cell->getChildByName<Label*>("level")) level->setString("Lv " + std::to_string(3 + i * 7 % 40));
+        if (auto* level = cell->getChildByName<Label*>("level"))
+            level->setString("Lv " + std::to_string(3 + i * 7 % 40));
         return cell;
     }
 
@@ -200,7 +204,7 @@ public:
         logInfo("engine demo: friend %td touched", cell->getIdx() + 1);
     }
 
-private:
+  private:
     float width_;
 };
 
@@ -256,8 +260,9 @@ Scene* buildScene(Demo& demo) {
             y -= l->getContentSize().height + 14;
         }
         // A wrapped line: words in English, any character in Japanese.
-        if (Label* wrap = textLabel("ともだちは いちびょうごとに ひとりで ひっぱります。Friends pull once a second.", 20,
-                                    Color4B{140, 100, 60, 255})) {
+        if (Label* wrap =
+                textLabel("ともだちは いちびょうごとに ひとりで ひっぱります。Friends pull once a second.",
+                          20, Color4B{140, 100, 60, 255})) {
             wrap->setMaxLineWidth(520);
             wrap->setAlignment(TextHAlignment::CENTER);
             wrap->setAnchorPoint(Vec2::ANCHOR_MIDDLE_TOP);
@@ -411,7 +416,9 @@ int runEngineDemo(int argc, char** argv) {
     std::string error;
     if (!parse(argc, argv, options, error)) {
         std::fprintf(stderr, "glimmora --engine-demo: %s\n", error.c_str());
-        std::fprintf(stderr, "usage: glimmora --engine-demo [--headless [--screenshot PATH] [--frames N]] [--scale F]\n");
+        std::fprintf(
+            stderr,
+            "usage: glimmora --engine-demo [--headless [--screenshot PATH] [--frames N]] [--scale F]\n");
         return 2;
     }
 
@@ -425,7 +432,8 @@ int runEngineDemo(int argc, char** argv) {
         w.title = "Glimmora engine demo";
         w.scale = options.scale > 0.f ? options.scale : 0.5f;
         renderer = createWindowRenderer(w);
-        if (!renderer) std::fprintf(stderr, "glimmora --engine-demo: no window (no display?); try --headless\n");
+        if (!renderer)
+            std::fprintf(stderr, "glimmora --engine-demo: no window (no display?); try --headless\n");
     }
     if (!renderer) return 1;
     director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);

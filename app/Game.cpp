@@ -89,9 +89,15 @@ bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
     return true;
 }
 
+// True when SDL reaches a real screen: without one it falls back to drivers that show nothing.
+bool hasScreen() {
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
+}
+
 // The design area scaled to fit the usable part of the main screen, leaving room for the title bar.
 float fittingScale() {
-    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return 0.5f;
     SDL_Rect usable{};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 0.5f;
     const float scale = std::min(usable.w / 640.f, (usable.h - 40) / 1136.f);
@@ -126,6 +132,10 @@ int runGame(int argc, char** argv) {
     }
     if (!args.runtime.dataDir.empty()) engine::setDataDirectory(args.runtime.dataDir);
     args.runtime.dataDir = engine::dataDirectory();
+    if (!args.runtime.headless && !hasScreen()) {
+        std::fprintf(stderr, "glimmora: no display to open a window on; run with --headless\n");
+        return 1;
+    }
     if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
     // Like the phone's host, the desktop announces the system language unless told otherwise.
     if (args.runtime.lang < 0) args.runtime.lang = glimmora::systemLanguageNumber();

@@ -45,8 +45,12 @@ void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
 }
 }  // namespace
 
-void* operator new(std::size_t size) { return countedAlloc(size); }
-void* operator new[](std::size_t size) { return countedAlloc(size); }
+void* operator new(std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAlloc(size);
+}
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
@@ -55,16 +59,36 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
 }
-void* operator new(std::size_t size, std::align_val_t a) { return countedAlignedAlloc(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return countedAlignedAlloc(size, a); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void* operator new(std::size_t size, std::align_val_t a) {
+    return countedAlignedAlloc(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return countedAlignedAlloc(size, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -104,7 +128,7 @@ std::vector<uint8_t> sheetPixels() {
 // The same quads with nothing in between: corners from position, rotation and scale, two
 // triangles each, one SDL_RenderGeometry call (one texture).
 class DirectDrawer {
-public:
+  public:
     DirectDrawer() {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
@@ -147,9 +171,11 @@ public:
         SDL_RenderFlush(sdl_);
     }
 
-    uint32_t pixel(int x, int y) const { return static_cast<const uint32_t*>(surface_->pixels)[y * kWidth + x]; }
+    uint32_t pixel(int x, int y) const {
+        return static_cast<const uint32_t*>(surface_->pixels)[y * kWidth + x];
+    }
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
     SDL_Renderer* sdl_ = nullptr;
     SDL_Texture* texture_ = nullptr;
@@ -164,7 +190,9 @@ struct Figures {
 };
 Figures g_figures;
 
-double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
 
 // Gives every sprite a looping action of one of four kinds, as coins, leaves and friends move.
 void startActions(Sprite* s, int i) {
@@ -246,10 +274,12 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
         for (int i = 0; i < kSprites; ++i) {
             const Sprite* s = sprites[size_t(i)];
             const Rect& r = s->getTextureRect();
-            plain[size_t(i)] = PlainSprite{s->getPositionX(), s->getPositionY(), s->getRotation(), s->getScaleX(),
-                                           s->getScaleY(), r.getMinX() / kSheet, r.getMinY() / kSheet,
-                                           r.getMaxX() / kSheet, r.getMaxY() / kSheet,
-                                           SDL_Color{255, 255, 255, s->getDisplayedOpacity()}};
+            plain[size_t(i)] =
+                PlainSprite{s->getPositionX(),    s->getPositionY(),
+                            s->getRotation(),     s->getScaleX(),
+                            s->getScaleY(),       r.getMinX() / kSheet,
+                            r.getMinY() / kSheet, r.getMaxX() / kSheet,
+                            r.getMaxY() / kSheet, SDL_Color{255, 255, 255, s->getDisplayedOpacity()}};
         }
         auto t3 = Clock::now();
         direct.draw(plain);
@@ -296,8 +326,8 @@ int main(int argc, char** argv) {
         std::printf("engine render ratio: n/a (the benchmark did not run)\n");
         return 1;
     }
-    std::printf("sprites: %d, frames: %d (first %d not counted), %zu quads in %zu draw call(s)\n", kSprites, kFrames,
-                kWarmup, g_figures.quads, g_figures.drawCalls);
+    std::printf("sprites: %d, frames: %d (first %d not counted), %zu quads in %zu draw call(s)\n", kSprites,
+                kFrames, kWarmup, g_figures.quads, g_figures.drawCalls);
     std::printf("update per frame: %.3f ms\n", g_figures.updateMs);
     std::printf("render per frame: %.3f ms (direct SDL: %.3f ms)\n", g_figures.renderMs, g_figures.directMs);
     std::printf("heap allocations per frame (steady state): %.2f (update %.2f, render %.2f)\n",

@@ -72,9 +72,16 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
     auto* text = engine::Label::createWithTTF(request->text, "MiuraLiner-Midashi.ttf", 32.f,
                                               engine::Size(520.f, 0.f), engine::TextHAlignment::CENTER);
     if (text != nullptr) {
-        text->setPosition(280.f, 120.f);
+        text->setPosition(280.f, 110.f);
         text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         panel->addChild(text);
+    }
+    if (auto* kind = engine::Label::createWithTTF("popup " + std::to_string(request->type),
+                                                  "MiuraLiner-Midashi.ttf", 24.f)) {
+        kind->setTextColor(engine::Color4B(255, 214, 120, 255));
+        kind->setPosition(280.f, 205.f);
+        kind->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        panel->addChild(kind);
     }
     addChild(panel, kPopupZ);
 

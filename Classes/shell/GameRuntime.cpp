@@ -1,7 +1,5 @@
 #include "Classes/shell/GameRuntime.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,18 +45,19 @@ Runtime& runtime() {
     return instance;
 }
 
-// The folder the generated pack ("morvel") lives in.
+// The folder the generated pack ("morvel") lives in: where the build wrote it, else beside the
+// executable's folder (a copied build).
 std::string assetRoot() {
-#ifdef GLIMMORA_ASSET_DIR
-    return GLIMMORA_ASSET_DIR;
-#else
     std::error_code ec;
-    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    const std::string exeDir = ec ? std::string(".") : exe.parent_path().string();
-    const std::string& builtIn = engine::FileUtils::getInstance().getDefaultResourceRootPath();
-    if (fs::is_directory(fs::path(builtIn) / "morvel", ec)) return builtIn;
-    return (fs::path(exeDir) / ".." / "assets").lexically_normal().string();
+#ifdef GLIMMORA_ASSET_DIR
+    const std::string built = GLIMMORA_ASSET_DIR;
+#else
+    const std::string built = engine::FileUtils::getInstance().getDefaultResourceRootPath();
 #endif
+    if (fs::is_directory(fs::path(built) / "morvel", ec)) return built;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec) return built;
+    return (exe.parent_path() / ".." / "assets").lexically_normal().string();
 }
 
 engine::Renderer::Kind wantedKind(const RuntimeOptions& o) {

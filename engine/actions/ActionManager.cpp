@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/actions/Action.h"
+#include "engine/base/Log.h"
 #include "engine/nodes/Node.h"
 
 namespace engine {
@@ -143,6 +144,11 @@ void ActionManager::sweep() {
 }
 
 void ActionManager::update(float dt) {
+    if (updating_ > 0) {
+        // Stepping from inside an action's own callback would step its node twice in one frame.
+        logOnce("actions-nested-update", "action manager: update called while updating; ignored");
+        return;
+    }
     ++updating_;
     // Elements are only removed by sweep (outside updates), so indices stay valid; elements added
     // during the update start stepping next frame.
@@ -153,7 +159,9 @@ void ActionManager::update(float dt) {
         Node* target = e->target;
         // Keep the node alive while its actions step: a callback may remove it from its parent.
         target->retain();
-        std::vector<RefPtr<Action>> actions = e->actions;
+        // A snapshot, since callbacks may add or remove actions; the buffer is reused every frame.
+        std::vector<RefPtr<Action>>& actions = stepping_;
+        actions.assign(e->actions.begin(), e->actions.end());
         for (auto& action : actions) {
             if (!e->target || paused_.count(target)) break;
             // Skip actions removed by an earlier callback of this frame.
@@ -166,6 +174,7 @@ void ActionManager::update(float dt) {
                 action->stop();
             }
         }
+        actions.clear();
         target->release();
     }
     --updating_;

@@ -54,6 +54,7 @@ class ActionManager {
     std::vector<std::unique_ptr<Element>> elements_;
     std::unordered_map<const Node*, Element*> byTarget_;
     std::set<const Node*> paused_;
+    std::vector<RefPtr<Action>> stepping_;  // the actions of the node being stepped
     int updating_ = 0;
 };
 

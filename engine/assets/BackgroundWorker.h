@@ -10,7 +10,7 @@
 namespace engine {
 
 class BackgroundWorker {
-public:
+  public:
     static BackgroundWorker& getInstance();
     void post(std::function<void()> job);
     // Blocks until every job posted so far has run (tests and shutdown).
@@ -20,7 +20,7 @@ public:
     BackgroundWorker& operator=(const BackgroundWorker&) = delete;
     ~BackgroundWorker();
 
-private:
+  private:
     BackgroundWorker() = default;
     void run();
 

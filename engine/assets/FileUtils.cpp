@@ -18,7 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool isAbsolute(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool isAbsolute(const std::string& path) {
+    return !path.empty() && path[0] == '/';
+}
 
 std::string withSlash(std::string dir) {
     if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -62,7 +64,9 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
         searchPaths_.push_back(dir);
 }
 
-void FileUtils::setDefaultResourceRootPath(const std::string& path) { resourceRoot_ = withSlash(path); }
+void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    resourceRoot_ = withSlash(path);
+}
 
 std::string FileUtils::fullPathForFilename(const std::string& filename) const {
     if (filename.empty()) return "";
@@ -121,7 +125,9 @@ std::string FileUtils::getStringFromFile(const std::string& filename, bool* ok) 
     return std::string(data.begin(), data.end());
 }
 
-std::string FileUtils::getWritablePath() const { return withSlash(dataDirectory()); }
+std::string FileUtils::getWritablePath() const {
+    return withSlash(dataDirectory());
+}
 
 bool FileUtils::writeFileAtomically(const std::string& path, const void* data, size_t size) const {
     if (path.empty()) {

@@ -8,7 +8,7 @@
 namespace engine {
 
 class FileUtils {
-public:
+  public:
     static FileUtils& getInstance();
 
     // Search paths are folders tried in order; the first that holds the file wins. A relative
@@ -36,7 +36,7 @@ public:
     bool writeFileAtomically(const std::string& path, const void* data, size_t size) const;
     bool writeStringToFile(const std::string& text, const std::string& path) const;
 
-private:
+  private:
     FileUtils();
     std::vector<std::string> searchPaths_;
     std::string resourceRoot_;

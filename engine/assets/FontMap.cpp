@@ -32,7 +32,8 @@ void FontMap::setSubstitute(const std::string& fontFile, const std::string& syst
 
 FontFace FontMap::firstExisting(const FontFace* candidates, size_t count) const {
     for (size_t i = 0; i < count; ++i) {
-        std::string path = candidates[i].path[0] == '/' ? candidates[i].path : systemFolder_ + candidates[i].path;
+        std::string path =
+            candidates[i].path[0] == '/' ? candidates[i].path : systemFolder_ + candidates[i].path;
         if (exists(path)) return FontFace{path, candidates[i].faceIndex};
     }
     return {};
@@ -48,7 +49,8 @@ FontFace FontMap::resolve(const std::string& fontFile) const {
         base = base.substr(slash + 1);
         if (files.isFileExist(base)) return FontFace{files.fullPathForFilename(base), 0};
     }
-    if (auto it = substitutes_.find(base); it != substitutes_.end() && exists(it->second.path)) return it->second;
+    if (auto it = substitutes_.find(base); it != substitutes_.end() && exists(it->second.path))
+        return it->second;
 
     // The title font is a bold Japanese headline face; LiHei Pro is a traditional Chinese sans.
     static const FontFace kTitle[] = {{"NotoSansCJK-Bold.ttc", kFaceJP},

@@ -8,13 +8,13 @@
 namespace engine {
 
 struct FontFace {
-    std::string path;  // full path; empty when nothing could be found
+    std::string path;    // full path; empty when nothing could be found
     long faceIndex = 0;  // face inside a .ttc collection
     bool isValid() const { return !path.empty(); }
 };
 
 class FontMap {
-public:
+  public:
     static FontMap& getInstance();
 
     FontFace resolve(const std::string& fontFile) const;
@@ -26,7 +26,7 @@ public:
     FontMap(const FontMap&) = delete;
     FontMap& operator=(const FontMap&) = delete;
 
-private:
+  private:
     FontMap();
     FontFace firstExisting(const FontFace* candidates, size_t count) const;
 

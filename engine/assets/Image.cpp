@@ -13,7 +13,9 @@
 
 namespace engine {
 
-Image::Image(Image&& o) noexcept : surface_(o.surface_) { o.surface_ = nullptr; }
+Image::Image(Image&& o) noexcept : surface_(o.surface_) {
+    o.surface_ = nullptr;
+}
 
 Image& Image::operator=(Image&& o) noexcept {
     if (this != &o) {
@@ -79,13 +81,17 @@ bool Image::initWithRGBA(const uint8_t* rgba, int w, int h) {
     return initWithSurface(s);
 }
 
-int Image::getWidth() const { return surface_ ? surface_->w : 0; }
-int Image::getHeight() const { return surface_ ? surface_->h : 0; }
+int Image::getWidth() const {
+    return surface_ ? surface_->w : 0;
+}
+int Image::getHeight() const {
+    return surface_ ? surface_->h : 0;
+}
 
 uint32_t Image::pixelAt(int x, int y) const {
     if (!surface_ || x < 0 || y < 0 || x >= surface_->w || y >= surface_->h) return 0;
-    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) + static_cast<size_t>(y) * surface_->pitch +
-                       static_cast<size_t>(x) * 4;
+    const uint8_t* p = static_cast<const uint8_t*>(surface_->pixels) +
+                       static_cast<size_t>(y) * surface_->pitch + static_cast<size_t>(x) * 4;
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 

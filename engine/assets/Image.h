@@ -10,7 +10,7 @@ struct SDL_Surface;
 namespace engine {
 
 class Image {
-public:
+  public:
     enum class Format { PNG, JPG };
 
     Image() = default;
@@ -42,7 +42,7 @@ public:
     static bool saveRGBA(const std::string& fullPath, const uint8_t* rgba, int w, int h,
                          Format format = Format::PNG);
 
-private:
+  private:
     SDL_Surface* surface_ = nullptr;
 };
 

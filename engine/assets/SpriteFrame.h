@@ -11,12 +11,12 @@
 namespace engine {
 
 class SpriteFrame : public Ref {
-public:
+  public:
     // The whole texture (or `rect` of it).
     static SpriteFrame* createWithTexture(Texture2D* texture);
     static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect);
-    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                          const Size& originalSize);
+    static SpriteFrame* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated,
+                                          const Vec2& offset, const Size& originalSize);
     // Loads the file through the texture cache; nullptr when missing.
     static SpriteFrame* create(const std::string& filename, const Rect& rect);
     static SpriteFrame* create(const std::string& filename);
@@ -34,10 +34,10 @@ public:
 
     SpriteFrame* clone() const;
 
-protected:
+  protected:
     SpriteFrame() = default;
 
-private:
+  private:
     RefPtr<Texture2D> texture_;
     Rect rect_;
     bool rotated_ = false;

@@ -128,10 +128,9 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     std::string textureFile;
     pugi::xml_document doc;
     if (doc.load_string(content.c_str())) {
-        PlistValue root = parseValue(doc.child("plist").find_child([](pugi::xml_node n) {
-            return n.type() == pugi::node_element;
-        }),
-                                     0);
+        PlistValue root = parseValue(
+            doc.child("plist").find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; }),
+            0);
         if (const PlistValue* meta = root.find("metadata")) {
             const PlistValue* name = meta->find("textureFileName");
             if (!name) name = meta->find("realTextureFileName");
@@ -146,7 +145,8 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plist) {
     }
     Texture2D* texture = TextureCache::getInstance().addImage(textureFile);
     if (!texture) {
-        logOnce("plist-texture:" + plist, "sprite sheet " + plist + ": texture " + textureFile + " not found");
+        logOnce("plist-texture:" + plist,
+                "sprite sheet " + plist + ": texture " + textureFile + " not found");
         return false;
     }
     return addSpriteFramesWithFile(plist, texture);
@@ -180,7 +180,8 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& content
         logWarn("sprite sheet %s: malformed XML (%s)", source.c_str(), parsed.description());
         return false;
     }
-    pugi::xml_node top = doc.child("plist").find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
+    pugi::xml_node top =
+        doc.child("plist").find_child([](pugi::xml_node n) { return n.type() == pugi::node_element; });
     PlistValue root = parseValue(top, 0);
     const PlistValue* frames = root.find("frames");
     if (!frames || frames->kind != PlistValue::Kind::Dict) {
@@ -209,27 +210,33 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& content
         if (format == 0) {
             const PlistValue *x = d.find("x"), *y = d.find("y"), *w = d.find("width"), *h = d.find("height");
             good = x && y && w && h;
-            if (good) rect = Rect(float(x->asNumber()), float(y->asNumber()), float(w->asNumber()), float(h->asNumber()));
+            if (good)
+                rect = Rect(float(x->asNumber()), float(y->asNumber()), float(w->asNumber()),
+                            float(h->asNumber()));
             if (const PlistValue* ox = d.find("offsetX")) offset.x = float(ox->asNumber());
             if (const PlistValue* oy = d.find("offsetY")) offset.y = float(oy->asNumber());
             const PlistValue *ow = d.find("originalWidth"), *oh = d.find("originalHeight");
-            original = (ow && oh) ? Size(std::fabs(float(ow->asNumber())), std::fabs(float(oh->asNumber()))) : rect.size;
+            original = (ow && oh) ? Size(std::fabs(float(ow->asNumber())), std::fabs(float(oh->asNumber())))
+                                  : rect.size;
         } else if (format == 1 || format == 2) {
             good = readRect(d.find("frame"), rect);
             if (!readPair(d.find("offset"), offset.x, offset.y)) offset = Vec2::ZERO;
             if (format == 2)
                 if (const PlistValue* r = d.find("rotated")) rotated = r->asBool();
             float ow = 0.f, oh = 0.f;
-            original = readPair(d.find("sourceSize"), ow, oh) ? Size(std::fabs(ow), std::fabs(oh)) : rect.size;
+            original =
+                readPair(d.find("sourceSize"), ow, oh) ? Size(std::fabs(ow), std::fabs(oh)) : rect.size;
         } else {
             float w = 0.f, h = 0.f;
             good = readRect(d.find("textureRect"), rect);
             if (!readPair(d.find("spriteOffset"), offset.x, offset.y)) offset = Vec2::ZERO;
             if (const PlistValue* r = d.find("textureRotated")) rotated = r->asBool();
-            original = readPair(d.find("spriteSourceSize"), w, h) ? Size(std::fabs(w), std::fabs(h)) : rect.size;
+            original =
+                readPair(d.find("spriteSourceSize"), w, h) ? Size(std::fabs(w), std::fabs(h)) : rect.size;
             if (const PlistValue* a = d.find("aliases"))
                 for (const auto& alias : a->array)
-                    if (alias.kind == PlistValue::Kind::String && !alias.text.empty()) aliases.push_back(alias.text);
+                    if (alias.kind == PlistValue::Kind::String && !alias.text.empty())
+                        aliases.push_back(alias.text);
         }
         // The frame must lie inside the sheet (turned frames occupy height × width).
         float usedW = rotated ? rect.size.height : rect.size.width;
@@ -239,8 +246,8 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& content
                      rect.origin.y + usedH > texH + 0.5f))
             good = false;
         if (!good) {
-            logWarn("sprite sheet %s: frame \"%s\" skipped (missing or out-of-sheet rectangle)", source.c_str(),
-                    name.c_str());
+            logWarn("sprite sheet %s: frame \"%s\" skipped (missing or out-of-sheet rectangle)",
+                    source.c_str(), name.c_str());
             continue;
         }
         if (original.width <= 0.f || original.height <= 0.f) original = rect.size;
@@ -286,7 +293,9 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
     return nullptr;
 }
 
-void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) { frames_.erase(name); }
+void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
+    frames_.erase(name);
+}
 
 void SpriteFrameCache::removeSpriteFramesFromFile(const std::string& plist) {
     auto it = framesOfFile_.find(plist);

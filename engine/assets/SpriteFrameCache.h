@@ -11,7 +11,7 @@
 namespace engine {
 
 class SpriteFrameCache {
-public:
+  public:
     static SpriteFrameCache& getInstance();
 
     // The texture is the plist's "textureFileName" (beside the plist), else the plist's name with
@@ -39,7 +39,7 @@ public:
     SpriteFrameCache(const SpriteFrameCache&) = delete;
     SpriteFrameCache& operator=(const SpriteFrameCache&) = delete;
 
-private:
+  private:
     SpriteFrameCache() = default;
 
     std::unordered_map<std::string, RefPtr<SpriteFrame>> frames_;

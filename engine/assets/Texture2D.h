@@ -13,7 +13,7 @@ namespace engine {
 class Renderer;
 
 class Texture2D : public Ref {
-public:
+  public:
     static Texture2D* createWithImage(Image&& image);
     static Texture2D* createWithFile(const std::string& fullPath);
     static Texture2D* createWithRGBA(const uint8_t* rgba, int w, int h);
@@ -49,11 +49,11 @@ public:
     };
     DeviceCopy& deviceCopy() const { return device_; }
 
-protected:
+  protected:
     Texture2D() = default;
     ~Texture2D() override;
 
-private:
+  private:
     Image image_;
     int width_ = 0;
     int height_ = 0;

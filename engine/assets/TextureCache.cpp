@@ -64,7 +64,8 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
             std::vector<std::function<void(Texture2D*)>> callbacks;
             // After unbindAllImageAsync the waiting list belongs to newer requests: leave it to them.
             if (generation == asyncGeneration_) {
-                if (auto node = pending_.extract(full); !node.empty()) callbacks = std::move(node.mapped().callbacks);
+                if (auto node = pending_.extract(full); !node.empty())
+                    callbacks = std::move(node.mapped().callbacks);
             }
             Texture2D* tex = nullptr;
             if (auto hit = textures_.find(full); hit != textures_.end()) {
@@ -118,6 +119,8 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace engine

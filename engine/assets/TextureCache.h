@@ -13,7 +13,7 @@
 namespace engine {
 
 class TextureCache {
-public:
+  public:
     static TextureCache& getInstance();
 
     // The texture of `path` (searched through FileUtils), loading it on first use; nullptr when missing.
@@ -36,7 +36,7 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-private:
+  private:
     TextureCache() = default;
     std::string keyFor(const std::string& path) const;
 

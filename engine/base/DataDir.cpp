@@ -10,7 +10,9 @@ namespace {
 std::string g_override;
 }
 
-void setDataDirectory(const std::string& dir) { g_override = dir; }
+void setDataDirectory(const std::string& dir) {
+    g_override = dir;
+}
 
 std::string dataDirectory() {
     std::string dir = g_override;

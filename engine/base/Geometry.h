@@ -74,8 +74,8 @@ struct AffineTransform {
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // a.concat(b) applies a first, then b: node-to-parent.concat(parent-to-world) is node-to-world.
     AffineTransform concat(const AffineTransform& t) const {
-        return {t.a * a + t.c * b,           t.b * a + t.d * b,           t.a * c + t.c * d,
-                t.b * c + t.d * d,           t.a * tx + t.c * ty + t.tx,  t.b * tx + t.d * ty + t.ty};
+        return {t.a * a + t.c * b, t.b * a + t.d * b,          t.a * c + t.c * d,
+                t.b * c + t.d * d, t.a * tx + t.c * ty + t.tx, t.b * tx + t.d * ty + t.ty};
     }
     AffineTransform invert() const {
         float det = a * d - b * c;

@@ -38,8 +38,12 @@ void vlog(LogLevel level, const char* fmt, va_list args) {
 
 }  // namespace
 
-void setLogLevel(LogLevel level) { g_level = level; }
-LogLevel logLevel() { return g_level; }
+void setLogLevel(LogLevel level) {
+    g_level = level;
+}
+LogLevel logLevel() {
+    return g_level;
+}
 
 void setLogSink(LogSink sink) {
     std::lock_guard<std::mutex> lock(logMutex());
@@ -56,12 +60,12 @@ void logMessage(LogLevel level, const std::string& message) {
     std::fprintf(stderr, "[%s] %s\n", levelName(level), message.c_str());
 }
 
-#define ENGINE_DEFINE_LOG(fn, level)    \
-    void fn(const char* fmt, ...) {     \
-        va_list args;                   \
-        va_start(args, fmt);            \
-        vlog(level, fmt, args);         \
-        va_end(args);                   \
+#define ENGINE_DEFINE_LOG(fn, level) \
+    void fn(const char* fmt, ...) {  \
+        va_list args;                \
+        va_start(args, fmt);         \
+        vlog(level, fmt, args);      \
+        va_end(args);                \
     }
 ENGINE_DEFINE_LOG(logDebug, LogLevel::Debug)
 ENGINE_DEFINE_LOG(logInfo, LogLevel::Info)

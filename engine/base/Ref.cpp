@@ -7,7 +7,9 @@ namespace engine {
 
 Ref::~Ref() = default;
 
-void Ref::retain() { ++refCount_; }
+void Ref::retain() {
+    ++refCount_;
+}
 
 void Ref::release() {
     assert(refCount_ > 0);
@@ -24,12 +26,15 @@ AutoreleasePool& AutoreleasePool::current() {
     return pool;
 }
 
-void AutoreleasePool::addObject(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::addObject(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::clear() {
     std::vector<Ref*> draining;
     draining.swap(objects_);
-    for (Ref* object : draining) object->release();
+    for (Ref* object : draining)
+        object->release();
     // Keep the capacity so the steady state allocates nothing per frame.
     if (objects_.empty()) {
         draining.clear();

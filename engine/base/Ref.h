@@ -7,7 +7,7 @@
 namespace engine {
 
 class Ref {
-public:
+  public:
     Ref(const Ref&) = delete;
     Ref& operator=(const Ref&) = delete;
     virtual ~Ref();
@@ -17,15 +17,15 @@ public:
     Ref* autorelease();
     unsigned int getReferenceCount() const { return refCount_; }
 
-protected:
+  protected:
     Ref() = default;
 
-private:
+  private:
     unsigned int refCount_ = 1;
 };
 
 class AutoreleasePool {
-public:
+  public:
     static AutoreleasePool& current();
 
     void addObject(Ref* object);
@@ -34,14 +34,14 @@ public:
     bool contains(const Ref* object) const;
     size_t size() const { return objects_.size(); }
 
-private:
+  private:
     std::vector<Ref*> objects_;
 };
 
 // Retains on assignment, releases on reset: for members that hold nodes across frames.
 template <typename T>
 class RefPtr {
-public:
+  public:
     RefPtr() = default;
     RefPtr(T* p) : p_(p) {  // NOLINT: implicit on purpose, like a raw pointer
         if (p_) p_->retain();
@@ -77,7 +77,7 @@ public:
     bool operator==(const RefPtr& o) const { return p_ == o.p_; }
     bool operator==(const T* o) const { return p_ == o; }
 
-private:
+  private:
     T* p_ = nullptr;
 };
 

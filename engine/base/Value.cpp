@@ -84,9 +84,15 @@ ValueMap g_emptyMap;
 ValueMapIntKey g_emptyIntMap;
 }  // namespace
 
-const ValueVector& Value::asValueVector() const { return type_ == Type::Vector ? vector_ : g_emptyVector; }
-const ValueMap& Value::asValueMap() const { return type_ == Type::Map ? map_ : g_emptyMap; }
-const ValueMapIntKey& Value::asIntKeyMap() const { return type_ == Type::IntKeyMap ? intMap_ : g_emptyIntMap; }
+const ValueVector& Value::asValueVector() const {
+    return type_ == Type::Vector ? vector_ : g_emptyVector;
+}
+const ValueMap& Value::asValueMap() const {
+    return type_ == Type::Map ? map_ : g_emptyMap;
+}
+const ValueMapIntKey& Value::asIntKeyMap() const {
+    return type_ == Type::IntKeyMap ? intMap_ : g_emptyIntMap;
+}
 
 ValueVector& Value::asValueVector() {
     if (type_ != Type::Vector) *this = Value(ValueVector{});

@@ -12,7 +12,7 @@ using ValueMap = std::map<std::string, Value>;
 using ValueMapIntKey = std::map<int, Value>;
 
 class Value {
-public:
+  public:
     enum class Type { Null, Bool, Int, Double, String, Vector, Map, IntKeyMap };
 
     Value() = default;
@@ -48,7 +48,7 @@ public:
 
     static const Value Null;
 
-private:
+  private:
     Type type_ = Type::Null;
     bool bool_ = false;
     int int_ = 0;

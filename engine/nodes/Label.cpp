@@ -17,7 +17,7 @@ namespace {
 // Open fonts by face, size and outline; kept for the life of the process (labels come and go, the
 // handful of sizes the game uses stay).
 class FontCache {
-public:
+  public:
     static FontCache& get() {
         static FontCache cache;
         return cache;
@@ -31,8 +31,8 @@ public:
         }
         // Sizes like 26.4 are kept: eighths of a point at 9 dpi give the pixel size 72-dpi fonts have.
         int eighths = std::max(1, int(std::lround(size * 8.f)));
-        std::string key = face.path + "#" + std::to_string(face.faceIndex) + "@" + std::to_string(eighths) + "o" +
-                          std::to_string(outline);
+        std::string key = face.path + "#" + std::to_string(face.faceIndex) + "@" + std::to_string(eighths) +
+                          "o" + std::to_string(outline);
         if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
         TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
         if (!f) {
@@ -47,7 +47,7 @@ public:
         return f;
     }
 
-private:
+  private:
     std::unordered_map<std::string, TTF_Font*> fonts_;
 };
 
@@ -70,7 +70,8 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
             len = 3;
         } else if ((c >> 3) == 0x1E && i + 3 < n && (p[i + 1] & 0xC0) == 0x80 && (p[i + 2] & 0xC0) == 0x80 &&
                    (p[i + 3] & 0xC0) == 0x80) {
-            cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) | (p[i + 3] & 0x3Fu);
+            cp = ((c & 0x07u) << 18) | ((p[i + 1] & 0x3Fu) << 12) | ((p[i + 2] & 0x3Fu) << 6) |
+                 (p[i + 3] & 0x3Fu);
             len = 4;
         }
         out.push_back(cp);
@@ -84,11 +85,15 @@ bool isCJK(uint32_t c) {
            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
 }
 
-bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x3000; }
+bool isSpace(uint32_t c) {
+    return c == ' ' || c == '\t' || c == 0x3000;
+}
 
 // Characters that must not start a line (closing marks, small kana, the long-vowel mark).
 bool noBreakBefore(uint32_t c) {
-    static const char32_t kList[] = U"、。，．・：；？！ー…‥」』）】〕〉》］｝’”ゝゞ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.!?;:)]}%";
+    static const char32_t kList[] =
+        U"、。，．・：；？！ー…‥」』）】〕〉》］｝’”ゝゞ々ぁぃぅぇぉっゃゅょゎァィゥェォッャュョヮヵヶ,.!?;:)"
+        U"]}%";
     for (char32_t k : kList)
         if (k && uint32_t(k) == c) return true;
     return false;
@@ -123,7 +128,8 @@ void compositeGlyph(SDL_Surface* dst, SDL_Surface* glyph, int x, int y, const Co
     for (int gy = 0; gy < glyph->h; ++gy) {
         int dy = y + gy;
         if (dy < 0 || dy >= dst->h) continue;
-        const auto* srow = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyph->pixels) + gy * glyph->pitch);
+        const auto* srow =
+            reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyph->pixels) + gy * glyph->pitch);
         uint8_t* drow = static_cast<uint8_t*>(dst->pixels) + dy * dst->pitch;
         for (int gx = 0; gx < glyph->w; ++gx) {
             int dx = x + gx;
@@ -138,7 +144,8 @@ void compositeGlyph(SDL_Surface* dst, SDL_Surface* glyph, int x, int y, const Co
             if (oa <= 0.f) continue;
             const float src[3] = {float(color.r), float(color.g), float(color.b)};
             for (int k = 0; k < 3; ++k)
-                d[k] = uint8_t(std::clamp((src[k] * sa + float(d[k]) * da * (1.f - sa)) / oa, 0.f, 255.f) + 0.5f);
+                d[k] = uint8_t(std::clamp((src[k] * sa + float(d[k]) * da * (1.f - sa)) / oa, 0.f, 255.f) +
+                               0.5f);
             d[3] = uint8_t(std::clamp(oa * 255.f + 0.5f, 0.f, 255.f));
         }
     }
@@ -182,7 +189,8 @@ Label* Label::createWithTTF(const TTFConfig& config, const std::string& text, Te
 }
 
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float fontSize,
-                                   const Size& dimensions, TextHAlignment hAlignment, TextVAlignment vAlignment) {
+                                   const Size& dimensions, TextHAlignment hAlignment,
+                                   TextVAlignment vAlignment) {
     return createWithTTF(text, font, fontSize, dimensions, hAlignment, vAlignment);
 }
 
@@ -253,7 +261,9 @@ void Label::setLineHeight(float height) {
     relayout();
 }
 
-float Label::getLineHeight() const { return (lineHeight_ > 0.f ? lineHeight_ : fontLineSkip_) + lineSpacing_; }
+float Label::getLineHeight() const {
+    return (lineHeight_ > 0.f ? lineHeight_ : fontLineSkip_) + lineSpacing_;
+}
 
 void Label::setLineSpacing(float spacing) {
     if (spacing == lineSpacing_) return;
@@ -379,7 +389,8 @@ void Label::renderText() {
         texture_.reset();
         return;
     }
-    TTF_Font* outlineFont = outlineWidth_ > 0 ? FontCache::get().font(face_, config_.fontSize, outlineWidth_) : nullptr;
+    TTF_Font* outlineFont =
+        outlineWidth_ > 0 ? FontCache::get().font(face_, config_.fontSize, outlineWidth_) : nullptr;
     Image canvas;
     if (!canvas.initWithRGBA(nullptr, w, h)) return;
     SDL_Surface* dst = canvas.getSurface();

@@ -24,12 +24,13 @@ struct TTFConfig {
 };
 
 class Label : public Node {
-public:
+  public:
     static Label* create();
     // `dimensions` of zero size make the label as large as its text; a width wraps the text at
     // that width (the label is that wide), a height fixes the height (text aligned vertically).
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = Size::ZERO, TextHAlignment hAlignment = TextHAlignment::LEFT,
+                                const Size& dimensions = Size::ZERO,
+                                TextHAlignment hAlignment = TextHAlignment::LEFT,
                                 TextVAlignment vAlignment = TextVAlignment::TOP);
     static Label* createWithTTF(const TTFConfig& config, const std::string& text,
                                 TextHAlignment hAlignment = TextHAlignment::LEFT, int maxLineWidth = 0);
@@ -94,7 +95,7 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     Label() = default;
     ~Label() override;
 

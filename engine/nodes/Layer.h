@@ -5,11 +5,11 @@
 namespace engine {
 
 class Layer : public Node {
-public:
+  public:
     static Layer* create();
     bool init() override;
 
-protected:
+  protected:
     Layer() = default;
 };
 

@@ -6,7 +6,7 @@
 namespace engine {
 
 class LayerColor : public Layer {
-public:
+  public:
     // Full screen (the design size) in `color`.
     static LayerColor* create(const Color4B& color);
     static LayerColor* create(const Color4B& color, float width, float height);
@@ -19,7 +19,7 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     LayerColor() = default;
 };
 

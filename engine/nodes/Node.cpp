@@ -48,11 +48,15 @@ Node::~Node() {
     children_.clear();
 }
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
 // --- tree ---
 
-void Node::addChild(Node* child) { addChild(child, child ? child->localZOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->localZOrder_ : 0);
+}
 
 void Node::addChild(Node* child, int localZOrder) {
     if (!child) {
@@ -190,7 +194,8 @@ void Node::sortAllChildren() const {
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->parent_) n = n->parent_;
+    while (n->parent_)
+        n = n->parent_;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
@@ -212,7 +217,9 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 // --- geometry ---
 
-void Node::setPosition(const Vec2& p) { position_ = p; }
+void Node::setPosition(const Vec2& p) {
+    position_ = p;
+}
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     anchorPoint_ = anchor;
@@ -239,7 +246,8 @@ AffineTransform Node::getNodeToParentTransform() const {
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = t.concat(p->getNodeToParentTransform());
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = t.concat(p->getNodeToParentTransform());
     return t;
 }
 
@@ -275,8 +283,12 @@ Rect Node::getBoundingBox() const {
 
 // --- colour ---
 
-void Node::setOpacity(uint8_t opacity) { opacity_ = opacity; }
-void Node::setColor(const Color3B& color) { color_ = color; }
+void Node::setOpacity(uint8_t opacity) {
+    opacity_ = opacity;
+}
+void Node::setColor(const Color3B& color) {
+    color_ = color;
+}
 
 uint8_t Node::getDisplayedOpacity() const {
     unsigned int value = opacity_;
@@ -336,7 +348,8 @@ void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
     std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
-    for (auto& c : children) c->cleanup();
+    for (auto& c : children)
+        c->cleanup();
 }
 
 // --- drawing ---
@@ -354,14 +367,17 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
         held.push_back(c);
     }
     size_t i = 0;
-    for (; i < count && held[base + i]->localZOrder_ < 0; ++i) held[base + i]->visit(renderer, world);
+    for (; i < count && held[base + i]->localZOrder_ < 0; ++i)
+        held[base + i]->visit(renderer, world);
     drawOrder_ = Director::getInstance()->nextDrawOrder();
     if (renderer) {
         renderer->setGlobalZ(globalZOrder_);
         draw(renderer, world);
     }
-    for (; i < count; ++i) held[base + i]->visit(renderer, world);
-    for (size_t k = 0; k < count; ++k) held[base + k]->release();
+    for (; i < count; ++i)
+        held[base + i]->visit(renderer, world);
+    for (size_t k = 0; k < count; ++k)
+        held[base + k]->release();
     held.resize(base);
 }
 
@@ -378,12 +394,24 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actionManager_->removeAllActionsFromTarget(this); }
-void Node::stopAction(Action* action) { actionManager_->removeAction(action); }
-void Node::stopActionByTag(int tag) { actionManager_->removeActionByTag(tag, this); }
-void Node::stopAllActionsByTag(int tag) { actionManager_->removeAllActionsByTag(tag, this); }
-Action* Node::getActionByTag(int tag) const { return actionManager_->getActionByTag(tag, this); }
-size_t Node::getNumberOfRunningActions() const { return actionManager_->getNumberOfRunningActionsInTarget(this); }
+void Node::stopAllActions() {
+    actionManager_->removeAllActionsFromTarget(this);
+}
+void Node::stopAction(Action* action) {
+    actionManager_->removeAction(action);
+}
+void Node::stopActionByTag(int tag) {
+    actionManager_->removeActionByTag(tag, this);
+}
+void Node::stopAllActionsByTag(int tag) {
+    actionManager_->removeAllActionsByTag(tag, this);
+}
+Action* Node::getActionByTag(int tag) const {
+    return actionManager_->getActionByTag(tag, this);
+}
+size_t Node::getNumberOfRunningActions() const {
+    return actionManager_->getNumberOfRunningActionsInTarget(this);
+}
 
 // --- schedules ---
 
@@ -391,16 +419,24 @@ void Node::scheduleUpdateWithPriority(int priority) {
     scheduler_->scheduleUpdate(this, priority, !running_ || isPaused(), [this](float dt) { update(dt); });
 }
 
-void Node::unscheduleUpdate() { scheduler_->unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler_->unscheduleUpdate(this);
+}
 void Node::update(float) {}
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
     scheduler_->schedule(selector, this, interval, repeat, delay, !running_ || isPaused());
 }
 
-void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) { schedule(selector, 0.f, 0, delay); }
-void Node::unschedule(SEL_SCHEDULE selector) { scheduler_->unschedule(selector, this); }
-bool Node::isScheduled(SEL_SCHEDULE selector) const { return scheduler_->isScheduled(selector, this); }
+void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
+    schedule(selector, 0.f, 0, delay);
+}
+void Node::unschedule(SEL_SCHEDULE selector) {
+    scheduler_->unschedule(selector, this);
+}
+bool Node::isScheduled(SEL_SCHEDULE selector) const {
+    return scheduler_->isScheduled(selector, this);
+}
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
     schedule(std::move(callback), interval, REPEAT_FOREVER, 0.f, key);
@@ -415,9 +451,15 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
     schedule(std::move(callback), 0.f, 0, delay, key);
 }
 
-void Node::unschedule(const std::string& key) { scheduler_->unschedule(key, this); }
-bool Node::isScheduled(const std::string& key) const { return scheduler_->isScheduled(key, this); }
-void Node::unscheduleAllCallbacks() { scheduler_->unscheduleAllForTarget(this); }
+void Node::unschedule(const std::string& key) {
+    scheduler_->unschedule(key, this);
+}
+bool Node::isScheduled(const std::string& key) const {
+    return scheduler_->isScheduled(key, this);
+}
+void Node::unscheduleAllCallbacks() {
+    scheduler_->unscheduleAllForTarget(this);
+}
 
 void Node::pause() {
     scheduler_->pauseTarget(this);
@@ -429,6 +471,8 @@ void Node::resume() {
     actionManager_->resumeTarget(this);
 }
 
-bool Node::isPaused() const { return scheduler_->isTargetPaused(this); }
+bool Node::isPaused() const {
+    return scheduler_->isTargetPaused(this);
+}
 
 }  // namespace engine

@@ -28,7 +28,7 @@ using SEL_SCHEDULE = void (Ref::*)(float);
 constexpr unsigned int REPEAT_FOREVER = 0xfffffffeu;
 
 class Node : public Ref {
-public:
+  public:
     static constexpr int INVALID_TAG = -1;
 
     static Node* create();
@@ -217,7 +217,7 @@ public:
     virtual void resume();
     bool isPaused() const;
 
-protected:
+  protected:
     Node();
     ~Node() override;
 
@@ -256,7 +256,7 @@ protected:
     Scheduler* scheduler_;
     ActionManager* actionManager_;
 
-private:
+  private:
     void insertChild(Node* child, int localZOrder);
     void detachChild(Node* child, size_t index, bool cleanup);
 };

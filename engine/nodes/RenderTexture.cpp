@@ -127,7 +127,8 @@ bool RenderTexture::readPixels(std::vector<uint8_t>& rgba, int& w, int& h) const
     return true;
 }
 
-bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format, bool isRGBA, SaveCallback callback) {
+bool RenderTexture::saveToFile(const std::string& fileName, Image::Format format, bool isRGBA,
+                               SaveCallback callback) {
     if (!safeRelativeName(fileName)) {
         logError("RenderTexture::saveToFile: refused file name \"%s\"", fileName.c_str());
         return false;

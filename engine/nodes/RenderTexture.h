@@ -19,7 +19,7 @@
 namespace engine {
 
 class RenderTexture : public Node {
-public:
+  public:
     using SaveCallback = std::function<void(RenderTexture*, const std::string& fullPath)>;
 
     // nullptr for a size outside 1–16384.
@@ -47,13 +47,13 @@ public:
     // encoded on the background worker; `callback` runs on the main thread once the file is
     // complete. False (logged, no callback) when the name is refused or the pixels cannot be read;
     // an encoding failure is logged and gets no callback.
-    bool saveToFile(const std::string& fileName, Image::Format format = Image::Format::PNG, bool isRGBA = true,
-                    SaveCallback callback = nullptr);
+    bool saveToFile(const std::string& fileName, Image::Format format = Image::Format::PNG,
+                    bool isRGBA = true, SaveCallback callback = nullptr);
     bool saveToFile(const std::string& fileName, bool isRGBA, SaveCallback callback) {
         return saveToFile(fileName, Image::Format::PNG, isRGBA, std::move(callback));
     }
 
-protected:
+  protected:
     RenderTexture() = default;
     ~RenderTexture() override;
     bool initWithSize(int width, int height);

@@ -24,7 +24,9 @@ Scale9Sprite* Scale9Sprite::create() {
     return finish(s, s->init());
 }
 
-Scale9Sprite* Scale9Sprite::create(const std::string& file) { return create(file, Rect::ZERO, Rect::ZERO); }
+Scale9Sprite* Scale9Sprite::create(const std::string& file) {
+    return create(file, Rect::ZERO, Rect::ZERO);
+}
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& sourceRect, const Rect& capInsets) {
     Texture2D* tex = TextureCache::getInstance().addImage(file);
@@ -32,8 +34,10 @@ Scale9Sprite* Scale9Sprite::create(const std::string& file, const Rect& sourceRe
     Rect whole(Vec2::ZERO, tex->getContentSize());
     Rect rect = sourceRect.size.width > 0.f && sourceRect.size.height > 0.f ? sourceRect : whole;
     // Keep the source inside the picture: a rectangle past its edge would sample garbage.
-    float x0 = std::clamp(rect.getMinX(), 0.f, whole.size.width), y0 = std::clamp(rect.getMinY(), 0.f, whole.size.height);
-    float x1 = std::clamp(rect.getMaxX(), x0, whole.size.width), y1 = std::clamp(rect.getMaxY(), y0, whole.size.height);
+    float x0 = std::clamp(rect.getMinX(), 0.f, whole.size.width),
+          y0 = std::clamp(rect.getMinY(), 0.f, whole.size.height);
+    float x1 = std::clamp(rect.getMaxX(), x0, whole.size.width),
+          y1 = std::clamp(rect.getMaxY(), y0, whole.size.height);
     rect = Rect(x0, y0, x1 - x0, y1 - y0);
     return createWithSpriteFrame(SpriteFrame::createWithTexture(tex, rect), capInsets);
 }
@@ -91,7 +95,8 @@ void Scale9Sprite::setCapInsets(const Rect& capInsets) {
 void Scale9Sprite::updateInsets() {
     Size src = getOriginalSize();
     Rect c = capInsets_;
-    if (c.size.width <= 0.f || c.size.height <= 0.f) c = Rect(src.width / 3.f, src.height / 3.f, src.width / 3.f, src.height / 3.f);
+    if (c.size.width <= 0.f || c.size.height <= 0.f)
+        c = Rect(src.width / 3.f, src.height / 3.f, src.width / 3.f, src.height / 3.f);
     insets_.left = std::clamp(c.getMinX(), 0.f, src.width);
     insets_.top = std::clamp(c.getMinY(), 0.f, src.height);
     insets_.right = std::clamp(src.width - c.getMaxX(), 0.f, src.width - insets_.left);
@@ -100,22 +105,26 @@ void Scale9Sprite::updateInsets() {
 
 void Scale9Sprite::setInsetLeft(float v) {
     Size src = getOriginalSize();
-    setCapInsets(Rect(v, insets_.top, src.width - v - insets_.right, src.height - insets_.top - insets_.bottom));
+    setCapInsets(
+        Rect(v, insets_.top, src.width - v - insets_.right, src.height - insets_.top - insets_.bottom));
 }
 
 void Scale9Sprite::setInsetTop(float v) {
     Size src = getOriginalSize();
-    setCapInsets(Rect(insets_.left, v, src.width - insets_.left - insets_.right, src.height - v - insets_.bottom));
+    setCapInsets(
+        Rect(insets_.left, v, src.width - insets_.left - insets_.right, src.height - v - insets_.bottom));
 }
 
 void Scale9Sprite::setInsetRight(float v) {
     Size src = getOriginalSize();
-    setCapInsets(Rect(insets_.left, insets_.top, src.width - insets_.left - v, src.height - insets_.top - insets_.bottom));
+    setCapInsets(Rect(insets_.left, insets_.top, src.width - insets_.left - v,
+                      src.height - insets_.top - insets_.bottom));
 }
 
 void Scale9Sprite::setInsetBottom(float v) {
     Size src = getOriginalSize();
-    setCapInsets(Rect(insets_.left, insets_.top, src.width - insets_.left - insets_.right, src.height - insets_.top - v));
+    setCapInsets(Rect(insets_.left, insets_.top, src.width - insets_.left - insets_.right,
+                      src.height - insets_.top - v));
 }
 
 void Scale9Sprite::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {

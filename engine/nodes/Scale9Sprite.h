@@ -12,14 +12,15 @@
 namespace engine {
 
 class Scale9Sprite : public Node {
-public:
+  public:
     static Scale9Sprite* create();
     // nullptr when the file is missing (logged once per path).
     static Scale9Sprite* create(const std::string& file);
     static Scale9Sprite* create(const std::string& file, const Rect& sourceRect, const Rect& capInsets);
     static Scale9Sprite* create(const Rect& capInsets, const std::string& file);
     static Scale9Sprite* createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets = Rect::ZERO);
-    static Scale9Sprite* createWithSpriteFrameName(const std::string& name, const Rect& capInsets = Rect::ZERO);
+    static Scale9Sprite* createWithSpriteFrameName(const std::string& name,
+                                                   const Rect& capInsets = Rect::ZERO);
 
     bool init() override;
     bool initWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets);
@@ -51,7 +52,7 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     Scale9Sprite() = default;
     void updateInsets();
 

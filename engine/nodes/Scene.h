@@ -5,11 +5,11 @@
 namespace engine {
 
 class Scene : public Node {
-public:
+  public:
     static Scene* create();
     bool init() override;
 
-protected:
+  protected:
     Scene() = default;
 };
 

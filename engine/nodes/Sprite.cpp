@@ -16,7 +16,9 @@ Sprite* finish(Sprite* s, bool ok) {
     return s;
 }
 
-Rect wholeOf(const Texture2D* t) { return t ? Rect(Vec2::ZERO, t->getContentSize()) : Rect::ZERO; }
+Rect wholeOf(const Texture2D* t) {
+    return t ? Rect(Vec2::ZERO, t->getContentSize()) : Rect::ZERO;
+}
 
 }  // namespace
 
@@ -86,12 +88,15 @@ bool Sprite::setTexture(const std::string& filename) {
 }
 
 void Sprite::setTexture(Texture2D* texture) {
-    bool showedWhole = !texture_ || rect_ == Rect::ZERO || (rect_ == wholeOf(texture_.get()) && !rectRotated_);
+    bool showedWhole =
+        !texture_ || rect_ == Rect::ZERO || (rect_ == wholeOf(texture_.get()) && !rectRotated_);
     texture_ = texture;
     if (texture && showedWhole) setTextureRect(wholeOf(texture));
 }
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, false, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, false, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rect_ = rect;
@@ -110,19 +115,25 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
 }
 
 void Sprite::setSpriteFrame(const std::string& frameName) {
-    if (SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName)) setSpriteFrame(frame);
+    if (SpriteFrame* frame = SpriteFrameCache::getInstance().getSpriteFrameByName(frameName))
+        setSpriteFrame(frame);
 }
 
 SpriteFrame* Sprite::getSpriteFrame() const {
-    return SpriteFrame::createWithTexture(texture_.get(), rect_, rectRotated_, unflippedOffset_, contentSize_);
+    return SpriteFrame::createWithTexture(texture_.get(), rect_, rectRotated_, unflippedOffset_,
+                                          contentSize_);
 }
 
 bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     return frame && frame->getTexture() == texture_.get() && frame->getRect() == rect_;
 }
 
-void Sprite::setFlippedX(bool flipped) { flippedX_ = flipped; }
-void Sprite::setFlippedY(bool flipped) { flippedY_ = flipped; }
+void Sprite::setFlippedX(bool flipped) {
+    flippedX_ = flipped;
+}
+void Sprite::setFlippedY(bool flipped) {
+    flippedY_ = flipped;
+}
 
 Rect Sprite::getQuadRect() const {
     float w = rect_.size.width, h = rect_.size.height;

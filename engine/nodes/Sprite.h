@@ -10,7 +10,7 @@
 namespace engine {
 
 class Sprite : public Node {
-public:
+  public:
     // An empty sprite: give it a texture later, or a texture rectangle and a colour to draw a
     // plain coloured rectangle.
     static Sprite* create();
@@ -58,7 +58,7 @@ public:
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
-protected:
+  protected:
     Sprite() = default;
 
     RefPtr<Texture2D> texture_;

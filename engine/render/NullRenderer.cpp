@@ -5,14 +5,14 @@ namespace {
 
 // Logic-only runs (tests, the scenario runner): nothing is queued or drawn, sizes still answer.
 class NullRenderer final : public Renderer {
-public:
+  public:
     NullRenderer(int w, int h) {
         drawsVertices_ = false;
         setPixelSize(Size(float(w), float(h)));
     }
     Kind kind() const override { return Kind::Null; }
 
-protected:
+  protected:
     void submit(const Command*, size_t, const Vertex*) override {}
     void bindTarget(Texture2D*, const Color4B*) override {}
     void clearFrame(const Color4B&) override {}

@@ -23,8 +23,12 @@ Renderer::~Renderer() {
     if (g_current == this) g_current = nullptr;
 }
 
-Renderer* Renderer::getCurrent() { return g_current; }
-void Renderer::setCurrent(Renderer* renderer) { g_current = renderer; }
+Renderer* Renderer::getCurrent() {
+    return g_current;
+}
+void Renderer::setCurrent(Renderer* renderer) {
+    g_current = renderer;
+}
 
 void Renderer::beginFrame(const Color4B& clear) {
     if (!targetStack_.empty()) {
@@ -123,7 +127,8 @@ void Renderer::pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex&
 }
 
 void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& localRect,
-                        const AffineTransform& world, const Color4B& color, bool flipX, bool flipY, bool rotated) {
+                        const AffineTransform& world, const Color4B& color, bool flipX, bool flipY,
+                        bool rotated) {
     if (!drawsVertices_ || color.a == 0) return;
     if (localRect.size.width == 0.f || localRect.size.height == 0.f) return;
     if (tex && tex->isRenderTarget() && isRenderingToTarget() && targetStack_.back().texture == tex) {
@@ -187,8 +192,9 @@ void Renderer::drawNineSlice(const Texture2D* tex, const Rect& texRect, const Ni
             Rect dst(dstX[col], dstY[row + 1], dstX[col + 1] - dstX[col], dstY[row] - dstY[row + 1]);
             if (dst.size.width <= 0.f || dst.size.height <= 0.f) continue;
             // The cell's source in texture pixels, where the picture sits unrotated or turned.
-            Rect src = rotated ? Rect(texRect.origin.x + (sh - sy1), texRect.origin.y + sx0, sx1 - sx0, sy1 - sy0)
-                               : Rect(texRect.origin.x + sx0, texRect.origin.y + sy0, sx1 - sx0, sy1 - sy0);
+            Rect src = rotated
+                           ? Rect(texRect.origin.x + (sh - sy1), texRect.origin.y + sx0, sx1 - sx0, sy1 - sy0)
+                           : Rect(texRect.origin.x + sx0, texRect.origin.y + sy0, sx1 - sx0, sy1 - sy0);
             drawQuad(tex, src, dst, world, color, false, false, rotated);
         }
     }
@@ -257,11 +263,15 @@ void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
     vertices_.resize(firstVertex);
 }
 
-bool Renderer::readTargetPixels(const Texture2D*, std::vector<uint8_t>&, int&, int&) { return false; }
+bool Renderer::readTargetPixels(const Texture2D*, std::vector<uint8_t>&, int&, int&) {
+    return false;
+}
 
 void Renderer::pollEvents(std::vector<InputEvent>&) {}
 
-bool Renderer::readPixels(std::vector<uint8_t>&, int&, int&) { return false; }
+bool Renderer::readPixels(std::vector<uint8_t>&, int&, int&) {
+    return false;
+}
 
 bool Renderer::saveScreenshot(const std::string& path) {
     std::vector<uint8_t> rgba;

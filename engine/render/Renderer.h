@@ -24,7 +24,15 @@ enum class ResolutionPolicy {
 };
 
 struct InputEvent {
-    enum class Type { TouchBegan, TouchMoved, TouchEnded, TouchCancelled, EnterBackground, EnterForeground, Quit };
+    enum class Type {
+        TouchBegan,
+        TouchMoved,
+        TouchEnded,
+        TouchCancelled,
+        EnterBackground,
+        EnterForeground,
+        Quit
+    };
     Type type = Type::TouchBegan;
     int touchId = 0;
     Vec2 designPoint;
@@ -44,7 +52,7 @@ struct TexturedVertex {
 };
 
 class Renderer {
-public:
+  public:
     enum class Kind { Window, Offscreen, Null };
 
     virtual ~Renderer();
@@ -120,7 +128,7 @@ public:
     static Renderer* getCurrent();
     static void setCurrent(Renderer* renderer);
 
-protected:
+  protected:
     Renderer();
 
     struct Vertex {

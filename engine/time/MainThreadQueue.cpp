@@ -25,6 +25,11 @@ void MainThreadQueue::post(std::function<void()> task) {
 }
 
 void MainThreadQueue::runPending() {
+    {
+        // Most frames have nothing queued; an empty deque still allocates, so don't make one.
+        std::lock_guard<std::mutex> lock(impl_->mutex);
+        if (impl_->tasks.empty()) return;
+    }
     std::deque<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(impl_->mutex);

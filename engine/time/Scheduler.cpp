@@ -223,15 +223,21 @@ void Scheduler::update(float rawDt) {
             fn();
     }
 
-    // Snapshots: entries added by callbacks start next frame; removed ones are skipped at once.
-    std::vector<std::shared_ptr<UpdateEntry>> updates = updates_;
+    // Snapshots: entries added by callbacks start next frame; removed ones are skipped at once. The
+    // buffers are reused from frame to frame (a nested update, which nothing should do, gets its own).
+    std::vector<std::shared_ptr<UpdateEntry>> nestedUpdates;
+    std::vector<std::shared_ptr<Timer>> nestedTimers;
+    const bool nested = updating_ > 1;
+    std::vector<std::shared_ptr<UpdateEntry>>& updates = nested ? nestedUpdates : updateSnapshot_;
+    std::vector<std::shared_ptr<Timer>>& timers = nested ? nestedTimers : timerSnapshot_;
+    updates.assign(updates_.begin(), updates_.end());
     for (auto& e : updates) {
         if (e->dead || isTargetPaused(e->target)) continue;
         auto callback = e->callback;  // the callback may replace itself
         callback(dt);
     }
 
-    std::vector<std::shared_ptr<Timer>> timers = timers_;
+    timers.assign(timers_.begin(), timers_.end());
     for (auto& t : timers) {
         if (t->dead || isTargetPaused(t->target)) continue;
         t->elapsed += dt;
@@ -265,6 +271,8 @@ void Scheduler::update(float rawDt) {
         callback(static_cast<float>(firedAfter));
     }
 
+    updates.clear();
+    timers.clear();
     --updating_;
     if (!updating_) sweep();
 }

@@ -76,6 +76,8 @@ class Scheduler {
     std::vector<std::shared_ptr<Timer>> timers_;
     std::set<const void*> pausedTargets_;
     std::vector<std::function<void()>> nextUpdateFunctions_;
+    std::vector<std::shared_ptr<UpdateEntry>> updateSnapshot_;
+    std::vector<std::shared_ptr<Timer>> timerSnapshot_;
     uint64_t arrival_ = 0;
     float timeScale_ = 1.f;
     int updating_ = 0;

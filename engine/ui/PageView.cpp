@@ -118,7 +118,8 @@ void PageView::handleRelease() {
     if (pages_.empty()) return;
     float moved = getContentOffset().x - dragStartX_;  // negative: dragged to the left, towards the next page
     int target = current_;
-    if (touchMoved_) {
+    // A cancelled drag (the app leaving) springs back: only a real release turns the page.
+    if (touchMoved_ && !releaseCancelled_) {
         bool farEnough = std::fabs(moved) > viewSize_.width * kTurnFraction;
         bool flick = std::fabs(scrollDistance_.x) > kFlickSpeed;
         if (farEnough || flick) target += moved < 0.f ? 1 : -1;

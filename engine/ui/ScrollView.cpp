@@ -259,6 +259,7 @@ void ScrollView::handleTouchEnded(Touch* touch, bool cancelled) {
     if (touch->getId() != touchId_) return;
     touchId_ = -1;
     dragging_ = false;
+    releaseCancelled_ = cancelled;
     if (cancelled) scrollDistance_ = Vec2::ZERO;
     handleRelease();
 }

@@ -122,7 +122,8 @@ class ScrollView : public Node {
     bool touchMoved_ = false;
     Vec2 touchStartLocal_;
     Vec2 lastLocal_;
-    Vec2 scrollDistance_;  // the last drag step, kept for inertia
+    Vec2 scrollDistance_;            // the last drag step, kept for inertia
+    bool releaseCancelled_ = false;  // the last touch was cancelled, not lifted
 
     bool decelerating_ = false;
     bool animating_ = false;

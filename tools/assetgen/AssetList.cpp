@@ -41,7 +41,8 @@ bool choicesOf(const std::string& spec, std::vector<std::string>& out, std::stri
         int width = static_cast<int>(lo.size());
         for (int v = a; v <= b; ++v) {
             std::string digits = std::to_string(v);
-            while (static_cast<int>(digits.size()) < width) digits.insert(digits.begin(), '0');
+            while (static_cast<int>(digits.size()) < width)
+                digits.insert(digits.begin(), '0');
             out.push_back(digits);
         }
         return true;
@@ -65,7 +66,8 @@ bool expandPattern(const std::string& pattern, std::vector<Partial>& parts, std:
     while (i < pattern.size()) {
         char c = pattern[i];
         if (c != '{') {
-            for (auto& p : parts) p.text += c;
+            for (auto& p : parts)
+                p.text += c;
             ++i;
             continue;
         }
@@ -151,7 +153,8 @@ const std::vector<std::string>& languageSuffixes() {
     return suffixes;
 }
 
-bool expandAssetLine(const std::string& rawLine, int lineNo, std::vector<AssetEntry>& out, std::string& error) {
+bool expandAssetLine(const std::string& rawLine, int lineNo, std::vector<AssetEntry>& out,
+                     std::string& error) {
     // A comment starts at a '#' that begins a word, so colours such as "color=#e8503c" survive.
     std::string line = rawLine;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -162,7 +165,8 @@ bool expandAssetLine(const std::string& rawLine, int lineNo, std::vector<AssetEn
     }
     std::istringstream in(line);
     std::vector<std::string> fields;
-    for (std::string f; in >> f;) fields.push_back(f);
+    for (std::string f; in >> f;)
+        fields.push_back(f);
     if (fields.empty()) return true;
     if (fields.size() < 2) {
         error = "line " + std::to_string(lineNo) + ": a path needs a kind";

@@ -11,11 +11,15 @@ struct Rgb {
     double r = 0, g = 0, b = 0;
 };
 
-Rgb hex(const std::string& text);             // "#rrggbb", or a button colour name ("red", "brown", …)
+Rgb hex(const std::string& text);  // "#rrggbb", or a button colour name ("red", "brown", …)
 Rgb hsv(double hueDegrees, double s, double v);
 Rgb mix(Rgb a, Rgb b, double t);
-inline Rgb darker(Rgb c, double t = 0.3) { return mix(c, Rgb{0, 0, 0}, t); }
-inline Rgb lighter(Rgb c, double t = 0.3) { return mix(c, Rgb{1, 1, 1}, t); }
+inline Rgb darker(Rgb c, double t = 0.3) {
+    return mix(c, Rgb{0, 0, 0}, t);
+}
+inline Rgb lighter(Rgb c, double t = 0.3) {
+    return mix(c, Rgb{1, 1, 1}, t);
+}
 Rgb grayOf(Rgb c);
 
 void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);

@@ -9,7 +9,21 @@ namespace assetgen {
 
 namespace {
 
-enum class Veg { Root, Round, Onion, Mushroom, Cluster, Cactus, Seaweed, Flower, Tall, Mouth, Stump, Berry, Grapes };
+enum class Veg {
+    Root,
+    Round,
+    Onion,
+    Mushroom,
+    Cluster,
+    Cactus,
+    Seaweed,
+    Flower,
+    Tall,
+    Mouth,
+    Stump,
+    Berry,
+    Grapes
+};
 
 struct VegLook {
     Veg family;
@@ -18,7 +32,18 @@ struct VegLook {
     int extra;  // family-specific detail: dots, stripes, crown, horns, arms, glow …
 };
 
-enum Extra { None = 0, Dots = 1, Stripes = 2, Crown = 4, Horns = 8, Arms = 16, Glow = 32, Legs = 64, Steam = 128, Stars = 256 };
+enum Extra {
+    None = 0,
+    Dots = 1,
+    Stripes = 2,
+    Crown = 4,
+    Horns = 8,
+    Arms = 16,
+    Glow = 32,
+    Legs = 64,
+    Steam = 128,
+    Stars = 256
+};
 
 // One row per vegetable id, following the vegetable names of the text table.
 const VegLook kVeg[55] = {
@@ -81,7 +106,9 @@ const VegLook kVeg[55] = {
 
 const Rgb kInk{0.25, 0.11, 0.10};
 
-void outline(cairo_t* cr, Rgb fill, double lw) { fillStroke(cr, fill, darker(fill, 0.45), lw); }
+void outline(cairo_t* cr, Rgb fill, double lw) {
+    fillStroke(cr, fill, darker(fill, 0.45), lw);
+}
 
 void leafTuft(cairo_t* cr, double cx, double top, double s, Rgb leaf) {
     for (int i = -2; i <= 2; ++i) {
@@ -167,8 +194,10 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
             leafTuft(cr, cx, top + s * 0.02, s, leaf);
             cairo_move_to(cr, cx - w, top + s * 0.08);
             cairo_curve_to(cr, cx - w, top - s * 0.04, cx + w, top - s * 0.04, cx + w, top + s * 0.08);
-            cairo_curve_to(cr, cx + w * 1.05, cy + s * 0.25, cx + w * 0.3, bottom - s * 0.12, cx, bottom - s * 0.04);
-            cairo_curve_to(cr, cx - w * 0.3, bottom - s * 0.12, cx - w * 1.05, cy + s * 0.25, cx - w, top + s * 0.08);
+            cairo_curve_to(cr, cx + w * 1.05, cy + s * 0.25, cx + w * 0.3, bottom - s * 0.12, cx,
+                           bottom - s * 0.04);
+            cairo_curve_to(cr, cx - w * 0.3, bottom - s * 0.12, cx - w * 1.05, cy + s * 0.25, cx - w,
+                           top + s * 0.08);
             outline(cr, body, lw);
             setColor(cr, darker(body, 0.2));
             cairo_set_line_width(cr, lw * 0.8);
@@ -189,8 +218,9 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                 cairo_set_line_width(cr, lw * 1.5);
                 for (int k = -1; k <= 1; ++k) {
                     cairo_move_to(cr, cx + k * s * 0.12, top - s * 0.1);
-                    cairo_curve_to(cr, cx + k * s * 0.12 + s * 0.05, top - s * 0.16, cx + k * s * 0.12 - s * 0.05,
-                                   top - s * 0.22, cx + k * s * 0.12, top - s * 0.28);
+                    cairo_curve_to(cr, cx + k * s * 0.12 + s * 0.05, top - s * 0.16,
+                                   cx + k * s * 0.12 - s * 0.05, top - s * 0.22, cx + k * s * 0.12,
+                                   top - s * 0.28);
                     cairo_stroke(cr);
                 }
             }
@@ -216,9 +246,11 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                 cairo_fill(cr);
             } else if (v.family == Veg::Onion) {
                 cairo_move_to(cr, cx, ccy - ry * 1.45);
-                cairo_curve_to(cr, cx + rx * 0.2, ccy - ry * 0.9, cx + rx * 1.2, ccy - ry * 0.7, cx + rx, ccy + ry * 0.3);
+                cairo_curve_to(cr, cx + rx * 0.2, ccy - ry * 0.9, cx + rx * 1.2, ccy - ry * 0.7, cx + rx,
+                               ccy + ry * 0.3);
                 cairo_curve_to(cr, cx + rx * 0.8, bottom, cx - rx * 0.8, bottom, cx - rx, ccy + ry * 0.3);
-                cairo_curve_to(cr, cx - rx * 1.2, ccy - ry * 0.7, cx - rx * 0.2, ccy - ry * 0.9, cx, ccy - ry * 1.45);
+                cairo_curve_to(cr, cx - rx * 1.2, ccy - ry * 0.7, cx - rx * 0.2, ccy - ry * 0.9, cx,
+                               ccy - ry * 1.45);
                 outline(cr, body, lw);
                 setColor(cr, darker(body, 0.15));
                 cairo_set_line_width(cr, lw * 0.7);
@@ -249,8 +281,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                     cairo_set_line_width(cr, s * 0.035);
                     for (int k = -3; k <= 3; ++k) {
                         cairo_move_to(cr, cx + k * rx * 0.3, ccy - ry);
-                        cairo_curve_to(cr, cx + k * rx * 0.45, ccy - ry * 0.3, cx + k * rx * 0.45, ccy + ry * 0.3,
-                                       cx + k * rx * 0.3, ccy + ry);
+                        cairo_curve_to(cr, cx + k * rx * 0.45, ccy - ry * 0.3, cx + k * rx * 0.45,
+                                       ccy + ry * 0.3, cx + k * rx * 0.3, ccy + ry);
                         cairo_stroke(cr);
                     }
                     cairo_restore(cr);
@@ -282,16 +314,19 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                 cairo_set_line_width(cr, lw * 1.5);
                 for (int k = -3; k <= 3; ++k) {
                     cairo_move_to(cr, cx + k * s * 0.08, capY + s * 0.05);
-                    cairo_curve_to(cr, cx + k * s * 0.1 + s * 0.04, capY + s * 0.2, cx + k * s * 0.1 - s * 0.04,
-                                   capY + s * 0.3, cx + k * s * 0.1, bottom - s * 0.06);
+                    cairo_curve_to(cr, cx + k * s * 0.1 + s * 0.04, capY + s * 0.2,
+                                   cx + k * s * 0.1 - s * 0.04, capY + s * 0.3, cx + k * s * 0.1,
+                                   bottom - s * 0.06);
                     cairo_stroke(cr);
                 }
             }
             roundRect(cr, cx - stemW / 2, capY, stemW, bottom - capY - s * 0.03, stemW * 0.4);
             outline(cr, hex(v.leaf), lw);
             cairo_move_to(cr, cx - capR, capY + s * 0.06);
-            cairo_curve_to(cr, cx - capR, capY - capR * 1.1, cx + capR, capY - capR * 1.1, cx + capR, capY + s * 0.06);
-            cairo_curve_to(cr, cx + capR * 0.5, capY + s * 0.1, cx - capR * 0.5, capY + s * 0.1, cx - capR, capY + s * 0.06);
+            cairo_curve_to(cr, cx - capR, capY - capR * 1.1, cx + capR, capY - capR * 1.1, cx + capR,
+                           capY + s * 0.06);
+            cairo_curve_to(cr, cx + capR * 0.5, capY + s * 0.1, cx - capR * 0.5, capY + s * 0.1, cx - capR,
+                           capY + s * 0.06);
             outline(cr, body, lw);
             if (v.extra & Dots) {
                 for (int k = 0; k < 5; ++k) {
@@ -384,7 +419,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
             }
             setColor(cr, hex(v.leaf));
             for (int k = 0; k < 10; ++k) {
-                double x = cx + (unit(seed) - 0.5) * w * 1.8, y = top + s * 0.05 + unit(seed) * (bottom - top - s * 0.15);
+                double x = cx + (unit(seed) - 0.5) * w * 1.8,
+                       y = top + s * 0.05 + unit(seed) * (bottom - top - s * 0.15);
                 if (std::abs(x - cx) < w * 0.6 && std::abs(y - (cy + s * 0.08)) < s * 0.12) continue;
                 cairo_move_to(cr, x - s * 0.015, y);
                 cairo_line_to(cr, x + s * 0.015, y);
@@ -396,7 +432,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
             if (v.extra & Crown) {  // a flower on top
                 for (int k = 0; k < 6; ++k) {
                     double a = k * M_PI / 3;
-                    ellipse(cr, cx + std::cos(a) * s * 0.06, top + std::sin(a) * s * 0.06, s * 0.055, s * 0.055);
+                    ellipse(cr, cx + std::cos(a) * s * 0.06, top + std::sin(a) * s * 0.06, s * 0.055,
+                            s * 0.055);
                 }
                 outline(cr, hex(v.leaf), lw * 0.6);
                 ellipse(cr, cx, top, s * 0.035, s * 0.035);
@@ -471,7 +508,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                     outline(cr, hex(v.leaf), lw * 0.7);
                 }
                 for (int k = 0; k < 3; ++k) {
-                    ellipse(cr, cx + s * 0.12 + k * s * 0.04, top + s * 0.22 + k * s * 0.05, s * 0.05, s * 0.025);
+                    ellipse(cr, cx + s * 0.12 + k * s * 0.04, top + s * 0.22 + k * s * 0.05, s * 0.05,
+                            s * 0.025);
                     outline(cr, body, lw * 0.5);
                 }
                 body = hex("#a8c070");
@@ -550,7 +588,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                     outline(cr, hex(v.leaf), lw * 0.6);
                 }
                 cairo_move_to(cr, cx, top);
-                cairo_curve_to(cr, cx + s * 0.1, top - s * 0.05, cx + s * 0.12, top + s * 0.02, cx + s * 0.06, top + s * 0.04);
+                cairo_curve_to(cr, cx + s * 0.1, top - s * 0.05, cx + s * 0.12, top + s * 0.02, cx + s * 0.06,
+                               top + s * 0.04);
                 setColor(cr, darker(body, 0.3));
                 cairo_set_line_width(cr, lw);
                 cairo_stroke(cr);
@@ -597,7 +636,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
                 cairo_close_path(cr);
             }
             cairo_fill(cr);
-            if (v.extra & Dots) dotsIn(cr, cx, top + s * 0.3, rx * 0.9, s * 0.16, lighter(body, 0.3), seed, s * 0.02);
+            if (v.extra & Dots)
+                dotsIn(cr, cx, top + s * 0.3, rx * 0.9, s * 0.16, lighter(body, 0.3), seed, s * 0.02);
             faceY = top + s * 0.26;
             faceR = s * 0.17;
             break;
@@ -621,7 +661,8 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
             ellipse(cr, cx, top, w * 0.25, s * 0.02);
             cairo_stroke(cr);
             cairo_move_to(cr, cx + w * 0.5, top - s * 0.02);
-            cairo_curve_to(cr, cx + w * 0.6, top - s * 0.2, cx + w * 0.9, top - s * 0.2, cx + w * 0.9, top - s * 0.25);
+            cairo_curve_to(cr, cx + w * 0.6, top - s * 0.2, cx + w * 0.9, top - s * 0.2, cx + w * 0.9,
+                           top - s * 0.25);
             setColor(cr, darker(body, 0.2));
             cairo_set_line_width(cr, lw * 1.5);
             cairo_stroke(cr);
@@ -669,14 +710,13 @@ struct StyleLook {
 
 // Style 0 is the everyday look; the later styles are the clothes bought with levels.
 const StyleLook kStyles[5] = {
-    {"#f06a5a", "#6a3a2a", "#fff8f0", "#f8d040"},
-    {"#4a90e0", "#3a2a20", "#e8f4ff", "#ffffff"},
-    {"#58b858", "#a0602a", "#f0fff0", "#f0a030"},
-    {"#9a5ad0", "#2a2030", "#f4ecff", "#f878b8"},
+    {"#f06a5a", "#6a3a2a", "#fff8f0", "#f8d040"}, {"#4a90e0", "#3a2a20", "#e8f4ff", "#ffffff"},
+    {"#58b858", "#a0602a", "#f0fff0", "#f0a030"}, {"#9a5ad0", "#2a2030", "#f4ecff", "#f878b8"},
     {"#f0c030", "#d84a2a", "#fff8d8", "#e83a3a"},
 };
 
-void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame, bool gray) {
+void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame,
+           bool gray) {
     auto c = [&](const char* h) { return gray ? grayOf(hex(h)) : hex(h); };
     double lean = pose == Pose::Pull ? 0.22 : 0.0;  // leaning back, away from the vegetable on the left
     double bob = (frame % 2) * s * 0.015;
@@ -737,7 +777,8 @@ void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, 
     cairo_restore(cr);
 }
 
-void nuvo(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame, bool gray) {
+void nuvo(cairo_t* cr, const StyleLook& st, double x, double ground, double s, Pose pose, int frame,
+          bool gray) {
     auto c = [&](const char* h) { return gray ? grayOf(hex(h)) : hex(h); };
     double lean = pose == Pose::Pull ? 0.28 : 0.0;
     double squash = frame % 2 ? 0.96 : 1.0;
@@ -840,7 +881,23 @@ void drawPairHead(cairo_t* cr, int style, double cx, double cy, double size) {
 
 namespace {
 
-enum class Animal { Ghost, Squirrel, Chicken, Little, Monkey, Raccoon, Capybara, Dragon, Fox, Cat, Mouse, Horse, Squid, Pig, Alien };
+enum class Animal {
+    Ghost,
+    Squirrel,
+    Chicken,
+    Little,
+    Monkey,
+    Raccoon,
+    Capybara,
+    Dragon,
+    Fox,
+    Cat,
+    Mouse,
+    Horse,
+    Squid,
+    Pig,
+    Alien
+};
 
 struct FriendLook {
     Animal animal;
@@ -850,16 +907,21 @@ struct FriendLook {
 
 // Index = friend id (0 unused), after the friends' names in the text table.
 const FriendLook kFriends[31] = {
-    {Animal::Little, "#ffffff", "#ffffff"},   {Animal::Ghost, "#f4f4ff", "#dcdcf8"},   {Animal::Squirrel, "#c07840", "#f4dcc0"},
-    {Animal::Chicken, "#fafafa", "#f8e080"},  {Animal::Little, "#6aa8f0", "#d8e8ff"},  {Animal::Little, "#f8f4ea", "#e8dcc8"},
-    {Animal::Monkey, "#a0683a", "#f4d0a8"},   {Animal::Little, "#f8a040", "#ffe0b8"},  {Animal::Raccoon, "#8a8078", "#e8e0d8"},
-    {Animal::Capybara, "#f0a0b8", "#f8d8e0"}, {Animal::Dragon, "#5ac070", "#f0e890"},  {Animal::Fox, "#f08a30", "#fff4e8"},
-    {Animal::Cat, "#f4f0e8", "#3a3030"},      {Animal::Mouse, "#b8b0b8", "#f4d8e0"},   {Animal::Little, "#f8a0c8", "#ffe0f0"},
-    {Animal::Squirrel, "#f0c840", "#fff0c0"}, {Animal::Chicken, "#f8b0c8", "#f8e080"}, {Animal::Horse, "#b0784a", "#5a3a28"},
-    {Animal::Squid, "#f0806a", "#ffd0c0"},    {Animal::Capybara, "#b8885a", "#e0c098"}, {Animal::Pig, "#f8b8c0", "#f890a0"},
-    {Animal::Squirrel, "#f090b0", "#ffe0ea"}, {Animal::Little, "#a070d8", "#e8d8ff"},  {Animal::Chicken, "#90c0f0", "#f8e080"},
-    {Animal::Cat, "#d8a060", "#f8e8d0"},      {Animal::Capybara, "#9a9a9a", "#d0d0d0"}, {Animal::Alien, "#80e070", "#d0ffc8"},
-    {Animal::Little, "#70c870", "#d8f8d0"},   {Animal::Squirrel, "#6aa0e0", "#dceaff"}, {Animal::Chicken, "#80d080", "#f8e080"},
+    {Animal::Little, "#ffffff", "#ffffff"},   {Animal::Ghost, "#f4f4ff", "#dcdcf8"},
+    {Animal::Squirrel, "#c07840", "#f4dcc0"}, {Animal::Chicken, "#fafafa", "#f8e080"},
+    {Animal::Little, "#6aa8f0", "#d8e8ff"},   {Animal::Little, "#f8f4ea", "#e8dcc8"},
+    {Animal::Monkey, "#a0683a", "#f4d0a8"},   {Animal::Little, "#f8a040", "#ffe0b8"},
+    {Animal::Raccoon, "#8a8078", "#e8e0d8"},  {Animal::Capybara, "#f0a0b8", "#f8d8e0"},
+    {Animal::Dragon, "#5ac070", "#f0e890"},   {Animal::Fox, "#f08a30", "#fff4e8"},
+    {Animal::Cat, "#f4f0e8", "#3a3030"},      {Animal::Mouse, "#b8b0b8", "#f4d8e0"},
+    {Animal::Little, "#f8a0c8", "#ffe0f0"},   {Animal::Squirrel, "#f0c840", "#fff0c0"},
+    {Animal::Chicken, "#f8b0c8", "#f8e080"},  {Animal::Horse, "#b0784a", "#5a3a28"},
+    {Animal::Squid, "#f0806a", "#ffd0c0"},    {Animal::Capybara, "#b8885a", "#e0c098"},
+    {Animal::Pig, "#f8b8c0", "#f890a0"},      {Animal::Squirrel, "#f090b0", "#ffe0ea"},
+    {Animal::Little, "#a070d8", "#e8d8ff"},   {Animal::Chicken, "#90c0f0", "#f8e080"},
+    {Animal::Cat, "#d8a060", "#f8e8d0"},      {Animal::Capybara, "#9a9a9a", "#d0d0d0"},
+    {Animal::Alien, "#80e070", "#d0ffc8"},    {Animal::Little, "#70c870", "#d8f8d0"},
+    {Animal::Squirrel, "#6aa0e0", "#dceaff"}, {Animal::Chicken, "#80d080", "#f8e080"},
     {Animal::Cat, "#3a3a48", "#f8f8f8"},
 };
 
@@ -962,15 +1024,16 @@ void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pos
         cairo_move_to(cr, -s * 0.2, bodyY - s * 0.1);
         cairo_line_to(cr, -s * 0.2, -s * 0.04);
         for (int k = 0; k < 4; ++k)
-            cairo_curve_to(cr, -s * 0.2 + k * s * 0.1 + s * 0.03, s * 0.02, -s * 0.2 + k * s * 0.1 + s * 0.07, s * 0.02,
-                           -s * 0.1 + k * s * 0.1, -s * 0.04);
+            cairo_curve_to(cr, -s * 0.2 + k * s * 0.1 + s * 0.03, s * 0.02, -s * 0.2 + k * s * 0.1 + s * 0.07,
+                           s * 0.02, -s * 0.1 + k * s * 0.1, -s * 0.04);
         cairo_line_to(cr, s * 0.2, bodyY - s * 0.1);
         cairo_close_path(cr);
         fill(body);
     } else if (a != Animal::Squid) {
         for (int side = -1; side <= 1; side += 2) {
             double swing = pose == Pose::Walk ? side * (frame % 2 ? 1 : -1) * s * 0.05 : 0;
-            Rgb foot = a == Animal::Chicken ? hex("#f0a020") : (a == Animal::Horse ? hex("#4a3020") : darker(body, 0.1));
+            Rgb foot = a == Animal::Chicken ? hex("#f0a020")
+                                            : (a == Animal::Horse ? hex("#4a3020") : darker(body, 0.1));
             ellipse(cr, side * s * 0.09 + swing, -s * 0.04, s * 0.07, s * 0.05);
             fill(silhouette ? body : foot);
         }
@@ -1068,7 +1131,8 @@ void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pos
                 case Animal::Capybara:
                     for (int side = -1; side <= 1; side += 2) {
                         double r = a == Animal::Mouse ? headR * 0.5 : headR * 0.28;
-                        ellipse(cr, side * headR * (a == Animal::Monkey ? 1.0 : 0.7), headY - headR * 0.7, r, r);
+                        ellipse(cr, side * headR * (a == Animal::Monkey ? 1.0 : 0.7), headY - headR * 0.7, r,
+                                r);
                         fill(ear);
                     }
                     break;
@@ -1118,7 +1182,8 @@ void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pos
                 setColor(cr, darker(body, 0.45));
                 cairo_fill(cr);
             }
-            if ((a == Animal::Monkey || a == Animal::Capybara || a == Animal::Pig || a == Animal::Horse) && !silhouette) {
+            if ((a == Animal::Monkey || a == Animal::Capybara || a == Animal::Pig || a == Animal::Horse) &&
+                !silhouette) {
                 ellipse(cr, 0, headY + headR * 0.35, headR * 0.55, headR * 0.35);
                 fill(belly);
             }

@@ -8,7 +8,9 @@ namespace assetgen {
 
 namespace {
 
-void lined(cairo_t* cr, Rgb fill, double s) { fillStroke(cr, fill, darker(fill, 0.45), std::max(1.0, s * 0.05)); }
+void lined(cairo_t* cr, Rgb fill, double s) {
+    fillStroke(cr, fill, darker(fill, 0.45), std::max(1.0, s * 0.05));
+}
 
 void arrow(cairo_t* cr, double cx, double cy, double s, double angle, Rgb c) {
     cairo_save(cr);
@@ -31,7 +33,8 @@ void skillIcon(cairo_t* cr, int skill, double cx, double cy, double s, Rgb c) {
         case 0:  // awakening: a flaming fist
             cairo_move_to(cr, cx - s * 0.3, cy + s * 0.1);
             cairo_curve_to(cr, cx - s * 0.35, cy - s * 0.2, cx - s * 0.1, cy - s * 0.2, cx, cy - s * 0.42);
-            cairo_curve_to(cr, cx + s * 0.1, cy - s * 0.2, cx + s * 0.35, cy - s * 0.2, cx + s * 0.3, cy + s * 0.1);
+            cairo_curve_to(cr, cx + s * 0.1, cy - s * 0.2, cx + s * 0.35, cy - s * 0.2, cx + s * 0.3,
+                           cy + s * 0.1);
             cairo_close_path(cr);
             lined(cr, hex("#f08a30"), s);
             drawIcon(cr, "fist", cx, cy + s * 0.1, s * 0.6, c);
@@ -62,7 +65,8 @@ void skillIcon(cairo_t* cr, int skill, double cx, double cy, double s, Rgb c) {
             break;
         case 3:  // bubble economy: bubbles holding acorns
             for (int k = 0; k < 3; ++k) {
-                double x = cx + (k - 1) * s * 0.22, y = cy + (k == 1 ? -s * 0.15 : s * 0.1), r = s * (k == 1 ? 0.2 : 0.15);
+                double x = cx + (k - 1) * s * 0.22, y = cy + (k == 1 ? -s * 0.15 : s * 0.1),
+                       r = s * (k == 1 ? 0.2 : 0.15);
                 setColor(cr, hex("#bfe8ff"), 0.8);
                 ellipse(cr, x, y, r, r);
                 cairo_fill_preserve(cr);
@@ -102,7 +106,8 @@ void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, doubl
         ellipse(cr, cx, cy + s * 0.08, s * 0.28, s * 0.32);
         lined(cr, c, s);
         cairo_move_to(cr, cx - s * 0.36, cy - s * 0.06);
-        cairo_curve_to(cr, cx - s * 0.36, cy - s * 0.38, cx + s * 0.36, cy - s * 0.38, cx + s * 0.36, cy - s * 0.06);
+        cairo_curve_to(cr, cx - s * 0.36, cy - s * 0.38, cx + s * 0.36, cy - s * 0.38, cx + s * 0.36,
+                       cy - s * 0.06);
         cairo_close_path(cr);
         lined(cr, hex("#7a4a20"), s);
         cairo_move_to(cr, cx, cy - s * 0.3);
@@ -252,7 +257,8 @@ void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, doubl
         roundRect(cr, cx - s * 0.4, cy - s * 0.1, s * 0.8, s * 0.45, s * 0.05);
         lined(cr, c, s);
         cairo_move_to(cr, cx - s * 0.4, cy - s * 0.1);
-        cairo_curve_to(cr, cx - s * 0.4, cy - s * 0.42, cx + s * 0.4, cy - s * 0.42, cx + s * 0.4, cy - s * 0.1);
+        cairo_curve_to(cr, cx - s * 0.4, cy - s * 0.42, cx + s * 0.4, cy - s * 0.42, cx + s * 0.4,
+                       cy - s * 0.1);
         cairo_close_path(cr);
         lined(cr, lighter(c, 0.15), s);
         cairo_rectangle(cr, cx - s * 0.4, cy - s * 0.14, s * 0.8, s * 0.08);
@@ -277,7 +283,8 @@ void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, doubl
             cairo_line_to(cr, cx - s * 0.08, cy - s * 0.05);
             cairo_fill(cr);
         } else {
-            words(cr, shape == "fb" ? "f" : "LINE", cx, cy, shape == "fb" ? s * 0.6 : s * 0.26, Rgb{1, 1, 1}, "_en");
+            words(cr, shape == "fb" ? "f" : "LINE", cx, cy, shape == "fb" ? s * 0.6 : s * 0.26, Rgb{1, 1, 1},
+                  "_en");
         }
     } else if (shape == "map") {
         cairo_move_to(cr, cx - s * 0.4, cy - s * 0.3);
@@ -291,7 +298,8 @@ void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, doubl
         cairo_close_path(cr);
         lined(cr, hex("#f8ecc8"), s);
         cairo_move_to(cr, cx - s * 0.3, cy + s * 0.2);
-        cairo_curve_to(cr, cx - s * 0.1, cy - s * 0.1, cx + s * 0.1, cy + s * 0.2, cx + s * 0.28, cy - s * 0.2);
+        cairo_curve_to(cr, cx - s * 0.1, cy - s * 0.1, cx + s * 0.1, cy + s * 0.2, cx + s * 0.28,
+                       cy - s * 0.2);
         setColor(cr, c);
         cairo_set_line_width(cr, s * 0.06);
         double dash[] = {s * 0.08, s * 0.06};

@@ -110,7 +110,8 @@ bool writeSheet(const Sheet& sheet, const std::string& packDir, std::string& err
     }
     int n = static_cast<int>(sheet.frames.size());
     int columns = std::max(1, std::min(n, 4096 / (cellW + gap)));
-    while (columns > 1 && ((n + columns - 1) / columns) * (cellH + gap) < columns * (cellW + gap) / 2) --columns;
+    while (columns > 1 && ((n + columns - 1) / columns) * (cellH + gap) < columns * (cellW + gap) / 2)
+        --columns;
     int rows = (n + columns - 1) / columns;
     int width = columns * (cellW + gap), height = rows * (cellH + gap);
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
@@ -118,7 +119,8 @@ bool writeSheet(const Sheet& sheet, const std::string& packDir, std::string& err
     std::string pngName = fs::path(sheet.plist).replace_extension(".png").filename().string();
     std::ostringstream plist;
     plist << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+             "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
              "<plist version=\"1.0\">\n<dict>\n  <key>frames</key>\n  <dict>\n";
     bool ok = true;
     for (int i = 0; i < n && ok; ++i) {
@@ -135,7 +137,8 @@ bool writeSheet(const Sheet& sheet, const std::string& packDir, std::string& err
               << "}}</string>\n"
               << "      <key>offset</key><string>{0,0}</string>\n"
               << "      <key>rotated</key><false/>\n"
-              << "      <key>sourceColorRect</key><string>{{0,0},{" << f.width << "," << f.height << "}}</string>\n"
+              << "      <key>sourceColorRect</key><string>{{0,0},{" << f.width << "," << f.height
+              << "}}</string>\n"
               << "      <key>sourceSize</key><string>{" << f.width << "," << f.height << "}</string>\n"
               << "    </dict>\n";
     }
@@ -198,7 +201,8 @@ PackResult writePack(const std::vector<AssetEntry>& entries, const std::string& 
     {
         cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 8);
         cairo_t* cr = cairo_create(s);
-        for (const char* lang : {"", "_en", "_zh"}) words(cr, "あ A 中", 4, 4, 4, Rgb{}, lang);
+        for (const char* lang : {"", "_en", "_zh"})
+            words(cr, "あ A 中", 4, 4, 4, Rgb{}, lang);
         cairo_destroy(cr);
         cairo_surface_destroy(s);
     }
@@ -214,9 +218,11 @@ PackResult writePack(const std::vector<AssetEntry>& entries, const std::string& 
         }
     };
     std::vector<std::thread> threads;
-    for (int t = 1; t < std::max(1, jobs); ++t) threads.emplace_back(worker);
+    for (int t = 1; t < std::max(1, jobs); ++t)
+        threads.emplace_back(worker);
     worker();
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     std::sort(result.errors.begin(), result.errors.end());
     return result;
 }

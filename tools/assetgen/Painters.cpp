@@ -36,7 +36,8 @@ Rgb colorOf(const AssetEntry& e, const std::string& fallback = "#f29a4a") {
 }
 
 // A glossy rounded body with a darker lip along the bottom; pressed sinks it and darkens it.
-void glossyBox(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, bool pressed, bool flat = false) {
+void glossyBox(cairo_t* cr, double x, double y, double w, double h, double r, Rgb c, bool pressed,
+               bool flat = false) {
     double lip = flat ? 0 : std::max(3.0, h * 0.08);
     if (pressed) {
         c = darker(c, 0.18);
@@ -63,7 +64,8 @@ void paintButton(cairo_t* cr, const AssetEntry& e, double w, double h) {
     glossyBox(cr, 2, 2, w - 4, h - 4, r, c, e.intParam("pressed"), e.intParam("flat"));
     std::string text = wordsOf(e);
     if (!text.empty())
-        words(cr, text, w / 2, h * 0.45, h * 0.42, Rgb{1, 1, 1}, e.param("lang", "_en"), w * 0.85, 2.5, darker(c, 0.5));
+        words(cr, text, w / 2, h * 0.45, h * 0.42, Rgb{1, 1, 1}, e.param("lang", "_en"), w * 0.85, 2.5,
+              darker(c, 0.5));
 }
 
 void paintBar(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -130,7 +132,8 @@ void paintPlate(cairo_t* cr, const AssetEntry& e, double w, double h) {
     fillStroke(cr, c, luminance > 0.8 ? hex("#d8b890") : darker(c, 0.35), 2.5);
     std::string text = wordsOf(e);
     if (!text.empty())
-        words(cr, text, w / 2, h / 2 - 1, h * 0.5, luminance > 0.8 ? kInk : Rgb{1, 1, 1}, e.param("lang", "_en"), w * 0.85);
+        words(cr, text, w / 2, h / 2 - 1, h * 0.5, luminance > 0.8 ? kInk : Rgb{1, 1, 1},
+              e.param("lang", "_en"), w * 0.85);
 }
 
 void paintSparkle(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -277,11 +280,21 @@ void paintTabIcon(cairo_t* cr, const AssetEntry& e, double w, double h) {
     int tab = e.intParam("tab");
     double s = std::min(w, h);
     switch (tab) {
-        case 0: drawPairHead(cr, 0, w / 2, h / 2, s * 0.9); break;
-        case 1: drawFriend(cr, 2, w / 2, h / 2, s, Pose::Wait, 0); break;
-        case 2: drawIcon(cr, "seed", w / 2, h / 2, s, hex("#f0c030")); break;
-        case 3: drawIcon(cr, "map", w / 2, h / 2, s, hex("#5ab85a")); break;
-        default: drawIcon(cr, "gear", w / 2, h / 2, s, hex("#8a8a9a")); break;
+        case 0:
+            drawPairHead(cr, 0, w / 2, h / 2, s * 0.9);
+            break;
+        case 1:
+            drawFriend(cr, 2, w / 2, h / 2, s, Pose::Wait, 0);
+            break;
+        case 2:
+            drawIcon(cr, "seed", w / 2, h / 2, s, hex("#f0c030"));
+            break;
+        case 3:
+            drawIcon(cr, "map", w / 2, h / 2, s, hex("#5ab85a"));
+            break;
+        default:
+            drawIcon(cr, "gear", w / 2, h / 2, s, hex("#8a8a9a"));
+            break;
     }
 }
 
@@ -399,18 +412,25 @@ void paintVeg(cairo_t* cr, const AssetEntry& e, double w, double h) {
 }
 
 void paintPair(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    drawPair(cr, e.intParam("style"), w / 2, h / 2, std::min(w, h), poseOf(e.param("pose")), e.intParam("frame"),
-             e.param("variant", "a"), e.intParam("silhouette"));
+    drawPair(cr, e.intParam("style"), w / 2, h / 2, std::min(w, h), poseOf(e.param("pose")),
+             e.intParam("frame"), e.param("variant", "a"), e.intParam("silhouette"));
 }
 
 void paintPairHead(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    drawPairHead(cr, e.intParam("style"), w / 2, h / 2, std::min(w, h) * 0.96);
+    std::string text = wordsOf(e);
+    if (text.empty()) {
+        drawPairHead(cr, e.intParam("style"), w / 2, h / 2, std::min(w, h) * 0.96);
+        return;
+    }
+    // the basic style's button: the head with the style's name across its chin
+    drawPairHead(cr, e.intParam("style"), w / 2, h * 0.42, std::min(w, h) * 0.8);
+    words(cr, text, w / 2, h * 0.82, h * 0.3, hex("#8a5a3c"), e.param("lang", "_en"), w * 0.98, 2);
 }
 
 void paintFriend(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    drawFriend(cr, e.intParam("party"), w / 2, h / 2, std::min(w, h) * (e.param("pose") == "detail" ? 0.8 : 0.92),
-               poseOf(e.param("pose")), e.intParam("frame"), e.param("variant", "a"), false,
-               !e.param("cheer").empty());
+    drawFriend(cr, e.intParam("party"), w / 2, h / 2,
+               std::min(w, h) * (e.param("pose") == "detail" ? 0.8 : 0.92), poseOf(e.param("pose")),
+               e.intParam("frame"), e.param("variant", "a"), false, !e.param("cheer").empty());
 }
 
 void paintThumb(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -586,7 +606,8 @@ void paintSeedItem(cairo_t* cr, const AssetEntry& e, double w, double h) {
     int item = e.intParam("item");
     double s = std::min(w, h);
     bool detail = w > 150;
-    Rgb bg = item <= 1 ? hex("#fff0b0") : (item == 2 ? hex("#f8e0c0") : (item == 9 ? hex("#e0f4d0") : hex("#ece0fa")));
+    Rgb bg = item <= 1 ? hex("#fff0b0")
+                       : (item == 2 ? hex("#f8e0c0") : (item == 9 ? hex("#e0f4d0") : hex("#ece0fa")));
     roundRect(cr, 3, 3, w - 6, h - 6, s * 0.14);
     fillStroke(cr, bg, hex("#c8965a"), detail ? 5 : 3);
     double cx = w / 2, cy = h / 2;
@@ -596,7 +617,9 @@ void paintSeedItem(cairo_t* cr, const AssetEntry& e, double w, double h) {
             drawIcon(cr, "seed", cx + s * 0.2, cy + s * 0.12, s * 0.45, hex("#f0c030"));
             break;
         case 1:  // the store
-            for (int k = 0; k < 3; ++k) drawIcon(cr, "seed", cx + (k - 1) * s * 0.22, cy + (k == 1 ? -s * 0.08 : s * 0.05), s * 0.45, hex("#f0c030"));
+            for (int k = 0; k < 3; ++k)
+                drawIcon(cr, "seed", cx + (k - 1) * s * 0.22, cy + (k == 1 ? -s * 0.08 : s * 0.05), s * 0.45,
+                         hex("#f0c030"));
             break;
         case 2:  // seeds into acorns
             drawIcon(cr, "seed", cx - s * 0.24, cy, s * 0.4, hex("#f0c030"));
@@ -627,7 +650,8 @@ void paintSkill(cairo_t* cr, const AssetEntry& e, double w, double h) {
         fillStroke(cr, hsv(260 + skill * 18, 0.35, 0.95), hex("#6a4aa0"), 4);
         drawPair(cr, 0, w * 0.3, h * 0.58, h * 0.62, Pose::Pull, 0);
         drawVegetable(cr, skill * 9 % 55, w * 0.75, h * 0.58, h * 0.55, Mood::Sleepy);
-        drawIcon(cr, std::string("skill") + char('0' + skill), w * 0.5, h * 0.25, h * 0.35, hsv(40 + skill * 50, 0.8, 0.95));
+        drawIcon(cr, std::string("skill") + char('0' + skill), w * 0.5, h * 0.25, h * 0.35,
+                 hsv(40 + skill * 50, 0.8, 0.95));
         return;
     }
     drawIcon(cr, std::string("skill") + char('0' + skill), w / 2, h / 2, std::min(w, h), Rgb{1, 1, 1});
@@ -664,10 +688,13 @@ void paintGuide(cairo_t* cr, const AssetEntry& e, double w, double h) {
             drawIcon(cr, "tap", w * 0.75, h * 0.35, s * 0.25, hex("#ffe040"));
         } else if (page == 1) {
             drawVegetable(cr, 22, w * 0.3, h * 0.45, s * 0.35, Mood::Knocked);
-            for (int k = 0; k < 5; ++k) drawIcon(cr, "acorn", w * (0.5 + k * 0.08), h * (0.3 + (k % 2) * 0.1), s * 0.12, hex("#b8742c"));
+            for (int k = 0; k < 5; ++k)
+                drawIcon(cr, "acorn", w * (0.5 + k * 0.08), h * (0.3 + (k % 2) * 0.1), s * 0.12,
+                         hex("#b8742c"));
         } else {
             drawPair(cr, 0, w * 0.3, h * 0.72, s * 0.35, Pose::Pull, 0);
-            for (int k = 0; k < 3; ++k) drawFriend(cr, 2 + k * 4, w * (0.55 + k * 0.14), h * 0.76, s * 0.2, Pose::Pull, k % 2);
+            for (int k = 0; k < 3; ++k)
+                drawFriend(cr, 2 + k * 4, w * (0.55 + k * 0.14), h * 0.76, s * 0.2, Pose::Pull, k % 2);
         }
     }
     cairo_restore(cr);
@@ -687,7 +714,8 @@ void paintWelcome(cairo_t* cr, const AssetEntry& e, double w, double h) {
     drawFriend(cr, phase == 1 ? 2 : 6, w * 0.35, h * 0.58, s * 0.5, Pose::Walk, 0);
     drawFriend(cr, phase == 1 ? 11 : 20, w * 0.66, h * 0.6, s * 0.45, Pose::Walk, 1);
     for (int k = 0; k < 6; ++k)
-        drawIcon(cr, "acorn", w * (0.25 + (k % 3) * 0.25), h * (0.18 + (k / 3) * 0.12), s * 0.13, hex("#b8742c"));
+        drawIcon(cr, "acorn", w * (0.25 + (k % 3) * 0.25), h * (0.18 + (k / 3) * 0.12), s * 0.13,
+                 hex("#b8742c"));
 }
 
 // ------------------------------------------------------------------ scenes
@@ -701,6 +729,8 @@ void paintStagePic(cairo_t* cr, const AssetEntry& e, double w, double h) {
     cairo_save(cr);
     roundRect(cr, 0, 0, w, h, 10);
     cairo_clip(cr);
+    // the band of the field's scenery where its hills, props and ground meet
+    cairo_translate(cr, 0, -h * 3 * 0.5);
     drawFieldScene(cr, e.intParam("field"), w, h * 3);
     cairo_restore(cr);
     roundRect(cr, 1, 1, w - 2, h - 2, 10);
@@ -741,7 +771,8 @@ void paintStory(cairo_t* cr, const AssetEntry& e, double w, double h) {
             break;
         case 1:
             drawPair(cr, picture % 5, w * 0.3, h * 0.62, s, Pose::Pull, 0);
-            drawVegetable(cr, static_cast<int>(unit(seed) * 55), w * 0.72, h * 0.6, s * 1.1, Mood::Determined);
+            drawVegetable(cr, static_cast<int>(unit(seed) * 55), w * 0.72, h * 0.6, s * 1.1,
+                          Mood::Determined);
             break;
         case 2:
             drawPair(cr, picture % 5, w * 0.5, h * 0.6, s * 1.2, Pose::Detail, 0, "b");
@@ -780,25 +811,35 @@ void paintShareBg(cairo_t* cr, const AssetEntry&, double w, double h) {
 }
 
 void paintShareFrame(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    // a frame over the share picture: a title ribbon at the top, the middle left clear
+    // The frame of a share picture. The game writes its texts near the top in dark ink (the name
+    // 106 and the line 146 points below the top; a field's name middle-left at x 84, 120 below),
+    // so a light plate sits there; the heading goes on a ribbon along the bottom.
     Rgb c = colorOf(e);
     cairo_rectangle(cr, 0, 0, w, h);
-    cairo_rectangle(cr, w - 24, 150, -(w - 48), h - 174);
+    cairo_rectangle(cr, w - 24, 24, -(w - 48), h - 48);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     setColor(cr, c);
     cairo_fill(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    roundRect(cr, 40, 20, w - 80, 100, 40);
-    fillStroke(cr, Rgb{1, 1, 1}, darker(c, 0.3), 4);
-    words(cr, wordsOf(e), w / 2, 70, 50, darker(c, 0.4), e.param("lang", "_en"), w - 140);
+    if (e.path.rfind("common/map", 0) == 0)
+        roundRect(cr, 60, 88, 380, 64, 24);
+    else
+        roundRect(cr, 70, 66, w - 140, 108, 30);
+    fillStroke(cr, hex("#fff6e7"), darker(c, 0.2), 4);
+    roundRect(cr, 50, h - 112, w - 100, 76, 30);
+    fillStroke(cr, c, Rgb{1, 1, 1}, 5);
+    words(cr, wordsOf(e), w / 2, h - 74, 40, Rgb{1, 1, 1}, e.param("lang", "_en"), w - 160, 3,
+          darker(c, 0.45));
     setColor(cr, Rgb{1, 1, 1}, 0.9);
-    for (int k = 0; k < 6; ++k) star(cr, 40 + k * 112, h - 12, 9, 4, 5);
+    for (int k = 0; k < 6; ++k)
+        star(cr, 48 + k * 109, 12, 8, 3.5, 5);
     cairo_fill(cr);
 }
 
 void paintLotBg(cairo_t* cr, const AssetEntry& e, double w, double h) {
     int phase = e.intParam("phase");
-    Rgb top = phase == 2 ? hex("#8ad0f8") : hex("#ffd8a8"), bottom = phase == 2 ? hex("#e8f8ff") : hex("#fff4e0");
+    Rgb top = phase == 2 ? hex("#8ad0f8") : hex("#ffd8a8"),
+        bottom = phase == 2 ? hex("#e8f8ff") : hex("#fff4e0");
     cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
     cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
     cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
@@ -824,7 +865,11 @@ void paintLotBg(cairo_t* cr, const AssetEntry& e, double w, double h) {
 
 void paintWallpaper(cairo_t* cr, const AssetEntry& e, double w, double h) {
     int field = e.intParam("field");
-    drawFieldScene(cr, field, w, h);
+    // Scenery in the upper part so its ground runs through the square the draw shows; the rest is ground.
+    cairo_rectangle(cr, 0, 780, w, h - 780);
+    setColor(cr, darker(fieldGroundColor(field), 0.15));
+    cairo_fill(cr);
+    drawFieldScene(cr, field, w, 830);
     // The daily draw shows the square (0, (h − w)/2 − 128, w, w): keep the pair and a vegetable in it.
     double top = (h - w) / 2 - 128;
     drawVegetable(cr, (field * 3 + 1) % 55, w * 0.28, top + w * 0.62, w * 0.34, Mood::Happy);
@@ -860,7 +905,8 @@ void paintLotAnim(cairo_t* cr, const AssetEntry& e, double w, double h) {
             cairo_set_line_width(cr, 8);
             cairo_stroke(cr);
             for (int side = -1; side <= 1; side += 2) {
-                ellipse(cr, w / 2 + side * s * 0.1 * grow, h * (0.9 - 0.45 * grow), s * 0.12 * grow, s * 0.05 * grow);
+                ellipse(cr, w / 2 + side * s * 0.1 * grow, h * (0.9 - 0.45 * grow), s * 0.12 * grow,
+                        s * 0.05 * grow);
                 fillStroke(cr, hex("#6cc050"), hex("#2a6a20"), 2);
             }
             ellipse(cr, w / 2, h * 0.9, s * 0.2, s * 0.05);
@@ -873,7 +919,8 @@ void paintLotAnim(cairo_t* cr, const AssetEntry& e, double w, double h) {
             fillStroke(cr, hex("#d8f0ff"), hex("#4a7aa0"), 4);
             for (int k = 0; k < 5; ++k) {
                 double a = t * 2 * M_PI + k * 2 * M_PI / 5;
-                ellipse(cr, w / 2 + std::cos(a) * s * 0.16, h * 0.45 + std::sin(a) * s * 0.12, s * 0.07, s * 0.07);
+                ellipse(cr, w / 2 + std::cos(a) * s * 0.16, h * 0.45 + std::sin(a) * s * 0.12, s * 0.07,
+                        s * 0.07);
                 fillStroke(cr, hsv(k * 72, 0.6, 0.95), Rgb{0.3, 0.3, 0.3}, 2);
             }
             roundRect(cr, w * 0.3, h * 0.68, w * 0.4, h * 0.24, 10);
@@ -885,14 +932,15 @@ void paintLotAnim(cairo_t* cr, const AssetEntry& e, double w, double h) {
             setColor(cr, hex("#ffe060"));
             for (int k = 0; k < 3; ++k) {
                 double a = t * 2 * M_PI + k * 2.1;
-                star(cr, w * 0.7 + std::cos(a) * s * 0.15, h * 0.25 + std::sin(a) * s * 0.1, s * 0.05, s * 0.02, 5);
+                star(cr, w * 0.7 + std::cos(a) * s * 0.15, h * 0.25 + std::sin(a) * s * 0.1, s * 0.05,
+                     s * 0.02, 5);
             }
             cairo_fill(cr);
             break;
         }
         default: {  // a friend hopping
             double jump = std::abs(std::sin(t * 2 * M_PI)) * s * 0.15;
-            drawFriend(cr, 1 + frame % 30, w / 2, h * 0.5 - jump, s * 0.7, Pose::Wait, frame % 2, "a", false, true);
+            drawFriend(cr, 11, w / 2, h * 0.5 - jump, s * 0.7, Pose::Wait, frame % 2, "a", false, true);
             break;
         }
     }
@@ -905,18 +953,54 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {"button", paintButton},     {"bar", paintBar},           {"icon", paintIcon},         {"panel", paintPanel},
-    {"line", paintLine},         {"plate", paintPlate},       {"sparkle", paintSparkle},   {"title", paintTitle},
-    {"seedpile", paintSeedPile}, {"rays", paintRays},         {"gauge", paintGauge},       {"strip", paintStrip},
-    {"round", paintRound},       {"tabicon", paintTabIcon},   {"card", paintCard},         {"word", paintWord},
-    {"slider", paintSlider},     {"banner", paintBanner},     {"tapmark", paintTapMark},   {"hole", paintHole},
-    {"sign", paintSign},         {"skillrow", paintSkillRow}, {"veg", paintVeg},           {"pair", paintPair},
-    {"pairhead", paintPairHead}, {"friend", paintFriend},     {"thumb", paintThumb},       {"squid", paintSquid},
-    {"cat", paintCat},           {"rope", paintRope},         {"stake", paintStake},       {"shout", paintShout},
-    {"fog", paintFog},           {"guests", paintGuests},     {"seeditem", paintSeedItem}, {"skill", paintSkill},
-    {"guide", paintGuide},       {"welcome", paintWelcome},   {"field", paintField},       {"stagepic", paintStagePic},
-    {"mapframe", paintMapFrame}, {"story", paintStory},       {"fieldpic", paintFieldPic}, {"sharebg", paintShareBg},
-    {"shareframe", paintShareFrame}, {"lotbg", paintLotBg},   {"wallpaper", paintWallpaper}, {"lotanim", paintLotAnim},
+    {"button", paintButton},
+    {"bar", paintBar},
+    {"icon", paintIcon},
+    {"panel", paintPanel},
+    {"line", paintLine},
+    {"plate", paintPlate},
+    {"sparkle", paintSparkle},
+    {"title", paintTitle},
+    {"seedpile", paintSeedPile},
+    {"rays", paintRays},
+    {"gauge", paintGauge},
+    {"strip", paintStrip},
+    {"round", paintRound},
+    {"tabicon", paintTabIcon},
+    {"card", paintCard},
+    {"word", paintWord},
+    {"slider", paintSlider},
+    {"banner", paintBanner},
+    {"tapmark", paintTapMark},
+    {"hole", paintHole},
+    {"sign", paintSign},
+    {"skillrow", paintSkillRow},
+    {"veg", paintVeg},
+    {"pair", paintPair},
+    {"pairhead", paintPairHead},
+    {"friend", paintFriend},
+    {"thumb", paintThumb},
+    {"squid", paintSquid},
+    {"cat", paintCat},
+    {"rope", paintRope},
+    {"stake", paintStake},
+    {"shout", paintShout},
+    {"fog", paintFog},
+    {"guests", paintGuests},
+    {"seeditem", paintSeedItem},
+    {"skill", paintSkill},
+    {"guide", paintGuide},
+    {"welcome", paintWelcome},
+    {"field", paintField},
+    {"stagepic", paintStagePic},
+    {"mapframe", paintMapFrame},
+    {"story", paintStory},
+    {"fieldpic", paintFieldPic},
+    {"sharebg", paintShareBg},
+    {"shareframe", paintShareFrame},
+    {"lotbg", paintLotBg},
+    {"wallpaper", paintWallpaper},
+    {"lotanim", paintLotAnim},
 };
 
 }  // namespace

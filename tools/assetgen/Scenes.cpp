@@ -9,7 +9,21 @@ namespace assetgen {
 
 namespace {
 
-enum class Prop { Hills, Farm, Mushrooms, Craters, Planets, Snow, Tombs, Pumpkins, Dunes, Buildings, Seaweed, Palms, Clouds };
+enum class Prop {
+    Hills,
+    Farm,
+    Mushrooms,
+    Craters,
+    Planets,
+    Snow,
+    Tombs,
+    Pumpkins,
+    Dunes,
+    Buildings,
+    Seaweed,
+    Palms,
+    Clouds
+};
 
 struct FieldLook {
     const char* skyTop;
@@ -44,7 +58,9 @@ const FieldLook kFields[20] = {
     {"#4a9af0", "#d0ecff", "#ffffff", "#e8f4ff", Prop::Clouds, false},
 };
 
-const FieldLook& look(int field) { return kFields[((field % 20) + 20) % 20]; }
+const FieldLook& look(int field) {
+    return kFields[((field % 20) + 20) % 20];
+}
 
 void gradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double w) {
     cairo_pattern_t* p = cairo_pattern_create_linear(0, y0, 0, y1);
@@ -115,7 +131,8 @@ void propAt(cairo_t* cr, Prop prop, double x, double groundY, double s, const Fi
             roundRect(cr, x - s * 0.1, groundY - s * 0.5, s * 0.2, s * 0.5, s * 0.08);
             fillStroke(cr, hex("#f4ecd8"), hex("#a89a80"), s * 0.02);
             cairo_move_to(cr, x - s * 0.45, groundY - s * 0.45);
-            cairo_curve_to(cr, x - s * 0.45, groundY - s * 1.0, x + s * 0.45, groundY - s * 1.0, x + s * 0.45, groundY - s * 0.45);
+            cairo_curve_to(cr, x - s * 0.45, groundY - s * 1.0, x + s * 0.45, groundY - s * 1.0, x + s * 0.45,
+                           groundY - s * 0.45);
             cairo_close_path(cr);
             fillStroke(cr, cap, darker(cap, 0.4), s * 0.03);
             setColor(cr, Rgb{1, 1, 1}, 0.85);
@@ -203,8 +220,10 @@ void propAt(cairo_t* cr, Prop prop, double x, double groundY, double s, const Fi
         case Prop::Seaweed: {
             Rgb c = hsv(110 + unit(seed) * 60, 0.6, 0.6);
             cairo_move_to(cr, x - s * 0.05, groundY);
-            cairo_curve_to(cr, x - s * 0.3, groundY - s * 0.4, x + s * 0.25, groundY - s * 0.6, x, groundY - s * 1.1);
-            cairo_curve_to(cr, x + s * 0.35, groundY - s * 0.6, x - s * 0.15, groundY - s * 0.4, x + s * 0.08, groundY);
+            cairo_curve_to(cr, x - s * 0.3, groundY - s * 0.4, x + s * 0.25, groundY - s * 0.6, x,
+                           groundY - s * 1.1);
+            cairo_curve_to(cr, x + s * 0.35, groundY - s * 0.6, x - s * 0.15, groundY - s * 0.4, x + s * 0.08,
+                           groundY);
             cairo_close_path(cr);
             fillStroke(cr, c, darker(c, 0.4), s * 0.02);
             setColor(cr, Rgb{1, 1, 1}, 0.5);
@@ -217,7 +236,8 @@ void propAt(cairo_t* cr, Prop prop, double x, double groundY, double s, const Fi
         }
         case Prop::Palms: {
             cairo_move_to(cr, x, groundY);
-            cairo_curve_to(cr, x + s * 0.1, groundY - s * 0.4, x - s * 0.05, groundY - s * 0.7, x + s * 0.05, groundY - s * 1.0);
+            cairo_curve_to(cr, x + s * 0.1, groundY - s * 0.4, x - s * 0.05, groundY - s * 0.7, x + s * 0.05,
+                           groundY - s * 1.0);
             setColor(cr, hex("#7a5a30"));
             cairo_set_line_width(cr, s * 0.1);
             cairo_stroke(cr);
@@ -281,15 +301,21 @@ void skyDetails(cairo_t* cr, const FieldLook& f, double w, double h, unsigned se
         cairo_fill(cr);
         for (int i = 0; i < 4; ++i) {
             double x = unit(seed) * w, y = h * (0.1 + unit(seed) * 0.45);
-            wrapped(x, 120, w, [&](double xx) { cloud(cr, xx, y, 50 + unit(seed) * 30, Rgb{1, 1, 1}, 0.85); });
+            wrapped(x, 120, w, [&](double xx) {
+                cloud(cr, xx, y, 50 + unit(seed) * 30, Rgb{1, 1, 1}, 0.85);
+            });
         }
     }
 }
 
 }  // namespace
 
-Rgb fieldSkyColor(int field) { return hex(look(field).skyTop); }
-Rgb fieldGroundColor(int field) { return hex(look(field).ground); }
+Rgb fieldSkyColor(int field) {
+    return hex(look(field).skyTop);
+}
+Rgb fieldGroundColor(int field) {
+    return hex(look(field).ground);
+}
 
 // One harvest layer: "sky" fills its picture, "sub" is far hills on a clear top, "floor" the ground
 // from the bottom up to y 700 of the screen, "scroll" things drifting across the top of the screen.
@@ -350,7 +376,8 @@ void drawFieldLayer(cairo_t* cr, int field, const std::string& layer, double w, 
                 switch (f.prop) {
                     case Prop::Snow:
                         setColor(cr, Rgb{1, 1, 1}, 0.9);
-                        for (int k = 0; k < 5; ++k) ellipse(cr, xx + k * 23 - 46, y + (k % 2) * 30, 5, 5);
+                        for (int k = 0; k < 5; ++k)
+                            ellipse(cr, xx + k * 23 - 46, y + (k % 2) * 30, 5, 5);
                         cairo_fill(cr);
                         break;
                     case Prop::Seaweed:

@@ -23,7 +23,9 @@ struct Noise {
     }
 };
 
-double noteHz(double midi) { return 440.0 * std::pow(2.0, (midi - 69) / 12.0); }
+double noteHz(double midi) {
+    return 440.0 * std::pow(2.0, (midi - 69) / 12.0);
+}
 
 // A note with a quick attack and an exponential decay, added into `out` at `start` seconds.
 void addTone(std::vector<float>& out, double start, double length, double hz, double gain, int timbre,
@@ -39,18 +41,31 @@ void addTone(std::vector<float>& out, double start, double length, double hz, do
         double release = std::min(1.0, (length - t) / 0.01);
         double v;
         switch (timbre) {
-            case 1: v = std::sin(phase) > 0 ? 0.6 : -0.6; break;                                    // square
-            case 2: v = 2.0 * std::fmod(phase / (2 * M_PI), 1.0) - 1.0; v *= 0.6; break;           // saw
-            case 3: v = std::sin(phase) + 0.5 * std::sin(2.76 * phase) + 0.25 * std::sin(5.4 * phase); v *= 0.55; break;  // bell
-            case 4: v = std::asin(std::sin(phase)) * 0.9; break;                                    // triangle
-            default: v = std::sin(phase) + 0.3 * std::sin(2 * phase); v *= 0.8; break;             // soft
+            case 1:
+                v = std::sin(phase) > 0 ? 0.6 : -0.6;
+                break;  // square
+            case 2:
+                v = 2.0 * std::fmod(phase / (2 * M_PI), 1.0) - 1.0;
+                v *= 0.6;
+                break;  // saw
+            case 3:
+                v = std::sin(phase) + 0.5 * std::sin(2.76 * phase) + 0.25 * std::sin(5.4 * phase);
+                v *= 0.55;
+                break;  // bell
+            case 4:
+                v = std::asin(std::sin(phase)) * 0.9;
+                break;  // triangle
+            default:
+                v = std::sin(phase) + 0.3 * std::sin(2 * phase);
+                v *= 0.8;
+                break;  // soft
         }
         out[first + i] += static_cast<float>(v * env * release * gain);
     }
 }
 
-void addNoise(std::vector<float>& out, double start, double length, double gain, double decay, double brightness,
-              unsigned seed, double sweep = 0.0) {
+void addNoise(std::vector<float>& out, double start, double length, double gain, double decay,
+              double brightness, unsigned seed, double sweep = 0.0) {
     Noise n{seed};
     size_t first = static_cast<size_t>(start * kRate);
     size_t count = static_cast<size_t>(length * kRate);
@@ -85,15 +100,18 @@ std::vector<float> effect(const std::string& kind) {
     } else if (kind == "fanfare") {  // a bright major arpeggio ending on a held chord
         make(1.2);
         const double notes[] = {72, 76, 79, 84};
-        for (int i = 0; i < 4; ++i) addTone(s, i * 0.12, 0.3, noteHz(notes[i]), 0.35, 2, 4);
-        for (double n : {72.0, 76.0, 79.0, 84.0}) addTone(s, 0.5, 0.7, noteHz(n), 0.2, 2, 2.5);
+        for (int i = 0; i < 4; ++i)
+            addTone(s, i * 0.12, 0.3, noteHz(notes[i]), 0.35, 2, 4);
+        for (double n : {72.0, 76.0, 79.0, 84.0})
+            addTone(s, 0.5, 0.7, noteHz(n), 0.2, 2, 2.5);
     } else if (kind == "chime") {
         make(1.2);
         addTone(s, 0, 1.1, noteHz(84), 0.5, 3, 3);
         addTone(s, 0.15, 1.0, noteHz(91), 0.4, 3, 3);
     } else if (kind == "magic") {  // a shimmering upward glissando
         make(0.9);
-        for (int i = 0; i < 10; ++i) addTone(s, i * 0.06, 0.35, noteHz(72 + i * 2), 0.22, 3, 6);
+        for (int i = 0; i < 10; ++i)
+            addTone(s, i * 0.06, 0.35, noteHz(72 + i * 2), 0.22, 3, 6);
         addNoise(s, 0, 0.8, 0.15, 3, 0.9, 21);
     } else if (kind == "coin") {  // the classic two-step "ka-ching"
         make(0.45);
@@ -102,7 +120,8 @@ std::vector<float> effect(const std::string& kind) {
     } else if (kind == "sparkle") {
         make(0.8);
         const double notes[] = {84, 88, 91, 96, 91, 96, 100};
-        for (int i = 0; i < 7; ++i) addTone(s, i * 0.07, 0.3, noteHz(notes[i]), 0.25, 3, 8);
+        for (int i = 0; i < 7; ++i)
+            addTone(s, i * 0.07, 0.3, noteHz(notes[i]), 0.25, 3, 8);
     } else if (kind == "meow") {  // a gliding two-formant "nya-o"
         make(0.7);
         addTone(s, 0, 0.65, 520, 0.45, 2, 2, 0.5);
@@ -147,7 +166,8 @@ std::vector<float> music(const std::string& name) {
         seed = seed * 1664525u + 1013904223u;
         return (seed >> 8) % 1000 / 1000.0;
     };
-    const int chords[4] = {0, t.minor ? 5 : 5, t.minor ? 3 : 7, t.minor ? 7 : 0};  // scale steps of each bar's bass
+    const int chords[4] = {0, t.minor ? 5 : 5, t.minor ? 3 : 7,
+                           t.minor ? 7 : 0};  // scale steps of each bar's bass
     int degree = 2;
     for (int b = 0; b < beats; ++b) {
         int bar = b / 4;
@@ -182,7 +202,9 @@ bool encode(const std::vector<float>& samples, const std::string& file, std::str
     lame_set_mode(gf, MONO);
     lame_set_brate(gf, 64);
     lame_set_quality(gf, 5);
-    lame_set_bWriteVbrTag(gf, 0);  // no Xing frame: a plain stream loops without a silent first frame
+    // The "Info" frame records the encoder delay and padding, so players that honour it (SDL_mixer's
+    // MP3 decoder does) trim them and a music loop restarts without a gap.
+    lame_set_bWriteVbrTag(gf, 1);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         error = "lame_init_params failed";
@@ -190,9 +212,11 @@ bool encode(const std::vector<float>& samples, const std::string& file, std::str
     }
     std::vector<short> pcm(samples.size());
     float peak = 0.f;
-    for (float v : samples) peak = std::max(peak, std::fabs(v));
+    for (float v : samples)
+        peak = std::max(peak, std::fabs(v));
     float scale = peak > 0.f ? 0.85f / peak : 0.f;
-    for (size_t i = 0; i < samples.size(); ++i) pcm[i] = static_cast<short>(std::lround(samples[i] * scale * 32767.f));
+    for (size_t i = 0; i < samples.size(); ++i)
+        pcm[i] = static_cast<short>(std::lround(samples[i] * scale * 32767.f));
     std::vector<unsigned char> mp3(pcm.size() * 5 / 4 + 7200 + 8192);
     int n = lame_encode_buffer(gf, pcm.data(), pcm.data(), static_cast<int>(pcm.size()), mp3.data(),
                                static_cast<int>(mp3.size()));
@@ -202,11 +226,17 @@ bool encode(const std::vector<float>& samples, const std::string& file, std::str
         return false;
     }
     int m = lame_encode_flush(gf, mp3.data() + n, static_cast<int>(mp3.size()) - n);
-    lame_close(gf);
     if (m < 0) {
+        lame_close(gf);
         error = "mp3 encoding failed";
         return false;
     }
+    // The stream begins with a placeholder frame of the tag's size; fill it in now that the totals are known.
+    std::vector<unsigned char> tag(4096);
+    size_t tagSize = lame_get_lametag_frame(gf, tag.data(), tag.size());
+    lame_close(gf);
+    if (tagSize > 0 && tagSize <= static_cast<size_t>(n + m))
+        std::copy(tag.begin(), tag.begin() + tagSize, mp3.begin());
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f) {
         error = "cannot write " + file;

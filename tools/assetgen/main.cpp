@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     std::filesystem::create_directories(packDir, ec);
     assetgen::PackResult result = assetgen::writePack(entries, packDir, jobs);
-    for (const std::string& e : result.errors) std::fprintf(stderr, "assetgen: %s\n", e.c_str());
+    for (const std::string& e : result.errors)
+        std::fprintf(stderr, "assetgen: %s\n", e.c_str());
     if (!assetgen::writeAnimationFiles(packDir)) {
         std::fprintf(stderr, "assetgen: the animation files could not be written\n");
         return 1;
@@ -47,8 +48,9 @@ int main(int argc, char** argv) {
         if (e.kind != "external") continue;
         if (!std::filesystem::exists(packDir + "/" + e.path, ec)) ++missing;
     }
-    if (missing > 0) std::fprintf(stderr, "assetgen: warning: %d animation files are not written yet\n", missing);
-    std::printf("assetgen: %d pictures, %d sheets, %d sounds in %s\n", result.pictures, result.sheets, result.sounds,
-                packDir.c_str());
+    if (missing > 0)
+        std::fprintf(stderr, "assetgen: warning: %d animation files are not written yet\n", missing);
+    std::printf("assetgen: %d pictures, %d sheets, %d sounds in %s\n", result.pictures, result.sheets,
+                result.sounds, packDir.c_str());
     return result.errors.empty() ? 0 : 1;
 }

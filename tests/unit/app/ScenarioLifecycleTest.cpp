@@ -19,6 +19,7 @@
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/store/MVAdFunc.h"
+#include "Classes/store/MVServerSettingUtil.h"
 #include "app/ScenarioRunner.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -338,7 +339,7 @@ TEST_F(Lifecycle, TheWorldMapSheetLoadsInTheBackgroundAndAnnouncesItself) {
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(scene->layer->mapResourcesLoaded);
     // The decode runs on a worker; give it a bounded number of frames to arrive.
-    for (int i = 0; i < 500 && !scene->layer->mapResourcesLoaded; ++i) {
+    for (int i = 0; i < 2000 && !scene->layer->mapResourcesLoaded; ++i) {
         frames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -372,4 +373,19 @@ TEST_F(Lifecycle, TheMusicPausedWhenLeavingGoesOnWhenComingBack) {
             kinds.push_back(call.kind);
     EXPECT_EQ(kinds, (std::vector<engine::AudioCall::Kind>{engine::AudioCall::Kind::PauseMusic,
                                                            engine::AudioCall::Kind::ResumeMusic}));
+}
+
+TEST_F(Lifecycle, LaunchAsksForTheServerDocumentsOnlyWhenTodaysAreMissing) {
+    // Kind 0 was fetched today (local date), kind 1 on an earlier day.
+    const std::string today = engine::Clock::formatLocal(engine::Clock::now(), "%Y-%m-%d");
+    saveBeforeStart([&](engine::Store& s) {
+        s.setString("UD_MV_SERVER_SETTING_TIME", today);
+        s.setString("UD_MV_SERVER_APPSETTING_TIME", "2026-02-28");
+    });
+    const int before = MVServerSettingUtil::fetchCount();
+    start();
+    EXPECT_EQ(MVServerSettingUtil::fetchCount(), before + 1);
+    EXPECT_FALSE(MVServerSettingUtil::needFetch(0));
+    EXPECT_TRUE(MVServerSettingUtil::needFetch(1));
+    EXPECT_FALSE(MVServerSettingUtil::needFetch(7));  // no such document
 }

@@ -25,7 +25,8 @@ std::vector<AssetEntry> expand(const std::string& line, std::string* error = nul
 
 std::vector<std::string> pathsOf(const std::vector<AssetEntry>& entries) {
     std::vector<std::string> paths;
-    for (const auto& e : entries) paths.push_back(e.path);
+    for (const auto& e : entries)
+        paths.push_back(e.path);
     return paths;
 }
 
@@ -36,11 +37,14 @@ TEST(AssetList, ExpandsRangesChoicesVariablesAndLanguages) {
     } cases[] = {
         {"ui/seed/{n:00..02}.png seedpile 120x100", {"ui/seed/00.png", "ui/seed/01.png", "ui/seed/02.png"}},
         {"chara/wait/00_{s:0..1}_{f:00..01}.png pair 200x200",
-         {"chara/wait/00_0_00.png", "chara/wait/00_0_01.png", "chara/wait/00_1_00.png", "chara/wait/00_1_01.png"}},
+         {"chara/wait/00_0_00.png", "chara/wait/00_0_01.png", "chara/wait/00_1_00.png",
+          "chara/wait/00_1_01.png"}},
         {"enemy/{v:08..10}/enemy_{v}_ko_.png veg 240x300",
          {"enemy/08/enemy_08_ko_.png", "enemy/09/enemy_09_ko_.png", "enemy/10/enemy_10_ko_.png"}},
-        {"chara/walk/{c:|cheer/}05_00.png friend 96x96", {"chara/walk/05_00.png", "chara/walk/cheer/05_00.png"}},
-        {"ui/popup/failed{lang}.png title 440x90", {"ui/popup/failed.png", "ui/popup/failed_en.png", "ui/popup/failed_zh.png"}},
+        {"chara/walk/{c:|cheer/}05_00.png friend 96x96",
+         {"chara/walk/05_00.png", "chara/walk/cheer/05_00.png"}},
+        {"ui/popup/failed{lang}.png title 440x90",
+         {"ui/popup/failed.png", "ui/popup/failed_en.png", "ui/popup/failed_zh.png"}},
         {"ui/stage/-1.png stagepic 432x60", {"ui/stage/-1.png"}},
         {"   # a comment only", {}},
         {"", {}},
@@ -80,7 +84,8 @@ TEST(AssetList, CarriesSizesOptionsAndFrameNames) {
     EXPECT_EQ(assetgen::wordsOf(expand("x/b.png button 10x10 words=ボス|Retry~boss|魔王")[0]), "Retry boss")
         << "a picture without language variants shows the English words";
 
-    auto frames = expand("map/bg/bg.plist:{f:00..01}{u:|_unopened}.png mapframe 534x440 field={f} locked={u}");
+    auto frames =
+        expand("map/bg/bg.plist:{f:00..01}{u:|_unopened}.png mapframe 534x440 field={f} locked={u}");
     ASSERT_EQ(frames.size(), 4u);
     EXPECT_EQ(frames[1].sheet(), "map/bg/bg.plist");
     EXPECT_EQ(frames[1].frameName(), "00_unopened.png");

@@ -56,7 +56,8 @@ TEST(AssetPack, HoldsEveryListedFileAndEverySheetFrame) {
     for (const auto& [plist, frames] : framesOf) {
         std::string text = readFile(kPack + "/" + plist);
         for (const auto& frame : frames)
-            EXPECT_NE(text.find("<key>" + frame + "</key>"), std::string::npos) << plist << " lacks frame " << frame;
+            EXPECT_NE(text.find("<key>" + frame + "</key>"), std::string::npos)
+                << plist << " lacks frame " << frame;
     }
 }
 
@@ -67,7 +68,8 @@ std::regex patternOf(const std::string& format) {
         char c = format[i];
         if (c == '%') {
             size_t j = i + 1;
-            while (j < format.size() && std::string("0123456789$l").find(format[j]) != std::string::npos) ++j;
+            while (j < format.size() && std::string("0123456789$l").find(format[j]) != std::string::npos)
+                ++j;
             if (j < format.size()) {
                 re += format[j] == 's' ? "[A-Za-z0-9_/]*" : "-?[0-9]+";
                 i = j;
@@ -98,7 +100,8 @@ TEST(AssetPack, ProvidesThePathsTheGameCodeNames) {
             ++checked;
             bool found = path.find('%') == std::string::npos && fs::exists(kPack + "/" + path);
             std::regex re = patternOf(path);
-            for (size_t i = 0; i < listed.size() && !found; ++i) found = std::regex_match(listed[i], re);
+            for (size_t i = 0; i < listed.size() && !found; ++i)
+                found = std::regex_match(listed[i], re);
             EXPECT_TRUE(found) << file.path().filename().string() << " asks for \"" << path
                                << "\", which the pack does not provide";
         }
@@ -119,7 +122,8 @@ TEST(AssetPack, LanguageVariantsAndSoundsAreEachTheirOwn) {
         if (e.kind == "se" || e.kind == "bgm") {
             std::string bytes = readFile(kPack + "/" + e.path);
             ASSERT_GE(bytes.size(), 2u) << e.path;
-            EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF) << e.path << " does not start with an MP3 frame";
+            EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0xFF)
+                << e.path << " does not start with an MP3 frame";
             EXPECT_EQ(static_cast<unsigned char>(bytes[1]) & 0xE0, 0xE0) << e.path;
             // 64 kbit/s: an effect stays under two seconds, a loop under half a minute
             EXPECT_LT(bytes.size(), e.kind == "se" ? 16000u : 240000u) << e.path << " is too long";
@@ -131,7 +135,8 @@ TEST(AssetPack, LanguageVariantsAndSoundsAreEachTheirOwn) {
     for (const auto& [base, files] : variants) {
         ASSERT_EQ(files.size(), 3u) << base;
         std::set<std::string> contents;
-        for (const auto& f : files) contents.insert(readFile(kPack + "/" + f));
+        for (const auto& f : files)
+            contents.insert(readFile(kPack + "/" + f));
         EXPECT_EQ(contents.size(), 3u) << base << ": the three languages should show different words";
     }
 }
@@ -141,9 +146,9 @@ TEST(AssetPack, TheGeneratorWritesTheSameBytesEveryRun) {
     std::vector<AssetEntry> slice;
     for (const auto& e : realList()) {
         bool take = e.path.rfind("ui/popup/failed", 0) == 0 || e.path == "enemy/07/enemy_07_ko_.png" ||
-                    e.path == "chara/attack/12_01.png" || e.path == "bg/05/floor.png" || e.path == "common/bg.jpg" ||
-                    e.path.rfind("map/bg/bg.plist:03", 0) == 0 || e.path == "sound/se/coin.mp3" ||
-                    e.path == "sound/bgm/boss.mp3";
+                    e.path == "chara/attack/12_01.png" || e.path == "bg/05/floor.png" ||
+                    e.path == "common/bg.jpg" || e.path.rfind("map/bg/bg.plist:03", 0) == 0 ||
+                    e.path == "sound/se/coin.mp3" || e.path == "sound/bgm/boss.mp3";
         if (take) slice.push_back(e);
     }
     ASSERT_EQ(slice.size(), 11u);
@@ -158,7 +163,8 @@ TEST(AssetPack, TheGeneratorWritesTheSameBytesEveryRun) {
         std::string rel = fs::relative(file.path(), a).string();
         EXPECT_EQ(readFile(file.path().string()), readFile(b + "/" + rel)) << rel << " differs between runs";
         if (rel.rfind("map/bg/", 0) != 0) {  // this sheet holds only two of the frames
-            EXPECT_EQ(readFile(file.path().string()), readFile(kPack + "/" + rel)) << rel << " differs from the build's pack";
+            EXPECT_EQ(readFile(file.path().string()), readFile(kPack + "/" + rel))
+                << rel << " differs from the build's pack";
         }
         ++compared;
     }

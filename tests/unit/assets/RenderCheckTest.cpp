@@ -23,7 +23,7 @@ using namespace engine;
 const std::string kRoot = GLIMMORA_ASSET_DIR;
 
 class GeneratedPictures : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director = Director::getInstance();
         director->reset();
@@ -50,9 +50,9 @@ TEST_F(GeneratedPictures, LoadThroughTheTextureCacheAtTheirLayoutSizes) {
         const char* path;
         int w, h;
     } cases[] = {
-        {"ui/popup/bg.png", 600, 300},       // the nine-slice source rectangle (0, 0, 600, 300)
-        {"ui/reboss/btn.png", 162, 47},      // the tutorial's hole around it is 162 × 47
-        {"ui/stage/07.png", 432, 60},        // the mini map spaces field pictures 432 apart
+        {"ui/popup/bg.png", 600, 300},         // the nine-slice source rectangle (0, 0, 600, 300)
+        {"ui/reboss/btn.png", 162, 47},        // the tutorial's hole around it is 162 × 47
+        {"ui/stage/07.png", 432, 60},          // the mini map spaces field pictures 432 apart
         {"bg/03/floor_scroll.png", 640, 336},  // placed at game height − 336
         {"lot/wallpaper/04.png", 640, 1136},   // the draw cuts a square 128 above its middle
         {"enemy/54/enemy_54_ko_full.png", 320, 400},
@@ -124,9 +124,12 @@ TEST_F(GeneratedPictures, ThePanelStretchesWithoutSeams) {
     ASSERT_TRUE(panel.isValid());
     uint32_t inside = panel.pixelAt(300, 150);
     EXPECT_EQ(inside & 255u, 255u) << "the middle of the panel is opaque";
-    for (int x = 100; x < 500; x += 7) EXPECT_EQ(panel.pixelAt(x, 150), inside) << "column " << x;
-    for (int y = 100; y < 200; y += 3) EXPECT_EQ(panel.pixelAt(150, y), inside) << "row " << y;
-    for (int y : {10, 290}) EXPECT_NE(panel.pixelAt(300, y), inside) << "the border at row " << y;
+    for (int x = 100; x < 500; x += 7)
+        EXPECT_EQ(panel.pixelAt(x, 150), inside) << "column " << x;
+    for (int y = 100; y < 200; y += 3)
+        EXPECT_EQ(panel.pixelAt(150, y), inside) << "row " << y;
+    for (int y : {10, 290})
+        EXPECT_NE(panel.pixelAt(300, y), inside) << "the border at row " << y;
 }
 
 // Two copies of each harvest layer stand side by side while the pair walks: the left and right
@@ -142,7 +145,8 @@ TEST_F(GeneratedPictures, HarvestLayersTileAndCoverTheirPartOfTheScreen) {
             int n = 0;
             for (int y = 0; y < image.getHeight(); y += 2, ++n) {
                 uint32_t a = image.pixelAt(0, y), b = image.pixelAt(image.getWidth() - 1, y);
-                for (int k = 0; k < 32; k += 8) diff += std::abs(int((a >> k) & 255) - int((b >> k) & 255));
+                for (int k = 0; k < 32; k += 8)
+                    diff += std::abs(int((a >> k) & 255) - int((b >> k) & 255));
             }
             EXPECT_LT(diff / n, 40.0) << name << ": its left and right edges do not meet";
         }

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using namespace engine;
 
 class CachesTest : public enginetest::DirectorTest {
-protected:
+  protected:
     void SetUp() override {
         DirectorTest::SetUp();
         root = dataDirectory();
@@ -212,10 +212,11 @@ TEST_F(CachesTest, DamagedSheetsAreRefusedWithoutCrashing) {
     Texture2D* tex = TextureCache::getInstance().addImage("sheets/bad.png");
     SpriteFrameCache& cache = SpriteFrameCache::getInstance();
     const char* cases[] = {
-        "",                                                    // empty
-        "<plist><dict><key>frames</key><dict>",                // cut short
+        "",                                                        // empty
+        "<plist><dict><key>frames</key><dict>",                    // cut short
         "<plist><dict><key>metadata</key><dict/></dict></plist>",  // no frames
-        "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key><string>{{0,0},{nope}}</string>"
+        "<plist><dict><key>frames</key><dict><key>a</key><dict><key>frame</key><string>{{0,0},{nope}}</"
+        "string>"
         "</dict></dict><key>metadata</key><dict><key>format</key><integer>2</integer></dict></dict></plist>",
         "<plist><dict><key>frames</key><dict/><key>metadata</key><dict><key>format</key><integer>9</integer>"
         "</dict></dict></plist>",

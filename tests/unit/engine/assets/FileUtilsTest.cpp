@@ -15,9 +15,10 @@ namespace fs = std::filesystem;
 using engine::FileUtils;
 
 class FileUtilsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        root = engine::dataDirectory() + "/assets-" + testing::UnitTest::GetInstance()->current_test_info()->name();
+        root = engine::dataDirectory() + "/assets-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name();
         fs::create_directories(root);
         files().setDefaultResourceRootPath(root);
         files().setSearchPaths({});

@@ -9,7 +9,7 @@
 namespace enginetest {
 
 class DirectorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         director = engine::Director::getInstance();
         director->reset();

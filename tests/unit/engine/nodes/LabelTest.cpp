@@ -118,7 +118,8 @@ TEST_F(LabelTest, HorizontalAlignmentPlacesTheInk) {
         TextHAlignment align;
         int minFirst, maxFirst;  // where the ink may start in a 200-point box
     };
-    const Case cases[] = {{TextHAlignment::LEFT, 0, 10}, {TextHAlignment::CENTER, 60, 100}, {TextHAlignment::RIGHT, 120, 190}};
+    const Case cases[] = {
+        {TextHAlignment::LEFT, 0, 10}, {TextHAlignment::CENTER, 60, 100}, {TextHAlignment::RIGHT, 120, 190}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.align));
         Label* label = Label::createWithTTF("Hi!", kFont, 24, Size(200, 40), c.align);

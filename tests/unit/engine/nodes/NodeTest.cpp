@@ -16,7 +16,7 @@ using engine::Vec2;
 
 // Counts its own lifecycle calls and deaths.
 class Probe : public Node {
-public:
+  public:
     static Probe* create(int* deaths = nullptr) {
         auto* p = new Probe();
         p->deaths_ = deaths;
@@ -34,7 +34,7 @@ public:
     }
     int enters = 0, exits = 0;
 
-protected:
+  protected:
     ~Probe() override {
         if (deaths_) ++*deaths_;
     }
@@ -45,7 +45,8 @@ class NodeTest : public enginetest::DirectorTest {};
 
 std::vector<std::string> names(const Node* parent) {
     std::vector<std::string> out;
-    for (Node* c : parent->getChildren()) out.push_back(c->getName());
+    for (Node* c : parent->getChildren())
+        out.push_back(c->getName());
     return out;
 }
 

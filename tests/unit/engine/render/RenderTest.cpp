@@ -2,6 +2,7 @@
 // is 100 × 100 points on 100 × 100 pixels, so a design point is one pixel (y flipped).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -26,7 +27,7 @@ const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255
 const Color4B kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 
 class RenderTest : public enginetest::DirectorTest {
-protected:
+  protected:
     void SetUp() override {
         DirectorTest::SetUp();
         renderer = createOffscreenRenderer(100, 100);
@@ -54,7 +55,8 @@ protected:
         return t;
     }
     Texture2D* quadrants(int size = 20) {
-        return texture("quadrants.png", size, size, [size](int x, int y) { return rendertest::quadrant(x, y, size, size); });
+        return texture("quadrants.png", size, size,
+                       [size](int x, int y) { return rendertest::quadrant(x, y, size, size); });
     }
 
     std::unique_ptr<Renderer> renderer;
@@ -166,10 +168,13 @@ TEST_F(RenderTest, GlobalZDrawsAboveLaterSiblings) {
 
 TEST_F(RenderTest, NineSliceKeepsCornersAndStretchesEdgesAndCentre) {
     // 30 × 30 picture of nine 10 × 10 cells, each its own colour.
-    auto cell = [](int col, int row) { return Color4B(uint8_t(40 + col * 100), uint8_t(40 + row * 100), 200, 255); };
+    auto cell = [](int col, int row) {
+        return Color4B(uint8_t(40 + col * 100), uint8_t(40 + row * 100), 200, 255);
+    };
     Texture2D* t = texture("nine.png", 30, 30, [&](int x, int y) { return cell(x / 10, y / 10); });
     ASSERT_NE(t, nullptr);
-    Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(t), Rect(10, 10, 10, 10));
+    Scale9Sprite* panel =
+        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(t), Rect(10, 10, 10, 10));
     ASSERT_NE(panel, nullptr);
     panel->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
     panel->setPosition(5, 20);
@@ -211,8 +216,8 @@ TEST_F(RenderTest, SheetFramesDrawUprightInEveryOrientation) {
     for (const RefPtr<SpriteFrame>& frame : frames)
         for (int turn = 0; turn < 4; ++turn)
             for (int flips = 0; flips < 4; ++flips) {
-                SCOPED_TRACE(testing::Message() << "rotated sheet " << frame->isRotated() << ", turn " << turn * 90
-                                                << ", flips " << flips);
+                SCOPED_TRACE(testing::Message() << "rotated sheet " << frame->isRotated() << ", turn "
+                                                << turn * 90 << ", flips " << flips);
                 scene->removeAllChildren();
                 Sprite* s = Sprite::createWithSpriteFrame(frame.get());
                 ASSERT_NE(s, nullptr);
@@ -227,7 +232,8 @@ TEST_F(RenderTest, SheetFramesDrawUprightInEveryOrientation) {
                 for (float dx : {-8.f, -3.f, 3.f, 8.f})
                     for (float dy : {-8.f, -3.f, 3.f, 8.f}) {
                         Vec2 p = toNode.apply(Vec2(50 + dx, 50 + dy));
-                        if (p.x < 1 || p.x > 19 || p.y < 1 || p.y > 9) continue;  // off the picture or on its edge
+                        if (p.x < 1 || p.x > 19 || p.y < 1 || p.y > 9)
+                            continue;  // off the picture or on its edge
                         float px = (flips & 1) ? 20 - p.x : p.x, py = (flips & 2) ? p.y : 10 - p.y;
                         EXPECT_COLOR_NEAR(at(f, 50 + dx, 50 + dy), picture(int(px), int(py)))
                             << " at " << dx << "," << dy;
@@ -238,7 +244,8 @@ TEST_F(RenderTest, SheetFramesDrawUprightInEveryOrientation) {
 TEST_F(RenderTest, TrimmedFrameSitsAtItsOffsetInTheOriginal) {
     Texture2D* t = texture("dot.png", 10, 10, [](int, int) { return kRed; });
     // A 10 × 10 picture trimmed out of a 40 × 40 original, 10 points right of and 10 above the centre.
-    SpriteFrame* frame = SpriteFrame::createWithTexture(t, Rect(0, 0, 10, 10), false, Vec2(10, 10), Size(40, 40));
+    SpriteFrame* frame =
+        SpriteFrame::createWithTexture(t, Rect(0, 0, 10, 10), false, Vec2(10, 10), Size(40, 40));
     Sprite* s = Sprite::createWithSpriteFrame(frame);
     s->setPosition(50, 50);
     scene->addChild(s);
@@ -276,6 +283,42 @@ TEST_F(RenderTest, ShowAllLetterboxesTheDesignArea) {
     EXPECT_COLOR_NEAR(f.at(20, 95), kBlack);
     EXPECT_COLOR_NEAR(f.at(60, 95), kGreen);
     EXPECT_EQ(wide->pixelToDesign(Vec2(100, 50)), Vec2(50, 50));
+    director->setRenderer(renderer.get());
+}
+
+TEST_F(RenderTest, WindowSizeComesFromTheScaleOrIsGivenAndLetterboxes) {
+    // SDL's dummy video driver stands in for a display.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    WindowOptions byScale;
+    byScale.scale = 0.25f;
+    byScale.vsync = false;
+    auto window = createWindowRenderer(byScale);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->kind(), Renderer::Kind::Window);
+    EXPECT_EQ(window->getPixelSize(), Size(160, 284));
+    EXPECT_FLOAT_EQ(window->getScaleX(), 0.25f);
+    window.reset();
+
+    WindowOptions wide;
+    wide.width = 400;  // wider than the design's shape: bars left and right
+    wide.height = 284;
+    wide.vsync = false;
+    window = createWindowRenderer(wide);
+    ASSERT_NE(window, nullptr);
+    director->setRenderer(window.get());
+    EXPECT_EQ(window->getViewportPixels(), Rect(120, 0, 160, 284));
+    scene->setContentSize(Size(640, 1136));
+    scene->addChild(LayerColor::create(kRed, 640, 1136));
+    frames(1);
+    Frame f;
+    ASSERT_TRUE(f.read(*window));
+    ASSERT_EQ(f.w, 400);
+    EXPECT_COLOR_NEAR(f.at(60, 140), kBlack);
+    EXPECT_COLOR_NEAR(f.at(200, 140), kRed);
+    EXPECT_COLOR_NEAR(f.at(340, 140), kBlack);
+    // A click in the window lands on the design point under it.
+    EXPECT_EQ(window->pixelToDesign(Vec2(200, 142)), Vec2(320, 568));
     director->setRenderer(renderer.get());
 }
 
@@ -409,9 +452,8 @@ TEST_F(RenderTest, RenderTextureRefusesNamesOutsideTheWritableDirectory) {
     bool called = false;
     for (const char* bad : {"../escape.png", "/tmp/abs.png", "a/../../b.png", ""}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(rt->saveToFile(bad, Image::Format::PNG, true, [&](RenderTexture*, const std::string&) {
-            called = true;
-        }));
+        EXPECT_FALSE(rt->saveToFile(bad, Image::Format::PNG, true,
+                                    [&](RenderTexture*, const std::string&) { called = true; }));
     }
     BackgroundWorker::getInstance().waitIdle();
     frames(1);

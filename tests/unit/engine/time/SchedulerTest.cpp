@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/actions/ActionInstant.h"
 #include "engine/nodes/Node.h"
 #include "engine/time/Scheduler.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
@@ -185,6 +186,22 @@ TEST_F(SchedulerTest, DestroyedNodeLeavesNoTimersBehind) {
     t->removeFromParent();  // last reference: destroyed here
     EXPECT_EQ(director->getScheduler()->timerCount(), before - 1);
     frames(30);  // would crash if a timer still pointed at the node
+}
+
+TEST_F(SchedulerTest, AFrameRunsActionsThenUpdatesThenTimers) {
+    Ticker* t = Ticker::create();
+    scene->addChild(t);
+    std::vector<std::string> order;
+    t->schedule([&](float) { order.push_back("timer"); }, 0.f, "timer");
+    t->scheduleUpdateWithPriority(-1);  // updates of any priority come before timers
+    director->getScheduler()->scheduleUpdate(&order, 3, false,
+                                             [&](float) { order.push_back("late update"); });
+    t->runAction(engine::CallFunc::create([&] { order.push_back("action"); }));
+    director->getScheduler()->performFunctionInNextUpdate([&] { order.push_back("next-update work"); });
+    frames(1);
+    EXPECT_EQ(order, (std::vector<std::string>{"next-update work", "action", "late update", "timer"}));
+    EXPECT_EQ(t->updates, 1);
+    director->getScheduler()->unscheduleUpdate(&order);
 }
 
 }  // namespace

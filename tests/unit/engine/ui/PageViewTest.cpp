@@ -200,4 +200,15 @@ TEST_F(PageViewTest, InsideAScrollingScreenEachViewTakesItsOwnAxis) {
     EXPECT_EQ(clicks, 1);
 }
 
+TEST_F(PageViewTest, ACancelledDragSpringsBack) {
+    down(292, 90);
+    move(292 - ScrollView::kDragThreshold, 90);
+    move(100, 90);
+    touches()->cancelAllTouches();  // the app went to the background mid-swipe
+    frames(30);
+    EXPECT_EQ(pages->getCurrentPageIndex(), 0);
+    EXPECT_EQ(offsetX(), 0.f);
+    EXPECT_TRUE(turns.empty());
+}
+
 }  // namespace
