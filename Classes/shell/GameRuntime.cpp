@@ -8,6 +8,7 @@
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVNativeBridge.h"
+#include "Classes/shell/MVSounds.h"
 #include "Classes/store/MVAdFunc.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -216,6 +217,8 @@ void stopRuntime() {
     MVGameManager::destroyInstance();
     MVTutorialManager::destroyInstance();
     MVAdFunc::clearRequests();
+    // The next launch chooses and preloads its music afresh, as a new process would.
+    MVSounds::resetForNewRun();
     // Closed without a flush: what was not flushed is lost, as in a killed process.
     engine::Store::destroyInstance();
     rt.app.reset();

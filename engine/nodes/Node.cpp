@@ -236,12 +236,25 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
-    // Scale and rotate about the anchor, then put the anchor at the position.
-    Vec2 anchor = ignoreAnchorPointForPosition_ ? Vec2::ZERO : getAnchorPointInPoints();
-    AffineTransform t = AffineTransform::translation(-anchor.x, -anchor.y);
-    if (scaleX_ != 1.f || scaleY_ != 1.f) t = t.concat(AffineTransform::scale(scaleX_, scaleY_));
-    if (rotation_ != 0.f) t = t.concat(AffineTransform::rotation(rotation_));
-    return t.concat(AffineTransform::translation(position_.x, position_.y));
+    // Scale and rotate about the anchor, then put the anchor at the position; written out, since
+    // every node of every frame comes through here.
+    float ax = 0.f, ay = 0.f;
+    if (!ignoreAnchorPointForPosition_)
+        ax = anchorPoint_.x * contentSize_.width, ay = anchorPoint_.y * contentSize_.height;
+    float cs = 1.f, sn = 0.f;
+    if (rotation_ != 0.f) {
+        float r = -rotation_ * 3.14159265358979f / 180.f;  // clockwise degrees
+        cs = std::cos(r);
+        sn = std::sin(r);
+    }
+    AffineTransform t;
+    t.a = cs * scaleX_;
+    t.b = sn * scaleX_;
+    t.c = -sn * scaleY_;
+    t.d = cs * scaleY_;
+    t.tx = position_.x - (t.a * ax + t.c * ay);
+    t.ty = position_.y - (t.b * ax + t.d * ay);
+    return t;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {
