@@ -1,7 +1,8 @@
-// glimmora --asset-sheet PATH [FOLDER] [--lang ja|en|zh] [--assets DIR]
+// glimmora --asset-sheet PATH [FOLDER] [--deep] [--lang ja|en|zh] [--assets DIR]
 // Writes a contact sheet PNG of one folder of the asset pack (default "map/enemy": every
 // vegetable), each picture in a cell on a checkerboard with its file name and, where the file
 // stands for a vegetable, friend, field or skill, that thing's name from the text table.
+// --deep takes the pictures of the subfolders too; a folder holding only subfolders always does.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -90,7 +91,8 @@ TTF_Font* openFont(const std::string& file, int size) {
 }
 
 int usage() {
-    std::fprintf(stderr, "usage: glimmora --asset-sheet PATH [FOLDER] [--lang ja|en|zh] [--assets DIR]\n");
+    std::fprintf(stderr,
+                 "usage: glimmora --asset-sheet PATH [FOLDER] [--deep] [--lang ja|en|zh] [--assets DIR]\n");
     return 2;
 }
 
@@ -99,9 +101,14 @@ int usage() {
 int runAssetSheet(int argc, char** argv) {
     std::vector<std::string> positional;
     std::string lang = "en", root = packRoot();
+    bool deep = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--asset-sheet") continue;
+        if (a == "--deep") {
+            deep = true;
+            continue;
+        }
         if ((a == "--lang" || a == "--assets") && i + 1 < argc) {
             (a == "--lang" ? lang : root) = argv[++i];
         } else if (a.rfind("--", 0) == 0) {
@@ -124,27 +131,29 @@ int runAssetSheet(int argc, char** argv) {
     // The pictures of the folder; when it holds only subfolders (e.g. "enemy"), their pictures.
     std::error_code ec;
     fs::path dir = fs::path(root) / folder;
-    if (folder.find("..") != std::string::npos || !fs::is_directory(dir, ec)) {
+    // Only folders inside the pack: no way out of it through ".." or an absolute path.
+    if (folder.find("..") != std::string::npos || fs::path(folder).is_absolute() ||
+        !fs::is_directory(dir, ec)) {
         std::fprintf(stderr, "glimmora: %s is not a folder of the pack in %s\n", folder.c_str(),
                      root.c_str());
         return 1;
     }
     std::vector<std::string> files;
-    auto collect = [&](bool deep) {
+    auto collect = [&](bool recursive) {
         auto add = [&](const fs::directory_entry& e) {
             std::string ext = e.path().extension().string();
             if (e.is_regular_file() && (ext == ".png" || ext == ".jpg"))
                 files.push_back(fs::relative(e.path(), root, ec).generic_string());
         };
-        if (deep)
+        if (recursive)
             for (const auto& e : fs::recursive_directory_iterator(dir, ec))
                 add(e);
         else
             for (const auto& e : fs::directory_iterator(dir, ec))
                 add(e);
     };
-    collect(false);
-    if (files.empty()) collect(true);
+    collect(deep);
+    if (files.empty() && !deep) collect(true);
     if (files.empty()) {
         std::fprintf(stderr, "glimmora: no pictures in %s\n", dir.string().c_str());
         return 1;

@@ -446,7 +446,12 @@ int runEngineDemo(int argc, char** argv) {
 
     int status = 0;
     if (options.headless) {
-        director->stepFrames(options.frames, 1.f / 60.f);
+        // Half way, a tap on the button, so the picture shows it was pressed and counted.
+        int first = options.frames / 2;
+        director->stepFrames(first, 1.f / 60.f);
+        for (InputEvent::Type type : {InputEvent::Type::TouchBegan, InputEvent::Type::TouchEnded})
+            director->dispatchInputEvent(InputEvent{type, 0, Vec2(470, 250)});
+        director->stepFrames(options.frames - first, 1.f / 60.f);
         if (!options.screenshot.empty()) {
             if (renderer->saveScreenshot(options.screenshot)) {
                 std::printf("%s\n", options.screenshot.c_str());

@@ -134,7 +134,8 @@ int runGame(int argc, char** argv) {
     args.runtime.dataDir = engine::dataDirectory();
     if (!args.runtime.headless && !hasScreen()) {
         std::fprintf(stderr, "glimmora: no display to open a window on; run with --headless\n");
-        return 1;
+        // A script's exit code 1 means a failed expect; a game that cannot start is a command failure.
+        return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
     }
     if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
     // Like the phone's host, the desktop announces the system language unless told otherwise.

@@ -4,6 +4,7 @@
 // SDL_RenderGeometryRaw), and the same quads drawn directly with SDL_RenderGeometry from a plain
 // array of sprite states on a second software renderer of the same size. Heap allocations of our
 // update and render are counted in steady state through the global operator new below.
+// ENGINE_BENCH_FRAMES=N runs N frames instead of 600 (quick checks while profiling).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -96,7 +97,7 @@ using Clock = std::chrono::steady_clock;
 using namespace engine;
 
 constexpr int kSprites = 2000;
-const int kFrames = std::getenv("ENGINE_BENCH_FRAMES") ? std::atoi(std::getenv("ENGINE_BENCH_FRAMES")) : 600;
+const int kFrames = std::max(kWarmup + 1, std::getenv("ENGINE_BENCH_FRAMES") ? std::atoi(std::getenv("ENGINE_BENCH_FRAMES")) : 600);
 constexpr int kWarmup = 60;  // frames before steady state (first uploads, buffers growing)
 constexpr int kWidth = 640, kHeight = 1136;
 constexpr int kSheet = 128, kCell = 32;  // a 4 × 4 sprite sheet of 32-point pictures

@@ -155,7 +155,7 @@ void ActionManager::update(float dt) {
     const size_t count = elements_.size();
     for (size_t i = 0; i < count; ++i) {
         Element* e = elements_[i].get();
-        if (!e->target || paused_.count(e->target)) continue;
+        if (!e->target || (!paused_.empty() && paused_.count(e->target))) continue;
         Node* target = e->target;
         // Keep the node alive while its actions step: a callback may remove it from its parent.
         target->retain();
@@ -163,9 +163,8 @@ void ActionManager::update(float dt) {
         std::vector<RefPtr<Action>>& actions = stepping_;
         actions.assign(e->actions.begin(), e->actions.end());
         for (auto& action : actions) {
-            if (!e->target || paused_.count(target)) break;
-            // Skip actions removed by an earlier callback of this frame.
-            if (std::find(e->actions.begin(), e->actions.end(), action) == e->actions.end()) continue;
+            if (!e->target || (!paused_.empty() && paused_.count(target))) break;
+            // An action removed by an earlier callback of this frame has been stopped (no target).
             if (action->getTarget() != target) continue;
             action->step(dt);
             if (action->getTarget() == target && action->isDone()) {

@@ -120,11 +120,27 @@ void Director::dispatchInputEvent(const InputEvent& e) {
             touches->touchCancelled(e.touchId, e.designPoint);
             break;
         case InputEvent::Type::EnterBackground:
+            // Minimised or hidden: from now on only the window's return brings the game back.
+            backgroundForFocus_ = false;
             touches->cancelAllTouches();
             Application::getInstance()->enterBackground();
             break;
         case InputEvent::Type::EnterForeground:
+            backgroundForFocus_ = false;
+            unfocusedTime_ = 0.f;
             Application::getInstance()->enterForeground();
+            break;
+        case InputEvent::Type::FocusLost:
+            if (!unfocused_) unfocusedTime_ = 0.f;
+            unfocused_ = true;
+            break;
+        case InputEvent::Type::FocusGained:
+            unfocused_ = false;
+            unfocusedTime_ = 0.f;
+            if (backgroundForFocus_) {
+                backgroundForFocus_ = false;
+                Application::getInstance()->enterForeground();
+            }
             break;
         case InputEvent::Type::Quit:
             end();
@@ -143,6 +159,15 @@ void Director::handleInput() {
         dispatchInputEvent(e);
 }
 
+void Director::checkUnfocusedTime(float dt) {
+    if (!unfocused_ || animationStopped_ || Application::getInstance()->isInBackground()) return;
+    unfocusedTime_ += dt;
+    if (unfocusedTime_ < kUnfocusedBackgroundSeconds) return;
+    backgroundForFocus_ = true;
+    TouchDispatcher::getInstance()->cancelAllTouches();
+    Application::getInstance()->enterBackground();
+}
+
 void Director::drawScene() {
     if (renderer_) renderer_->beginFrame(clearColor_);
     if (runningScene_) runningScene_->visit(renderer_, AffineTransform::IDENTITY);
@@ -154,6 +179,7 @@ void Director::frame(float dt) {
     deltaTime_ = dt;
     MainThreadQueue::getInstance().runPending();
     handleInput();
+    checkUnfocusedTime(dt);
     if (animationStopped_) {
         // The input step sent the app to the background: the rest of this frame is skipped.
         AutoreleasePool::current().clear();
@@ -301,6 +327,9 @@ void Director::reset() {
     animationStopped_ = false;
     quitRequested_ = false;
     nextDeltaTimeZero_ = true;
+    unfocused_ = false;
+    unfocusedTime_ = 0.f;
+    backgroundForFocus_ = false;
     totalFrames_ = 0;
     totalTime_ = 0;
     deltaTime_ = 0.f;

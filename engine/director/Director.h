@@ -60,6 +60,9 @@ class Director {
     void stopAnimation();
     void startAnimation();
     bool isAnimationStopped() const { return animationStopped_; }
+    // A desktop window that stays unfocused this long (in frame time) counts as gone to the
+    // background, as a phone app does when the player turns to another one; the focus back returns.
+    static constexpr float kUnfocusedBackgroundSeconds = 30.f;
     // Stops the scheduler and actions but keeps drawing.
     void pause();
     void resume();
@@ -102,6 +105,7 @@ class Director {
     ~Director();
     void frame(float dt);
     void handleInput();
+    void checkUnfocusedTime(float dt);
     void applySceneChange();
     void drawScene();
 
@@ -124,6 +128,9 @@ class Director {
     bool nextDeltaTimeZero_ = true;
     bool quitRequested_ = false;
     bool inFrame_ = false;
+    bool unfocused_ = false;
+    float unfocusedTime_ = 0.f;
+    bool backgroundForFocus_ = false;  // the background was entered because of the lost focus
     float deltaTime_ = 0.f;
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;

@@ -199,6 +199,8 @@ Label::~Label() = default;
 bool Label::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setCascadeColorEnabled(false);
+    setCascadeOpacityEnabled(false);
     return true;
 }
 
@@ -383,14 +385,18 @@ void Label::relayout() {
 
 void Label::renderText() {
     textureDirty_ = false;
-    int w = int(std::ceil(contentSize_.width)), h = int(std::ceil(contentSize_.height));
-    TTF_Font* font = FontCache::get().font(face_, config_.fontSize, 0);
+    // Layout is in points; the pixels are made at the output's density so text stays sharp in a
+    // large window. Glyphs go to their point positions times the density, so nothing drifts.
+    const float k = textureScale_;
+    int w = int(std::ceil(contentSize_.width * k)), h = int(std::ceil(contentSize_.height * k));
+    TTF_Font* font = FontCache::get().font(face_, config_.fontSize * k, 0);
     if (!font || text_.empty() || w <= 0 || h <= 0 || w > 8192 || h > 8192) {
         texture_.reset();
         return;
     }
+    const int outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(float(outlineWidth_) * k))) : 0;
     TTF_Font* outlineFont =
-        outlineWidth_ > 0 ? FontCache::get().font(face_, config_.fontSize, outlineWidth_) : nullptr;
+        outlinePx > 0 ? FontCache::get().font(face_, config_.fontSize * k, outlinePx) : nullptr;
     Image canvas;
     if (!canvas.initWithRGBA(nullptr, w, h)) return;
     SDL_Surface* dst = canvas.getSurface();
@@ -398,7 +404,7 @@ void Label::renderText() {
     float pad = float(outlineWidth_);
     float lineH = getLineHeight();
     float textH = float(lines_.size() - 1) * lineH + fontHeight_;
-    float innerH = float(h) - 2.f * pad, innerW = float(w) - 2.f * pad;
+    float innerH = contentSize_.height - 2.f * pad, innerW = contentSize_.width - 2.f * pad;
     float top = pad;
     if (vAlign_ == TextVAlignment::CENTER) top += std::floor((innerH - textH) * 0.5f);
     if (vAlign_ == TextVAlignment::BOTTOM) top += innerH - textH;
@@ -413,7 +419,7 @@ void Label::renderText() {
             float left = pad;
             if (hAlign_ == TextHAlignment::CENTER) left += std::floor((innerW - line.width) * 0.5f);
             if (hAlign_ == TextHAlignment::RIGHT) left += innerW - line.width;
-            float lineTop = top + float(li) * lineH;
+            float lineTop = (top + float(li) * lineH) * k;
             for (const Glyph& g : line.glyphs) {
                 if (isSpace(g.codepoint)) continue;
                 SDL_Surface* gs = TTF_RenderGlyph32_Blended(f, g.codepoint, white);
@@ -421,9 +427,9 @@ void Label::renderText() {
                 int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
                 TTF_GlyphMetrics32(font, g.codepoint, &minx, &maxx, &miny, &maxy, &adv);
                 // A glyph reaching left of its pen position is rendered shifted; undo it.
-                float x = left + g.x + float(std::min(0, minx));
+                float x = (left + g.x) * k + float(std::min(0, minx));
                 float y = lineTop;
-                if (pass == 0) x -= pad, y -= pad;
+                if (pass == 0) x -= float(outlinePx), y -= float(outlinePx);
                 compositeGlyph(dst, gs, int(std::lround(x)), int(std::lround(y)), color);
                 SDL_FreeSurface(gs);
             }
@@ -446,10 +452,21 @@ void Label::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
     if (!renderer) return;
     uint8_t alpha = getDisplayedOpacity();
     if (alpha == 0 || text_.empty()) return;
+    setTextureScale(renderer->getScaleX());
     Texture2D* tex = getTexture();
     if (!tex) return;
     Rect src(0.f, 0.f, float(tex->getPixelsWide()), float(tex->getPixelsHigh()));
-    renderer->drawQuad(tex, src, src, nodeToWorld, Color4B(getDisplayedColor(), alpha));
+    Rect dst(0.f, 0.f, src.size.width / textureScale_, src.size.height / textureScale_);
+    renderer->drawQuad(tex, src, dst, nodeToWorld, Color4B(getDisplayedColor(), alpha));
+}
+
+void Label::setTextureScale(float pixelsPerPoint) {
+    // Quarter steps from 1 to 4: small windows keep one pixel a point, and a window being resized
+    // does not re-make every text on every step.
+    float k = std::clamp(std::ceil(pixelsPerPoint * 4.f - 0.01f) / 4.f, 1.f, 4.f);
+    if (k == textureScale_) return;
+    textureScale_ = k;
+    textureDirty_ = true;
 }
 
 }  // namespace engine

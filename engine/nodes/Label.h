@@ -92,6 +92,9 @@ class Label : public Node {
     Texture2D* getTexture();
     // Times the text texture was re-made (tests check it is cached).
     uint64_t getRenderCount() const { return renderCount_; }
+    // Pixels of the texture per point (set when drawn: the output's density, 1 to 4).
+    void setTextureScale(float pixelsPerPoint);
+    float getTextureScale() const { return textureScale_; }
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
@@ -129,6 +132,7 @@ class Label : public Node {
     float fontHeight_ = 0.f;
     float fontLineSkip_ = 0.f;
     bool textureDirty_ = true;
+    float textureScale_ = 1.f;
     RefPtr<Texture2D> texture_;
     uint64_t renderCount_ = 0;
 };

@@ -25,8 +25,7 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
     setColor(Color3B(color.r, color.g, color.b));
     setOpacity(color.a);
     setContentSize(Size(width, height));
-    // The colour is the layer's fill, not a tint: a dimmer at opacity 200 must not dim or blacken
-    // the panel placed on it.
+    // The colour is the layer's fill, not a tint for what it holds.
     setCascadeColorEnabled(false);
     setCascadeOpacityEnabled(false);
     return true;

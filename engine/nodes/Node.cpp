@@ -379,6 +379,9 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
         c->retain();
         held.push_back(c);
     }
+    // A node without a global z of its own draws at its parent's, so children stay with their panel.
+    const float outerZ = renderer ? renderer->getInheritedGlobalZ() : 0.f;
+    if (renderer) renderer->setInheritedGlobalZ(globalZOrder_ != 0.f ? globalZOrder_ : outerZ);
     size_t i = 0;
     for (; i < count && held[base + i]->localZOrder_ < 0; ++i)
         held[base + i]->visit(renderer, world);
@@ -392,6 +395,7 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     for (size_t k = 0; k < count; ++k)
         held[base + k]->release();
     held.resize(base);
+    if (renderer) renderer->setInheritedGlobalZ(outerZ);
 }
 
 void Node::draw(Renderer*, const AffineTransform&) {}

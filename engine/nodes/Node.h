@@ -69,7 +69,8 @@ class Node : public Ref {
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZOrder_; }
     void reorderChild(Node* child, int localZOrder);
-    // Global z decides drawing across the whole scene (renderer sorts by it, stable); 0 by default.
+    // Global z decides drawing across the whole scene (renderer sorts by it, stable). 0, the
+    // default, means "as the parent": children of a panel at 201 draw at 201, after the panel.
     void setGlobalZOrder(float z) { globalZOrder_ = z; }
     float getGlobalZOrder() const { return globalZOrder_; }
     // Order in which the node was drawn in the last visit (0 before its first visit).
@@ -133,8 +134,9 @@ class Node : public Ref {
     virtual void setColor(const Color3B& color);
     const Color3B& getColor() const { return color_; }
     Color3B getDisplayedColor() const;
-    // Both on by default: fading or tinting a node fades or tints what it holds (colour layers
-    // turn both off: their colour is a fill).
+    // Both on by default for plain nodes (and widgets): fading or tinting a group fades or tints
+    // what it holds. Pictures (sprites, nine-slices, labels, colour layers) turn both off: their
+    // tint and opacity are their own, so a dimmer does not dim the panel placed on it.
     void setCascadeOpacityEnabled(bool on) { cascadeOpacity_ = on; }
     bool isCascadeOpacityEnabled() const { return cascadeOpacity_; }
     void setCascadeColorEnabled(bool on) { cascadeColor_ = on; }

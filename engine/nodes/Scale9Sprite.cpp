@@ -59,6 +59,9 @@ Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, c
 bool Scale9Sprite::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    // Like sprites, a panel's tint and opacity stay its own.
+    setCascadeColorEnabled(false);
+    setCascadeOpacityEnabled(false);
     return true;
 }
 

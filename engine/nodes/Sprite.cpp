@@ -63,6 +63,10 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
 bool Sprite::init() {
     if (!Node::init()) return false;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    // A picture's tint and opacity are its own: a popup's black half-transparent dimmer must not
+    // darken the panel placed on it.
+    setCascadeColorEnabled(false);
+    setCascadeOpacityEnabled(false);
     return true;
 }
 

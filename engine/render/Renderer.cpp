@@ -39,6 +39,7 @@ void Renderer::beginFrame(const Color4B& clear) {
     commands_.clear();
     vertices_.clear();
     globalZ_ = 0.f;
+    inheritedZ_ = 0.f;
     clearFrame(clear);
 }
 
@@ -115,15 +116,16 @@ void Renderer::pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex&
     vertices_.push_back(b);
     vertices_.push_back(c);
     size_t floor = targetStack_.empty() ? 0 : targetStack_.back().firstCommand;
+    const float z = getEffectiveGlobalZ();
     // Runs of draws with one texture at one z become one command (one backend call).
     if (commands_.size() > floor) {
         Command& last = commands_.back();
-        if (last.texture == tex && last.globalZ == globalZ_ && last.firstVertex + last.vertexCount == first) {
+        if (last.texture == tex && last.globalZ == z && last.firstVertex + last.vertexCount == first) {
             last.vertexCount += 3;
             return;
         }
     }
-    commands_.push_back(Command{globalZ_, tex, first, 3});
+    commands_.push_back(Command{z, tex, first, 3});
 }
 
 void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& localRect,

@@ -31,6 +31,9 @@ struct InputEvent {
         TouchCancelled,
         EnterBackground,
         EnterForeground,
+        // The window lost or regained the keyboard focus while staying on screen.
+        FocusLost,
+        FocusGained,
         Quit
     };
     Type type = Type::TouchBegan;
@@ -78,9 +81,14 @@ class Renderer {
     Vec2 pixelToDesign(const Vec2& p) const;
 
     // --- drawing (queued) ---
-    // Global z of the draws that follow.
+    // Global z of the draws that follow; 0 means "as the enclosing node", the inherited z that node
+    // visits set, so a panel's children draw with the panel (and above it) wherever it sorts.
     virtual void setGlobalZ(float z) { globalZ_ = z; }
     float getGlobalZ() const { return globalZ_; }
+    void setInheritedGlobalZ(float z) { inheritedZ_ = z; }
+    float getInheritedGlobalZ() const { return inheritedZ_; }
+    // The z the next draw sorts by.
+    float getEffectiveGlobalZ() const { return globalZ_ != 0.f ? globalZ_ : inheritedZ_; }
     // A quad: `localRect` in node space, mapped by `world` (node to world, design points), textured
     // with `texRectPixels` of `tex` (nullptr = solid colour). `rotated` means the source rectangle is
     // stored turned 90° clockwise in the texture (sprite-sheet packing).
@@ -170,6 +178,7 @@ class Renderer {
     Rect viewport_{0.f, 0.f, 640.f, 1136.f};
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float globalZ_ = 0.f;
+    float inheritedZ_ = 0.f;
     uint64_t frameCount_ = 0;
     size_t lastDrawCalls_ = 0;
     size_t lastQuads_ = 0;

@@ -298,6 +298,10 @@ class SdlRenderer final : public Renderer {
                     mouseDown_ = false;
                     out.push_back({InputEvent::Type::TouchCancelled, 0, {}});
                 }
+                out.push_back({InputEvent::Type::FocusLost, 0, {}});
+                break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                out.push_back({InputEvent::Type::FocusGained, 0, {}});
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED: {
                 int pw = 0, ph = 0;

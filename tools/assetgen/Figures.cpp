@@ -104,8 +104,6 @@ const VegLook kVeg[55] = {
     {Veg::Seaweed, "#6a5a30", "#4a3a20", Stripes},      // kombu
 };
 
-const Rgb kInk{0.25, 0.11, 0.10};
-
 void outline(cairo_t* cr, Rgb fill, double lw) {
     fillStroke(cr, fill, darker(fill, 0.45), lw);
 }
@@ -693,7 +691,6 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
         }
     }
     face(cr, faceX, faceY, faceR, mood);
-    (void)kInk;
     cairo_restore(cr);
 }
 

@@ -66,6 +66,9 @@ void paintButton(cairo_t* cr, const AssetEntry& e, double w, double h) {
     if (!text.empty())
         words(cr, text, w / 2, h * 0.45, h * 0.42, Rgb{1, 1, 1}, e.param("lang", "_en"), w * 0.85, 2.5,
               darker(c, 0.5));
+    // an icon in the right third, leaving the left for the caption the game writes on the button
+    std::string icon = e.param("icon");
+    if (!icon.empty()) drawIcon(cr, icon, w * 0.82, h * 0.44, h * 0.62, hex("#ffd23a"));
 }
 
 void paintBar(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -314,9 +317,10 @@ void paintCard(cairo_t* cr, const AssetEntry& e, double w, double h) {
 void paintWord(cairo_t* cr, const AssetEntry& e, double w, double h) {
     Rgb c = colorOf(e, "#8a5a3c");
     std::string lang = e.param("lang", "_en");
-    if (e.path.find("img02") != std::string::npos) {  // the settings picture: a gear beside the word
-        drawIcon(cr, "gear", h * 0.5, h / 2, h * 0.9, hex("#a8a4a0"));
-        words(cr, wordsOf(e), w / 2 + h * 0.35, h / 2, h * 0.45, c, lang, w - h * 1.2, 3);
+    if (e.path.find("img02") != std::string::npos) {  // the settings picture: a gear between music notes
+        drawIcon(cr, "gear", w / 2, h / 2, h * 0.9, hex("#a8a4a0"));
+        words(cr, "♪", w / 2 - h * 1.1, h * 0.45, h * 0.6, c, "_en", 0, 2);
+        words(cr, "♫", w / 2 + h * 1.1, h * 0.55, h * 0.6, c, "_en", 0, 2);
         return;
     }
     words(cr, wordsOf(e), w / 2, h / 2, h * 0.6, c, lang, w * 0.92, std::max(2.0, h * 0.05));
@@ -648,8 +652,8 @@ void paintSkill(cairo_t* cr, const AssetEntry& e, double w, double h) {
         // the skill's picture in its popup: the effect over a small scene
         roundRect(cr, 3, 3, w - 6, h - 6, 18);
         fillStroke(cr, hsv(260 + skill * 18, 0.35, 0.95), hex("#6a4aa0"), 4);
-        drawPair(cr, 0, w * 0.3, h * 0.58, h * 0.62, Pose::Pull, 0);
-        drawVegetable(cr, skill * 9 % 55, w * 0.75, h * 0.58, h * 0.55, Mood::Sleepy);
+        drawPair(cr, 0, w * 0.68, h * 0.58, h * 0.62, Pose::Pull, 0);
+        drawVegetable(cr, skill * 9 % 55, w * 0.25, h * 0.58, h * 0.55, Mood::Sleepy);
         drawIcon(cr, std::string("skill") + char('0' + skill), w * 0.5, h * 0.25, h * 0.35,
                  hsv(40 + skill * 50, 0.8, 0.95));
         return;
@@ -770,8 +774,9 @@ void paintStory(cairo_t* cr, const AssetEntry& e, double w, double h) {
             drawFriend(cr, 1 + static_cast<int>(unit(seed) * 29), w * 0.72, h * 0.7, s * 0.5, Pose::Walk, 0);
             break;
         case 1:
-            drawPair(cr, picture % 5, w * 0.3, h * 0.62, s, Pose::Pull, 0);
-            drawVegetable(cr, static_cast<int>(unit(seed) * 55), w * 0.72, h * 0.6, s * 1.1,
+            drawPair(cr, picture % 5, w * 0.66, h * 0.62, s, Pose::Pull,
+                     0);  // pulling away from the vegetable
+            drawVegetable(cr, static_cast<int>(unit(seed) * 55), w * 0.26, h * 0.6, s * 1.1,
                           Mood::Determined);
             break;
         case 2:
@@ -867,9 +872,20 @@ void paintWallpaper(cairo_t* cr, const AssetEntry& e, double w, double h) {
     int field = e.intParam("field");
     // Scenery in the upper part so its ground runs through the square the draw shows; the rest is ground.
     cairo_rectangle(cr, 0, 780, w, h - 780);
-    setColor(cr, darker(fieldGroundColor(field), 0.15));
+    setColor(cr, fieldGroundColor(field));
     cairo_fill(cr);
     drawFieldScene(cr, field, w, 830);
+    unsigned seed = 700u + static_cast<unsigned>(field);
+    for (int i = 0; i < 40; ++i) {  // pebbles and little flowers over the lower ground
+        double x = unit(seed) * w, y = 840 + unit(seed) * (h - 860);
+        if (i % 3 == 0) {
+            drawIcon(cr, "star", x, y, 18, hsv(unit(seed) * 360, 0.35, 1.0));
+        } else {
+            ellipse(cr, x, y, 6 + unit(seed) * 8, 3 + unit(seed) * 3);
+            setColor(cr, darker(fieldGroundColor(field), 0.3));
+            cairo_fill(cr);
+        }
+    }
     // The daily draw shows the square (0, (h − w)/2 − 128, w, w): keep the pair and a vegetable in it.
     double top = (h - w) / 2 - 128;
     drawVegetable(cr, (field * 3 + 1) % 55, w * 0.28, top + w * 0.62, w * 0.34, Mood::Happy);

@@ -29,6 +29,7 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/MainThreadQueue.h"
@@ -121,6 +122,23 @@ class Lifecycle : public testing::Test {
     fs::path dir_;
     glimmora::RuntimeOptions options_;
     std::shared_ptr<RecordingHost> host_;
+};
+
+// Stands in for the desktop window: each frame's poll hands out the window events queued by the test.
+class WindowEvents : public engine::Renderer {
+  public:
+    Kind kind() const override { return Kind::Null; }
+    void pollEvents(std::vector<engine::InputEvent>& out) override {
+        out.insert(out.end(), queued.begin(), queued.end());
+        queued.clear();
+    }
+    void send(engine::InputEvent::Type type) { queued.push_back({type, 0, {}}); }
+    std::vector<engine::InputEvent> queued;
+
+  protected:
+    void submit(const Command*, size_t, const Vertex*) override {}
+    void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
+    void clearFrame(const engine::Color4B&) override {}
 };
 
 // Counts the welcome-back requests the model raises.
@@ -388,4 +406,59 @@ TEST_F(Lifecycle, LaunchAsksForTheServerDocumentsOnlyWhenTodaysAreMissing) {
     EXPECT_FALSE(MVServerSettingUtil::needFetch(0));
     EXPECT_TRUE(MVServerSettingUtil::needFetch(1));
     EXPECT_FALSE(MVServerSettingUtil::needFetch(7));  // no such document
+}
+
+TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
+    hireFriendInSave();
+    start();
+    frames(1);
+    auto* director = engine::Director::getInstance();
+    engine::Renderer* device = director->getRenderer();
+    WindowEvents window;
+    director->setRenderer(&window);
+    auto* app = engine::Application::getInstance();
+    PopupCounter popups;
+    using Type = engine::InputEvent::Type;
+    const int limitFrames = static_cast<int>(engine::Director::kUnfocusedBackgroundSeconds * 60.f);
+
+    // A glance at another window is not leaving the game.
+    window.send(Type::FocusLost);
+    frames(limitFrames - 60);
+    window.send(Type::FocusGained);
+    frames(1);
+    EXPECT_FALSE(app->isInBackground());
+    window.send(Type::FocusLost);
+    frames(limitFrames - 60);
+    EXPECT_FALSE(app->isInBackground()) << "the wait starts again at each loss of focus";
+
+    // Left alone long enough: the whole background sequence runs.
+    frames(61);
+    EXPECT_TRUE(app->isInBackground());
+    EXPECT_TRUE(director->isAnimationStopped());
+    EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"),
+              std::to_string(engine::Clock::now()));
+    EXPECT_EQ(host_->count("event status_open_stage"), 1u);
+
+    // Clicking the window again is coming back: the time away is paid on the next pass.
+    engine::Clock::advance(3600);
+    window.send(Type::FocusGained);
+    frames(1);
+    EXPECT_FALSE(app->isInBackground());
+    frames(1);
+    EXPECT_EQ(popups.count, 1);
+
+    // Minimised after going away unfocused: only restoring the window brings the game back.
+    window.send(Type::FocusLost);
+    frames(limitFrames + 1);
+    ASSERT_TRUE(app->isInBackground());
+    window.send(Type::EnterBackground);
+    frames(1);
+    window.send(Type::FocusGained);
+    frames(1);
+    EXPECT_TRUE(app->isInBackground());
+    window.send(Type::EnterForeground);
+    frames(1);
+    EXPECT_FALSE(app->isInBackground());
+
+    director->setRenderer(device);
 }

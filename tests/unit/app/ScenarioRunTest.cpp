@@ -39,8 +39,8 @@ class ScenarioRun : public testing::Test {
     Played play(const std::string& script, bool viaStdin = false, std::vector<std::string> extra = {}) {
         const fs::path file = dir_ / "script.scn";
         std::ofstream(file, std::ios::binary) << script;
-        std::vector<std::string> args = {GLIMMORA_BINARY,         "--headless", "--lang", "en", "--data",
-                                         (dir_ / "data").string()};
+        std::vector<std::string> args = {GLIMMORA_BINARY, "--lang", "en", "--data", (dir_ / "data").string()};
+        if (headless_) args.insert(args.begin() + 1, "--headless");
         args.insert(args.end(), extra.begin(), extra.end());
         args.push_back("--script");
         args.push_back(viaStdin ? "-" : file.string());
@@ -55,6 +55,12 @@ class ScenarioRun : public testing::Test {
             dup2(e, 2);
             if (chdir(dir_.c_str()) != 0) _exit(126);
             setenv("TZ", "UTC", 1);
+            if (!headless_) {
+                // A machine without a screen, whatever this one has.
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                setenv("SDL_VIDEODRIVER", "dummy", 1);
+            }
             std::vector<char*> argv;
             for (auto& a : args)
                 argv.push_back(a.data());
@@ -72,6 +78,7 @@ class ScenarioRun : public testing::Test {
     }
 
     fs::path dir_;
+    bool headless_ = true;
 };
 
 }  // namespace
@@ -161,4 +168,12 @@ TEST_F(ScenarioRun, TextsThatAreNotUtf8AreDumpedReplacedInsteadOfStoppingTheRun)
     EXPECT_NE(r.err.find("actual:   \"ab\xef\xbf\xbd\xef\xbf\xbd\""), std::string::npos) << r.err;
     auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
     EXPECT_EQ(dump["store"]["damaged_text"], "ab\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+TEST_F(ScenarioRun, AScriptAskingForAWindowWithoutADisplayIsACommandFailure) {
+    headless_ = false;
+    Played r = play("frames 1\ndump state.json\n");
+    EXPECT_EQ(r.code, 3) << "1 would read as a failed expect";
+    EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "state.json"));
 }

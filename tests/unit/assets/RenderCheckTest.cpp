@@ -52,6 +52,10 @@ TEST_F(GeneratedPictures, LoadThroughTheTextureCacheAtTheirLayoutSizes) {
     } cases[] = {
         {"ui/popup/bg.png", 600, 300},         // the nine-slice source rectangle (0, 0, 600, 300)
         {"ui/reboss/btn.png", 162, 47},        // the tutorial's hole around it is 162 × 47
+        {"ui/gauge/frame.png", 395, 27},       // the reboss button hangs from its right end, x 455
+        {"ui/status/bg.png", 164, 46},         // the tutorial's hole around the seed panel
+        {"ui/magical/btn.png", 90, 90},        // the first skill button's hole starts at x 20
+        {"ui/btn/red.png", 200, 94},           // a menu card's level-up button, under its attack row
         {"ui/stage/07.png", 432, 60},          // the mini map spaces field pictures 432 apart
         {"bg/03/floor_scroll.png", 640, 336},  // placed at game height − 336
         {"lot/wallpaper/04.png", 640, 1136},   // the draw cuts a square 128 above its middle

@@ -9,6 +9,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVSounds.h"
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
@@ -36,6 +37,8 @@ class ModelTest : public testing::Test {
         engine::Clock::setTimeZone("UTC");
         engine::Clock::setNow(kNoon);
         engine::Random::seed(12345);
+        // A sound played by an earlier test in this process must not hold back the same one here.
+        MVSounds::resetForNewRun();
         resetEverything();
     }
 

@@ -105,6 +105,14 @@ TEST_F(Shop, InJapaneseEveryMarkIsReplaced) {
     const auto item = gm()->getGoldShopData(9);
     EXPECT_EQ(item.title.find("◯"), std::string::npos);
     EXPECT_EQ(gm()->getGoldShopData(13).label.find("◯"), std::string::npos);
+    // The English wait-cut texts carry no number, so the step shown is checked here: skill 2 at
+    // level 3 offers the 40 % that the next purchase reaches.
+    store().setString("ud_mv_wait_time_scale", "0,0,3,0,0,0");
+    store().flush();
+    restart();
+    EXPECT_EQ(gm()->getGoldShopData(12).title, withMark(250, 40));
+    EXPECT_NE(gm()->getGoldShopData(12).title.find("40%"), std::string::npos);
+    EXPECT_NE(gm()->getGoldShopData(12).label.find("40%"), std::string::npos);
     MVUtil::setLang(eMVLanguageEnglish);
 }
 

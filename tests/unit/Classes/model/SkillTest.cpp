@@ -104,16 +104,27 @@ TEST_F(Skill, AwakeningRunsThenRecovers) {
 }
 
 TEST_F(Skill, RecoveryFollowsTheWaitCutLevel) {
-    const std::pair<int, double> cases[] = {{0, 600}, {1, 600 * static_cast<double>(0.9f)}, {5, 300}};
-    for (const auto& [level, recovery] : cases) {
-        SCOPED_TRACE(level);
+    // The saved wait is whole seconds, truncated: 539.99999 s is stored as 539, both while the
+    // activation runs (the recovery to come) and once the recovery has begun.
+    const struct {
+        int level;
+        double recovery;
+        const char* saved;
+    } cases[] = {{0, 600, "600,0,0,0,0,0"},
+                 {1, 600 * static_cast<double>(0.9f), "539,0,0,0,0,0"},
+                 {5, 300, "300,0,0,0,0,0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
         resetEverything();
-        store().setString("ud_mv_wait_time_scale", std::to_string(level) + ",0,0,0,0,0");
+        store().setString("ud_mv_wait_time_scale", std::to_string(c.level) + ",0,0,0,0,0");
         store().flush();
         learn(0);
         gm()->startSkill(0, false);
+        gm()->saveSkillTime();
+        EXPECT_EQ(store().getString("ud_mv_skill_wait_time", ""), c.saved);
         finishActivation(0);
-        EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, recovery);
+        EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, c.recovery);
+        EXPECT_EQ(store().getString("ud_mv_skill_wait_time", ""), c.saved);
     }
     EXPECT_NEAR(600 * static_cast<double>(0.9f), 539.99999, 1e-4);
 }

@@ -181,6 +181,35 @@ TEST_F(ActionTimingTest, SpeedScalesTheTimeOfItsAction) {
     EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
 }
 
+TEST_F(ActionTimingTest, BlinkAlternatesAndGivesBackTheNodesVisibility) {
+    Node* n = addNode();
+    n->runAction(Blink::create(1.f, 2));
+    struct Step {
+        int frames;
+        bool visible;
+    };
+    // Each of the two blinks: hidden for its first half, shown for its second.
+    for (Step st : {Step{6, false}, Step{12, true}, Step{18, false}, Step{12, true}, Step{12, true}}) {
+        frames(st.frames);
+        EXPECT_EQ(n->isVisible(), st.visible) << director->getTotalFrames();
+    }
+    EXPECT_EQ(n->getNumberOfRunningActions(), 0u);
+
+    // Stopped while hidden, the node comes back as it was.
+    n->runAction(Blink::create(1.f, 2))->setTag(7);
+    frames(6);
+    ASSERT_FALSE(n->isVisible());
+    n->stopActionByTag(7);
+    EXPECT_TRUE(n->isVisible());
+    // A hidden node blinks and ends hidden.
+    n->setVisible(false);
+    n->runAction(Blink::create(0.5f, 1));
+    frames(20);
+    EXPECT_TRUE(n->isVisible());
+    frames(10);
+    EXPECT_FALSE(n->isVisible());
+}
+
 class AnimateTest : public ActionTimingTest {
   protected:
     SpriteFrame* frame(int w) {

@@ -2,6 +2,7 @@
 // is 100 × 100 points on 100 × 100 pixels, so a design point is one pixel (y flipped).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <thread>
@@ -139,21 +140,72 @@ TEST_F(RenderTest, OpacityAndColourCascadeIntoChildren) {
     EXPECT_COLOR_NEAR(at(f, 70, 50), kBlue);
 }
 
-TEST_F(RenderTest, ColourLayerNeitherTintsNorFadesWhatItHolds) {
-    // A popup's dimmer: black at opacity 200 over white, a red panel on it.
-    scene->addChild(LayerColor::create(kWhite, 100, 100));
-    LayerColor* dimmer = LayerColor::create(Color4B{0, 0, 0, 200}, 100, 100);
-    scene->addChild(dimmer);
-    LayerColor* panel = LayerColor::create(kRed, 40, 40);
-    panel->setPosition(30, 30);
-    dimmer->addChild(panel);
+TEST_F(RenderTest, PicturesNeitherTintNorFadeWhatTheyHold) {
+    // A popup's dimmer (black at opacity 200 over white) with a red panel on it: whatever the dimmer
+    // is, the panel shows red and opaque.
+    auto solid = [](Sprite* s) {
+        s->setTextureRect(Rect(0, 0, 100, 100));
+        return s;
+    };
+    RefPtr<Texture2D> white = texture("white.png", 6, 6, [](int, int) { return kWhite; });  // outlives frames
+    std::function<Node*()> dimmers[] = {
+        [] {
+            return LayerColor::create(Color4B{0, 0, 0, 255}, 100, 100);
+        },
+        [&] { return solid(Sprite::create()); },
+        [&] {
+            return Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(white.get()),
+                                                       Rect(2, 2, 2, 2));
+        },
+    };
+    for (auto& make : dimmers) {
+        scene->removeAllChildren();
+        scene->addChild(LayerColor::create(kWhite, 100, 100));
+        Node* dimmer = make();
+        ASSERT_NE(dimmer, nullptr);
+        dimmer->setContentSize(Size(100, 100));
+        dimmer->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        dimmer->setColor(Color3B::BLACK);
+        dimmer->setOpacity(200);
+        scene->addChild(dimmer);
+        LayerColor* panel = LayerColor::create(kRed, 40, 40);
+        panel->setPosition(30, 30);
+        dimmer->addChild(panel);
+        Frame f = drawFrame();
+        EXPECT_COLOR_NEAR(at(f, 50, 50), kRed);
+        EXPECT_COLOR_NEAR(at(f, 10, 10), (Color4B{55, 55, 55, 255}));
+        dimmer->setOpacity(0);  // the dimmer alone goes
+        f = drawFrame();
+        EXPECT_COLOR_NEAR(at(f, 50, 50), kRed);
+        EXPECT_COLOR_NEAR(at(f, 10, 10), kWhite);
+    }
+}
+
+TEST_F(RenderTest, ChildrenDrawWithTheirParentsGlobalZ) {
+    // A panel at global z 201 added before the HUD still covers it, and its own content (global z
+    // unset) draws with it, above the panel.
+    LayerColor* panel = LayerColor::create(kBlue, 60, 60);
+    panel->setPosition(20, 20);
+    panel->setGlobalZOrder(201);
+    scene->addChild(panel);
+    LayerColor* content = LayerColor::create(kYellow, 20, 20);
+    content->setPosition(20, 20);
+    panel->addChild(content);
+    LayerColor* behind = LayerColor::create(kGreen, 20, 20);  // local z below the panel's picture
+    behind->setPosition(-10, -10);
+    panel->addChild(behind, -1);
+    LayerColor* hud = LayerColor::create(kRed, 100, 100);
+    scene->addChild(hud);
     Frame f = drawFrame();
-    EXPECT_COLOR_NEAR(at(f, 50, 50), kRed);
-    EXPECT_COLOR_NEAR(at(f, 10, 10), (Color4B{55, 55, 55, 255}));
-    dimmer->setOpacity(0);  // the dimmer alone goes
+    EXPECT_COLOR_NEAR(at(f, 30, 30), kBlue);
+    EXPECT_COLOR_NEAR(at(f, 50, 50), kYellow);
+    EXPECT_COLOR_NEAR(at(f, 15, 15), kGreen);  // below the panel, still above the HUD
+    EXPECT_COLOR_NEAR(at(f, 25, 25), kBlue);
+    EXPECT_COLOR_NEAR(at(f, 90, 90), kRed);
+    // A child may still ask for its own z: below the HUD.
+    content->setGlobalZOrder(-1);
     f = drawFrame();
-    EXPECT_COLOR_NEAR(at(f, 50, 50), kRed);
-    EXPECT_COLOR_NEAR(at(f, 10, 10), kWhite);
+    EXPECT_COLOR_NEAR(at(f, 50, 50), kBlue);
 }
 
 TEST_F(RenderTest, GlobalZDrawsAboveLaterSiblings) {
@@ -374,6 +426,36 @@ TEST_F(RenderTest, LabelsInEachLanguageDrawInkInsideTheirContentSize) {
         EXPECT_EQ(float(label->getTexture()->getPixelsWide()), size.width);
         EXPECT_EQ(float(label->getTexture()->getPixelsHigh()), size.height);
     }
+}
+
+TEST_F(RenderTest, LabelPixelsFollowTheOutputDensity) {
+    auto dense = createOffscreenRenderer(200, 200);  // two pixels a point
+    director->setRenderer(dense.get());
+    Label* label = Label::createWithTTF("Acorns", "MiuraLiner-Midashi.ttf", 20);
+    const Size points = label->getContentSize();
+    label->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    label->setPosition(10, 40);
+    scene->addChild(label);
+    frames(1);
+    EXPECT_EQ(label->getContentSize(), points) << "layout stays in points";
+    ASSERT_NE(label->getTexture(), nullptr);
+    EXPECT_EQ(label->getTexture()->getPixelsWide(), int(std::ceil(points.width * 2)));
+    EXPECT_EQ(label->getRenderCount(), 1u);
+    Frame f;
+    ASSERT_TRUE(f.read(*dense));
+    int inkInside = 0, inkOutside = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x) {
+            bool ink = f.at(x, y).r > 128;
+            float dx = (float(x) + 0.5f) / 2, dy = 100.f - (float(y) + 0.5f) / 2;
+            bool inside = dx >= 10 && dx <= 10 + points.width && dy >= 40 && dy <= 40 + points.height;
+            (inside ? inkInside : inkOutside) += ink;
+        }
+    EXPECT_GT(inkInside, 100);
+    EXPECT_EQ(inkOutside, 0);
+    frames(1);
+    EXPECT_EQ(label->getRenderCount(), 1u) << "same density: the text is not made again";
+    director->setRenderer(renderer.get());
 }
 
 TEST_F(RenderTest, LabelOutlineAndTextColourAreDrawn) {

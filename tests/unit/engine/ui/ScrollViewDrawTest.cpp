@@ -26,6 +26,7 @@ class ScrollViewDrawTest : public enginetest::DirectorTest {
     }
     void TearDown() override {
         director->setRenderer(nullptr);
+        director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);  // for later tests
         DirectorTest::TearDown();
     }
     rendertest::Frame draw() {
