@@ -97,8 +97,9 @@ using Clock = std::chrono::steady_clock;
 using namespace engine;
 
 constexpr int kSprites = 2000;
-const int kFrames = std::max(kWarmup + 1, std::getenv("ENGINE_BENCH_FRAMES") ? std::atoi(std::getenv("ENGINE_BENCH_FRAMES")) : 600);
 constexpr int kWarmup = 60;  // frames before steady state (first uploads, buffers growing)
+const int kFrames = std::max(
+    kWarmup + 1, std::getenv("ENGINE_BENCH_FRAMES") ? std::atoi(std::getenv("ENGINE_BENCH_FRAMES")) : 600);
 constexpr int kWidth = 640, kHeight = 1136;
 constexpr int kSheet = 128, kCell = 32;  // a 4 × 4 sprite sheet of 32-point pictures
 
@@ -187,6 +188,7 @@ struct Figures {
     double updateMs = 0, renderMs = 0, directMs = 0;
     double allocationsPerFrame = 0, updateAllocationsPerFrame = 0;
     size_t drawCalls = 0, quads = 0;
+    double differingPixels = 1.0;  // share of the last frame where the two paths disagree
     bool valid = false;
 };
 Figures g_figures;
@@ -296,6 +298,21 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
         }
         ++frame;
     }
+    // Both paths drew the same last frame: compare the pictures (ARGB8888 against RGBA bytes).
+    std::vector<uint8_t> ours;
+    int w = 0, h = 0;
+    size_t differing = 0;
+    if (renderer->readPixels(ours, w, h) && w == kWidth && h == kHeight) {
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint32_t d = direct.pixel(x, y);
+                const uint8_t* o = &ours[(size_t(y) * kWidth + x) * 4];
+                int dr = int((d >> 16) & 0xFF) - o[0], dg = int((d >> 8) & 0xFF) - o[1],
+                    db = int(d & 0xFF) - o[2];
+                if (std::abs(dr) + std::abs(dg) + std::abs(db) > 24) ++differing;
+            }
+        g_figures.differingPixels = double(differing) / double(kWidth * kHeight);
+    }
     if (steadyFrames > 0) {
         g_figures.updateMs = ms(update) / steadyFrames;
         g_figures.renderMs = ms(render) / steadyFrames;
@@ -329,6 +346,8 @@ int main(int argc, char** argv) {
     }
     std::printf("sprites: %d, frames: %d (first %d not counted), %zu quads in %zu draw call(s)\n", kSprites,
                 kFrames, kWarmup, g_figures.quads, g_figures.drawCalls);
+    std::printf("last frame: %.2f %% of pixels differ between our render and the direct one\n",
+                100.0 * g_figures.differingPixels);
     std::printf("update per frame: %.3f ms\n", g_figures.updateMs);
     std::printf("render per frame: %.3f ms (direct SDL: %.3f ms)\n", g_figures.renderMs, g_figures.directMs);
     std::printf("heap allocations per frame (steady state): %.2f (update %.2f, render %.2f)\n",

@@ -25,17 +25,17 @@ bool isInteger(const std::string& s) {
 }
 
 // "00..54" → "00", "01", …, "54"; "a|b|" → "a", "b", "". The first bound's width pads the range.
-bool choicesOf(const std::string& spec, std::vector<std::string>& out, std::string& error) {
-    size_t dots = spec.find("..");
+bool choicesOf(const std::string& range, std::vector<std::string>& out, std::string& error) {
+    size_t dots = range.find("..");
     if (dots != std::string::npos) {
-        std::string lo = spec.substr(0, dots), hi = spec.substr(dots + 2);
+        std::string lo = range.substr(0, dots), hi = range.substr(dots + 2);
         if (!isInteger(lo) || !isInteger(hi)) {
-            error = "bad range '" + spec + "'";
+            error = "bad range '" + range + "'";
             return false;
         }
         int a = std::atoi(lo.c_str()), b = std::atoi(hi.c_str());
         if (b < a || b - a > 1000) {
-            error = "bad range '" + spec + "'";
+            error = "bad range '" + range + "'";
             return false;
         }
         int width = static_cast<int>(lo.size());
@@ -48,7 +48,7 @@ bool choicesOf(const std::string& spec, std::vector<std::string>& out, std::stri
         return true;
     }
     std::string cur;
-    for (char c : spec) {
+    for (char c : range) {
         if (c == '|') {
             out.push_back(cur);
             cur.clear();

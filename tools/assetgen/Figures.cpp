@@ -29,7 +29,7 @@ struct VegLook {
     Veg family;
     const char* body;
     const char* leaf;
-    int extra;  // family-specific detail: dots, stripes, crown, horns, arms, glow …
+    int extra;  // details within the family: dots, stripes, crown, horns, arms, glow …
 };
 
 enum Extra {

@@ -228,12 +228,26 @@ void paintGauge(cairo_t* cr, const AssetEntry& e, double w, double h) {
         cairo_stroke(cr);
         return;
     }
+    if (frame == 1) {
+        // the mini map's frame lies over the field pictures (432 × 60 and the 72-point ends of the
+        // neighbours, 11 above its bottom): a border with a clear window and marks where fields meet
+        roundRect(cr, 1, 1, w - 2, h - 2, 18);
+        roundRect(cr, 10, 5, w - 20, h - 16, 10);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+        fillStroke(cr, hex("#fff6e7"), hex("#a8703c"), 2.5);
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        setColor(cr, hex("#a8703c"));
+        for (double x : {w / 2 - 216, w / 2 + 216})
+            cairo_rectangle(cr, x - 2, 5, 4, h - 16);
+        cairo_fill(cr);
+        return;
+    }
     double r = h / 2 - 1;
-    roundRect(cr, 1, 1, w - 2, h - 2, frame == 1 ? 16 : r);
-    setColor(cr, hex("#5a3a2a"), frame == 1 ? 0.55 : 0.85);
+    roundRect(cr, 1, 1, w - 2, h - 2, r);
+    setColor(cr, hex("#5a3a2a"), 0.85);
     cairo_fill_preserve(cr);
     setColor(cr, hex("#fff6e7"));
-    cairo_set_line_width(cr, frame == 1 ? 4 : 3);
+    cairo_set_line_width(cr, 3);
     cairo_stroke(cr);
 }
 

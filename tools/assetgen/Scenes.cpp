@@ -417,10 +417,12 @@ void drawFieldScene(cairo_t* cr, int field, double w, double h) {
     const FieldLook& f = look(field);
     unsigned seed = 991u + static_cast<unsigned>(field) * 17u;
     cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, w, h);
+    cairo_clip(cr);
     gradient(cr, 0, h, hex(f.skyTop), hex(f.skyBottom), w);
     skyDetails(cr, f, w, h * 0.7, seed);
     Rgb hill = mix(hex(f.hills), hex(f.skyBottom), 0.3);
-    wavyTop(cr, w, h * 0.58, h * 0.05, 2, field * 0.7, h);
+    wavyTop(cr, w, h * 0.58, h * 0.05, 2, field * 0.7, h + 10);  // its outline's bottom edge falls outside
     fillStroke(cr, hill, darker(hill, 0.2), 2);
     double s = h * 0.22;
     for (int i = 0; i < 3; ++i) {

@@ -462,3 +462,49 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
 
     director->setRenderer(device);
 }
+
+TEST_F(Lifecycle, LaunchRestoresTheSavedVolumes) {
+    struct Case {
+        bool saved;
+        float music, effects;
+    } const cases[] = {{false, 1.f, 1.f}, {true, 0.25f, 0.f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved ? "saved" : "defaults");
+        if (c.saved) {
+            saveBeforeStart([&](engine::Store& s) {
+                s.setFloat("ud_mv_bgm_volume", c.music);
+                s.setFloat("ud_mv_effect_volume", c.effects);
+            });
+        }
+        auto& audio = engine::AudioEngine::getInstance();
+        audio.setBackgroundMusicVolume(0.5f);
+        audio.setEffectsVolume(0.5f);
+        start();
+        EXPECT_EQ(audio.getBackgroundMusicVolume(), c.music);
+        EXPECT_EQ(audio.getEffectsVolume(), c.effects);
+        glimmora::stopRuntime();
+    }
+}
+
+TEST_F(Lifecycle, TheBackgroundEventComesAfterEverythingIsSavedAndReported) {
+    start();
+    frames(1);
+    host_->calls.clear();
+    bool stopped = false;
+    std::string stamp;
+    size_t statusEvents = 0;
+    engine::EventDispatcher::getInstance().addCustomEventListener(
+        "MV_EVENT_ENTER_BACKGROUND", [&](engine::EventCustom*) {
+            stopped = engine::Director::getInstance()->isAnimationStopped();
+            stamp = engine::Store::getInstance().getString("ud_mv_last_time");
+            statusEvents = host_->count("event status_open_");
+        });
+    glimmora::enterBackground();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(stamp, "1772359200");
+    EXPECT_EQ(statusEvents, 4u);
+    EXPECT_EQ(host_->calls,
+              (std::vector<std::string>{"event status_open_stage/done/0/0", "event status_open_style/done/0/0",
+                                        "event status_open_party/done/0/0",
+                                        "event status_open_magical/done/0/0"}));
+}

@@ -177,3 +177,13 @@ TEST_F(ScenarioRun, AScriptAskingForAWindowWithoutADisplayIsACommandFailure) {
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "state.json"));
 }
+
+TEST_F(ScenarioRun, PricesWithACommaReachTheHostCallWhole) {
+    Played r = play(
+        "host onIapCallback seeds_150,seeds_10 ¥1\\,400,¥120\n"
+        "expect $.manager.shopItems.length == 2\n"
+        "expect $.manager.shopItems[0].priceText == ¥1,400\n"
+        "expect $.manager.shopItems[1].productId == seeds_10\n"
+        "expect $.manager.shopItems[1].priceText == ¥120\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}

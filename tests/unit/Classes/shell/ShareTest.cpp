@@ -1,6 +1,7 @@
 // Share pictures composed offscreen from fixture pictures, and the share wrappers.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "Classes/shell/MVUtil.h"
@@ -117,6 +118,39 @@ TEST_F(Share, FriendPicturesAreFittedIntoTheCard) {
         EXPECT_NEAR(w, c.expectedW, 1) << c.w << " x " << c.h;
         EXPECT_NEAR(h, c.expectedH, 1) << c.w << " x " << c.h;
         ++id;
+    }
+}
+
+TEST_F(Share, EachCardDrawsItsPicturesInLayerOrder) {
+    if (!renderer) GTEST_SKIP() << "no offscreen renderer";
+    // Layer 0 covers the whole card in green, layer 1 sits in its middle in red: both must show,
+    // the second over the first, and each must be found under its own name.
+    struct Case {
+        int type;
+        std::string layer0, layer1;
+    } const cases[] = {
+        {0, "common/map/03.png", MVUtil::getLangFilePath("common/map", "png")},
+        {1, MVUtil::getLangFilePath("common/nakama", "png"), "chara/detail/03_a_01.png"},
+        {2, MVUtil::getLangFilePath("common/yasai", "png"), "enemy/03/enemy_03_ko_.png"},
+    };
+    writePicture(assets, "common/bg.jpg", 320, 640, {0, 0, 255, 255}, engine::Image::Format::JPG);
+    for (const Case& c : cases) {
+        SCOPED_TRACE("type " + std::to_string(c.type));
+        writePicture(assets, c.layer0, 320, 640, {0, 255, 0, 255});
+        writePicture(assets, c.layer1, 100, 100, {255, 0, 0, 255});
+        saved.clear();
+        MVUtil::getShareImage(c.type, 3, nullptr);
+        finishSaving();
+        ASSERT_EQ(saved.size(), 1u);
+        engine::Image card;
+        ASSERT_TRUE(card.initWithFile(saved[0]));
+        EXPECT_EQ(card.pixelAt(160, 320) >> 8, 0xff0000u) << "layer 1 in the middle, on top";
+        EXPECT_EQ(card.pixelAt(10, 630) >> 8, 0x00ff00u) << "layer 0 over the background";
+        EXPECT_EQ(redExtent(card), std::make_pair(100, 100));
+        // The next case starts from the background alone.
+        engine::TextureCache::getInstance().removeAllTextures();
+        std::filesystem::remove(assets + "/" + c.layer0);
+        std::filesystem::remove(assets + "/" + c.layer1);
     }
 }
 
