@@ -146,16 +146,23 @@ bool parseNumber(const std::string& s, double& value) {
     }
 }
 
+// "a,b,c" into its items; "\," is a comma inside an item (prices such as "¥1\,400").
 std::vector<std::string> splitList(const std::string& s) {
     std::vector<std::string> items;
     if (s.empty()) return items;
-    size_t start = 0;
-    while (true) {
-        size_t comma = s.find(',', start);
-        items.push_back(s.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+    std::string item;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == ',') {
+            item += ',';
+            ++i;
+        } else if (s[i] == ',') {
+            items.push_back(std::move(item));
+            item.clear();
+        } else {
+            item += s[i];
+        }
     }
+    items.push_back(std::move(item));
     return items;
 }
 

@@ -185,7 +185,7 @@ class DirectDrawer {
 };
 
 struct Figures {
-    double updateMs = 0, renderMs = 0, directMs = 0;
+    double updateMs = 0, updateMedianMs = 0, renderMs = 0, directMs = 0;
     double allocationsPerFrame = 0, updateAllocationsPerFrame = 0;
     size_t drawCalls = 0, quads = 0;
     double differingPixels = 1.0;  // share of the last frame where the two paths disagree
@@ -254,6 +254,8 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     AutoreleasePool::current().clear();
 
     std::vector<PlainSprite> plain(kSprites);
+    std::vector<double> updateSamples;
+    updateSamples.reserve(size_t(kFrames));
     Scheduler* scheduler = director->getScheduler();
     const float dt = 1.f / 60.f;
     Clock::duration update{}, render{}, directTime{};
@@ -290,6 +292,7 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
 
         if (frame >= kWarmup) {
             update += t1 - t0;
+            updateSamples.push_back(ms(t1 - t0));
             render += t2 - t1;
             directTime += t4 - t3;
             steadyAllocations += a1 - a0;
@@ -315,6 +318,9 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     }
     if (steadyFrames > 0) {
         g_figures.updateMs = ms(update) / steadyFrames;
+        std::nth_element(updateSamples.begin(), updateSamples.begin() + updateSamples.size() / 2,
+                         updateSamples.end());
+        g_figures.updateMedianMs = updateSamples[updateSamples.size() / 2];
         g_figures.renderMs = ms(render) / steadyFrames;
         g_figures.directMs = ms(directTime) / steadyFrames;
         g_figures.allocationsPerFrame = double(steadyAllocations) / steadyFrames;
@@ -348,7 +354,7 @@ int main(int argc, char** argv) {
                 kFrames, kWarmup, g_figures.quads, g_figures.drawCalls);
     std::printf("last frame: %.2f %% of pixels differ between our render and the direct one\n",
                 100.0 * g_figures.differingPixels);
-    std::printf("update per frame: %.3f ms\n", g_figures.updateMs);
+    std::printf("update per frame: %.3f ms (median %.3f ms)\n", g_figures.updateMs, g_figures.updateMedianMs);
     std::printf("render per frame: %.3f ms (direct SDL: %.3f ms)\n", g_figures.renderMs, g_figures.directMs);
     std::printf("heap allocations per frame (steady state): %.2f (update %.2f, render %.2f)\n",
                 g_figures.allocationsPerFrame, g_figures.updateAllocationsPerFrame,

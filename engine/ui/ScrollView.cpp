@@ -371,11 +371,20 @@ void ScrollView::visit(Renderer* renderer, const AffineTransform& parentTransfor
     Color4B clear(0, 0, 0, 0);
     renderer->pushRenderTarget(clipTarget_, &clear);
     sortAllChildren();
-    std::vector<RefPtr<Node>> children(children_.begin(), children_.end());
+    // Held while they draw (a draw may change the tree), in a buffer kept from frame to frame.
+    visiting_.assign(children_.begin(), children_.end());
+    for (Node* child : visiting_)
+        child->retain();
+    const float outerZ = renderer->getInheritedGlobalZ();
+    renderer->setInheritedGlobalZ(globalZOrder_ != 0.f ? globalZOrder_ : outerZ);
     const AffineTransform toTarget =
         AffineTransform::scale(float(w) / viewSize_.width, float(h) / viewSize_.height);
-    for (auto& child : children)
+    for (Node* child : visiting_)
         child->visit(renderer, toTarget);
+    renderer->setInheritedGlobalZ(outerZ);
+    for (Node* child : visiting_)
+        child->release();
+    visiting_.clear();
     renderer->popRenderTarget();
     renderer->setGlobalZ(globalZOrder_);
     Color3B c = getDisplayedColor();

@@ -2,6 +2,8 @@
 // A scrolling view: a container node moved under a fixed view rectangle by dragging, with bounce at
 // the ends, inertia after a fling, animated offsets and a delegate told of every scroll. What lies
 // outside the view is clipped (drawn through an offscreen target) and receives no touches.
+#include <vector>
+
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/events/TouchListener.h"
@@ -132,6 +134,7 @@ class ScrollView : public Node {
     bool updateScheduled_ = false;
 
     Texture2D* clipTarget_ = nullptr;
+    std::vector<Node*> visiting_;  // children held during a clipped visit
 };
 
 }  // namespace engine

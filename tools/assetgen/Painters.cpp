@@ -462,7 +462,7 @@ void paintThumb(cairo_t* cr, const AssetEntry& e, double w, double h) {
     if (id == 0)
         drawPairHead(cr, 0, w / 2, h / 2, std::min(w, h) * 0.8);
     else
-        drawFriend(cr, id, w / 2, h / 2 + h * 0.06, std::min(w, h) * 0.86, Pose::Wait, 0, "a", locked);
+        drawFriend(cr, id, w / 2, h / 2 + h * 0.1, std::min(w, h) * 1.1, Pose::Wait, 0, "a", locked);
     cairo_restore(cr);
 }
 

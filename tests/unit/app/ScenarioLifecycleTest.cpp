@@ -503,8 +503,7 @@ TEST_F(Lifecycle, TheBackgroundEventComesAfterEverythingIsSavedAndReported) {
     EXPECT_TRUE(stopped);
     EXPECT_EQ(stamp, "1772359200");
     EXPECT_EQ(statusEvents, 4u);
-    EXPECT_EQ(host_->calls,
-              (std::vector<std::string>{"event status_open_stage/done/0/0", "event status_open_style/done/0/0",
-                                        "event status_open_party/done/0/0",
-                                        "event status_open_magical/done/0/0"}));
+    EXPECT_EQ(host_->calls, (std::vector<std::string>{
+                                "event status_open_stage/done/0/0", "event status_open_style/done/0/0",
+                                "event status_open_party/done/0/0", "event status_open_magical/done/0/0"}));
 }

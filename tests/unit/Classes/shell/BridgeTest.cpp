@@ -35,6 +35,7 @@ class Bridge : public ModelTest {
         }
         engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
             if (level >= engine::LogLevel::Warn) warnings.push_back(line);
+            if (level == engine::LogLevel::Info) infos.push_back(line);
         });
     }
     void TearDown() override {
@@ -55,6 +56,7 @@ class Bridge : public ModelTest {
     }
 
     std::vector<std::string> warnings;
+    std::vector<std::string> infos;
 };
 
 // --- purchases ---
@@ -155,6 +157,10 @@ TEST_F(Bridge, HostEventsWaitForTheMainThread) {
     EXPECT_TRUE(heard.empty()) << "nothing runs inside the host's call";
     engine::MainThreadQueue::getInstance().runPending();
     EXPECT_EQ(heard.size(), 2u);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_NE(infos[0].find("MV_AD_COMPLETE_VIDEO_ADの通知を発行しました！(FromAndroidNative)"),
+              std::string::npos)
+        << infos[0];
 }
 
 TEST_F(Bridge, ANullEventNameIsLoggedAndIgnored) {

@@ -1,5 +1,6 @@
 // Small known scenes drawn offscreen through the director, checked pixel by pixel. The design area
 // is 100 × 100 points on 100 × 100 pixels, so a design point is one pixel (y flipped).
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -371,6 +372,22 @@ TEST_F(RenderTest, WindowSizeComesFromTheScaleOrIsGivenAndLetterboxes) {
     EXPECT_COLOR_NEAR(f.at(340, 140), kBlack);
     // A click in the window lands on the design point under it.
     EXPECT_EQ(window->pixelToDesign(Vec2(200, 142)), Vec2(320, 568));
+
+    // The player makes the window tall and narrow: bars move to the top and bottom.
+    SDL_Window* sdlWindow = nullptr;
+    for (Uint32 id = 1; id < 16 && !sdlWindow; ++id)
+        sdlWindow = SDL_GetWindowFromID(id);
+    ASSERT_NE(sdlWindow, nullptr);
+    EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
+    SDL_SetWindowSize(sdlWindow, 160, 400);
+    frames(1);
+    EXPECT_EQ(window->getPixelSize(), Size(160, 400));
+    EXPECT_EQ(window->getViewportPixels(), Rect(0, 58, 160, 284));
+    ASSERT_TRUE(f.read(*window));
+    ASSERT_EQ(f.h, 400);
+    EXPECT_COLOR_NEAR(f.at(80, 20), kBlack);
+    EXPECT_COLOR_NEAR(f.at(80, 200), kRed);
+    EXPECT_COLOR_NEAR(f.at(80, 380), kBlack);
     director->setRenderer(renderer.get());
 }
 

@@ -98,4 +98,21 @@ TEST_F(ScrollViewDrawTest, ClippedContentKeepsTheOutputResolution) {
     EXPECT_COLOR_NEAR(f.at(100, 200), kRed);
 }
 
+TEST_F(ScrollViewDrawTest, AViewInAPanelDrawsWithThePanelsGlobalZ) {
+    // A popup panel with a global z, holding a table-like view; the scene's later sibling (z 0)
+    // must stay below both.
+    Node* panel = Node::create();
+    panel->setGlobalZOrder(5.f);
+    panel->addChild(LayerColor::create(kRed, 200, 200));
+    ScrollView* view = ScrollView::create(Size(100, 100));
+    view->setPosition(50, 50);
+    view->getContainer()->addChild(LayerColor::create(kGreen, 100, 100));
+    panel->addChild(view);
+    scene->addChild(panel);
+    scene->addChild(LayerColor::create(Color4B(0, 0, 255, 255), 200, 200));  // drawn later, z 0
+    rendertest::Frame f = draw();
+    EXPECT_COLOR_NEAR(at(f, 100, 100), kGreen);
+    EXPECT_COLOR_NEAR(at(f, 20, 20), kRed);
+}
+
 }  // namespace
