@@ -449,7 +449,8 @@ Texture2D* Label::getTexture() {
 }
 
 void Label::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
-    if (!renderer) return;
+    // Logic-only runs draw nothing, so they need no text pixels either.
+    if (!renderer || renderer->kind() == Renderer::Kind::Null) return;
     uint8_t alpha = getDisplayedOpacity();
     if (alpha == 0 || text_.empty()) return;
     setTextureScale(renderer->getScaleX());

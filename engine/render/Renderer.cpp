@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
@@ -16,7 +17,9 @@ Renderer::Renderer() {
     commands_.reserve(1024);
     vertices_.reserve(6 * 4096);
     sortScratch_.reserve(1024);
+    zScratch_.reserve(17);
     targetStack_.reserve(4);
+    clipStack_.reserve(8);
 }
 
 Renderer::~Renderer() {
@@ -40,6 +43,7 @@ void Renderer::beginFrame(const Color4B& clear) {
     vertices_.clear();
     globalZ_ = 0.f;
     inheritedZ_ = 0.f;
+    clipStack_.clear();
     clearFrame(clear);
 }
 
@@ -47,6 +51,10 @@ void Renderer::endFrame() {
     while (!targetStack_.empty()) {
         logOnce("renderer-open-target", "renderer: a render target was begun and never ended");
         popRenderTarget();
+    }
+    if (!clipStack_.empty()) {
+        logOnce("renderer-open-clip", "renderer: a clip rectangle was pushed and never popped");
+        clipStack_.clear();
     }
     flushFrom(0, 0);
     present();
@@ -110,7 +118,101 @@ Vec2 Renderer::toOutput(const Vec2& world) const {
     return designToPixel(world);
 }
 
+// --- clipping ---
+
+namespace {
+
+// Templates on the vertex type, which is the renderer's own (protected) struct.
+template <typename V>
+V lerpVertex(const V& a, const V& b, float t) {
+    auto mix = [t](uint8_t p, uint8_t q) {
+        return static_cast<uint8_t>(std::lround(float(p) + (float(q) - float(p)) * t));
+    };
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t,
+            Color4B(mix(a.color.r, b.color.r), mix(a.color.g, b.color.g), mix(a.color.b, b.color.b),
+                    mix(a.color.a, b.color.a))};
+}
+
+// Keeps the part of polygon `in` (n corners) on the inner side of one clip edge; returns the count.
+template <typename V, typename Inside, typename Cross>
+int clipPolygon(const V* in, int n, V* out, Inside inside, Cross cross) {
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        const V& p = in[i];
+        const V& q = in[(i + 1) % n];
+        bool pin = inside(p), qin = inside(q);
+        if (pin) out[m++] = p;
+        if (pin != qin) out[m++] = lerpVertex(p, q, cross(p, q));
+    }
+    return m;
+}
+
+}  // namespace
+
+void Renderer::pushClipRect(const Rect& localRect, const AffineTransform& world) {
+    float x0 = localRect.getMinX(), x1 = localRect.getMaxX();
+    float y0 = localRect.getMinY(), y1 = localRect.getMaxY();
+    Vec2 corners[4] = {toOutput(world.apply({x0, y0})), toOutput(world.apply({x1, y0})),
+                       toOutput(world.apply({x0, y1})), toOutput(world.apply({x1, y1}))};
+    Clip clip{corners[0].x, corners[0].y, corners[0].x, corners[0].y, targetStack_.size()};
+    for (const Vec2& c : corners) {
+        clip.x0 = std::min(clip.x0, c.x), clip.x1 = std::max(clip.x1, c.x);
+        clip.y0 = std::min(clip.y0, c.y), clip.y1 = std::max(clip.y1, c.y);
+    }
+    if (const Clip* outer = activeClip()) {
+        clip.x0 = std::max(clip.x0, outer->x0), clip.x1 = std::min(clip.x1, outer->x1);
+        clip.y0 = std::max(clip.y0, outer->y0), clip.y1 = std::min(clip.y1, outer->y1);
+    }
+    clipStack_.push_back(clip);
+}
+
+void Renderer::popClipRect() {
+    if (clipStack_.empty()) {
+        logWarn("renderer: popClipRect without a push");
+        return;
+    }
+    clipStack_.pop_back();
+}
+
+const Renderer::Clip* Renderer::activeClip() const {
+    if (clipStack_.empty() || clipStack_.back().targetDepth != targetStack_.size()) return nullptr;
+    return &clipStack_.back();
+}
+
 void Renderer::pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c) {
+    const Clip* k = activeClip();
+    if (!k) {
+        appendTriangle(tex, a, b, c);
+        return;
+    }
+    float minX = std::min({a.x, b.x, c.x}), maxX = std::max({a.x, b.x, c.x});
+    float minY = std::min({a.y, b.y, c.y}), maxY = std::max({a.y, b.y, c.y});
+    if (maxX <= k->x0 || minX >= k->x1 || maxY <= k->y0 || minY >= k->y1) return;  // all outside
+    if (minX >= k->x0 && maxX <= k->x1 && minY >= k->y0 && maxY <= k->y1) {
+        appendTriangle(tex, a, b, c);
+        return;
+    }
+    // Cut against the four edges in turn (a triangle gains at most one corner per edge).
+    Vertex p[8] = {a, b, c}, q[8];
+    int n = 3;
+    const float x0 = k->x0, x1 = k->x1, y0 = k->y0, y1 = k->y1;
+    n = clipPolygon(
+        p, n, q, [x0](const Vertex& v) { return v.x >= x0; },
+        [x0](const Vertex& s, const Vertex& e) { return (x0 - s.x) / (e.x - s.x); });
+    n = clipPolygon(
+        q, n, p, [x1](const Vertex& v) { return v.x <= x1; },
+        [x1](const Vertex& s, const Vertex& e) { return (x1 - s.x) / (e.x - s.x); });
+    n = clipPolygon(
+        p, n, q, [y0](const Vertex& v) { return v.y >= y0; },
+        [y0](const Vertex& s, const Vertex& e) { return (y0 - s.y) / (e.y - s.y); });
+    n = clipPolygon(
+        q, n, p, [y1](const Vertex& v) { return v.y <= y1; },
+        [y1](const Vertex& s, const Vertex& e) { return (y1 - s.y) / (e.y - s.y); });
+    for (int i = 1; i + 1 < n; ++i)
+        appendTriangle(tex, p[0], p[i], p[i + 1]);
+}
+
+void Renderer::appendTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c) {
     uint32_t first = static_cast<uint32_t>(vertices_.size());
     vertices_.push_back(a);
     vertices_.push_back(b);
@@ -250,9 +352,26 @@ void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
     for (size_t i = 1; i < count && sorted; ++i)
         sorted = cmds[i - 1].globalZ <= cmds[i].globalZ;
     if (!sorted) {
-        sortScratch_.assign(cmds, cmds + count);
-        std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
-                         [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
+        // Scenes use a handful of global z values (0, a popup's 201, ...): gather each value's
+        // commands in order, which keeps the sort stable without the temporary buffer
+        // std::stable_sort allocates on every call.
+        zScratch_.clear();
+        for (size_t i = 0; i < count; ++i)
+            if (std::find(zScratch_.begin(), zScratch_.end(), cmds[i].globalZ) == zScratch_.end()) {
+                zScratch_.push_back(cmds[i].globalZ);
+                if (zScratch_.size() > 16) break;
+            }
+        sortScratch_.clear();
+        if (zScratch_.size() <= 16) {
+            std::sort(zScratch_.begin(), zScratch_.end());
+            for (float z : zScratch_)
+                for (size_t i = 0; i < count; ++i)
+                    if (cmds[i].globalZ == z) sortScratch_.push_back(cmds[i]);
+        } else {
+            sortScratch_.assign(cmds, cmds + count);
+            std::stable_sort(sortScratch_.begin(), sortScratch_.end(),
+                             [](const Command& a, const Command& b) { return a.globalZ < b.globalZ; });
+        }
         cmds = sortScratch_.data();
     }
     size_t quads = 0;

@@ -108,6 +108,13 @@ class Renderer {
     void drawTriangles(const Texture2D* tex, const TexturedVertex* vertices, size_t count,
                        const AffineTransform& world);
 
+    // --- clipping ---
+    // Draws that follow are cut to `localRect` mapped by `world` (its bounding box in the output),
+    // within any clip pushed before on the same output; pop restores the previous clip. The cut is
+    // made on the geometry as it is queued, so it holds whatever the draws sort to (scroll views).
+    void pushClipRect(const Rect& localRect, const AffineTransform& world);
+    void popClipRect();
+
     // --- render targets ---
     // Draws after a push go into `target` (a texture made with Texture2D::createRenderTarget); its
     // pixels are design points 1:1, origin bottom-left of the target. `clear` (when set) fills it.
@@ -170,6 +177,14 @@ class Renderer {
     // Maps a design point to the current output's pixels (frame or render target).
     Vec2 toOutput(const Vec2& world) const;
     void pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c);
+    // Queues a triangle as it is (pushTriangle cuts it to the clip first).
+    void appendTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c);
+    // The clip that applies to the current output, or nullptr.
+    struct Clip {
+        float x0, y0, x1, y1;  // output pixels
+        size_t targetDepth;    // the render-target depth it was pushed at
+    };
+    const Clip* activeClip() const;
     void flushFrom(size_t firstCommand, size_t firstVertex);
 
     Size designSize_{640.f, 1136.f};
@@ -187,7 +202,9 @@ class Renderer {
     std::vector<Command> commands_;
     std::vector<Vertex> vertices_;
     std::vector<Command> sortScratch_;
+    std::vector<float> zScratch_;  // distinct global z values of a flush
     std::vector<Target> targetStack_;
+    std::vector<Clip> clipStack_;
 };
 
 struct WindowOptions {

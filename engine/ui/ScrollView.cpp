@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/assets/Texture2D.h"
-#include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/WidgetSupport.h"
@@ -39,9 +37,7 @@ ScrollView* ScrollView::create() {
     return create(Size(200, 200));
 }
 
-ScrollView::~ScrollView() {
-    if (clipTarget_) clipTarget_->release();
-}
+ScrollView::~ScrollView() = default;
 
 bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     if (!Node::init()) return false;
@@ -342,54 +338,16 @@ void ScrollView::update(float dt) {
 
 void ScrollView::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     if (!isVisible()) return;
-    if (!clipping_ || !renderer || renderer->kind() == Renderer::Kind::Null || viewSize_.width <= 0.f ||
-        viewSize_.height <= 0.f) {
+    if (!clipping_ || !renderer || viewSize_.width <= 0.f || viewSize_.height <= 0.f) {
         Node::visit(renderer, parentTransform);
         return;
     }
-    // The target has one texel per output pixel (at least one per point), so clipped content stays
-    // as sharp as the rest of the screen in a large window.
-    float sx = std::max(1.f, renderer->getScaleX()), sy = std::max(1.f, renderer->getScaleY());
-    int w = static_cast<int>(std::ceil(viewSize_.width * sx));
-    int h = static_cast<int>(std::ceil(viewSize_.height * sy));
-    if (!clipTarget_ || clipTarget_->getPixelsWide() != w || clipTarget_->getPixelsHigh() != h) {
-        if (clipTarget_) {
-            renderer->forgetTexture(clipTarget_);
-            clipTarget_->release();
-        }
-        clipTarget_ = Texture2D::createRenderTarget(w, h);
-        if (!clipTarget_) {
-            Node::visit(renderer, parentTransform);
-            return;
-        }
-        clipTarget_->retain();
-    }
+    // The content is cut to the view rectangle as it is queued: it blends and sorts exactly as it
+    // would unclipped, at the output's full resolution.
     AffineTransform world = getNodeToParentTransform().concat(parentTransform);
-    // The content is drawn in the view's own space into the target, which is then drawn as one quad
-    // where the view is: whatever lies outside the view rectangle falls off the target.
-    drawOrder_ = Director::getInstance()->nextDrawOrder();
-    Color4B clear(0, 0, 0, 0);
-    renderer->pushRenderTarget(clipTarget_, &clear);
-    sortAllChildren();
-    // Held while they draw (a draw may change the tree), in a buffer kept from frame to frame.
-    visiting_.assign(children_.begin(), children_.end());
-    for (Node* child : visiting_)
-        child->retain();
-    const float outerZ = renderer->getInheritedGlobalZ();
-    renderer->setInheritedGlobalZ(globalZOrder_ != 0.f ? globalZOrder_ : outerZ);
-    const AffineTransform toTarget =
-        AffineTransform::scale(float(w) / viewSize_.width, float(h) / viewSize_.height);
-    for (Node* child : visiting_)
-        child->visit(renderer, toTarget);
-    renderer->setInheritedGlobalZ(outerZ);
-    for (Node* child : visiting_)
-        child->release();
-    visiting_.clear();
-    renderer->popRenderTarget();
-    renderer->setGlobalZ(globalZOrder_);
-    Color3B c = getDisplayedColor();
-    renderer->drawQuad(clipTarget_, Rect(0, 0, float(w), float(h)), Rect(Vec2::ZERO, viewSize_), world,
-                       Color4B(c.r, c.g, c.b, getDisplayedOpacity()));
+    renderer->pushClipRect(Rect(Vec2::ZERO, viewSize_), world);
+    Node::visit(renderer, parentTransform);
+    renderer->popClipRect();
 }
 
 }  // namespace engine

@@ -1,9 +1,7 @@
 #pragma once
 // A scrolling view: a container node moved under a fixed view rectangle by dragging, with bounce at
 // the ends, inertia after a fling, animated offsets and a delegate told of every scroll. What lies
-// outside the view is clipped (drawn through an offscreen target) and receives no touches.
-#include <vector>
-
+// outside the view is clipped and receives no touches.
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/events/TouchListener.h"
@@ -12,7 +10,6 @@
 namespace engine {
 
 class ScrollView;
-class Texture2D;
 
 class ScrollViewDelegate {
   public:
@@ -132,9 +129,6 @@ class ScrollView : public Node {
     Vec2 animFrom_, animTo_;
     float animTime_ = 0.f, animDuration_ = 0.f;
     bool updateScheduled_ = false;
-
-    Texture2D* clipTarget_ = nullptr;
-    std::vector<Node*> visiting_;  // children held during a clipped visit
 };
 
 }  // namespace engine

@@ -217,42 +217,66 @@ TEST_F(RenderTest, GlobalZDrawsAboveLaterSiblings) {
     EXPECT_COLOR_NEAR(at(drawFrame(), 50, 50), kBlue);
     first->setGlobalZOrder(1.f);
     EXPECT_COLOR_NEAR(at(drawFrame(), 50, 50), kRed);
+
+    // Many z values, equal ones in scene order: stripes added left to right, each with a lower z
+    // than the one before, so each covers the left half of the next; the last two share
+    // a z and keep their order.
+    scene->removeAllChildren();
+    const Color4B colours[] = {kRed, kGreen, kBlue, kYellow, kWhite};
+    for (int i = 0; i < 24; ++i) {
+        LayerColor* stripe = LayerColor::create(colours[i % 5], 8, 20);
+        stripe->setPosition(float(i * 4), 40);
+        stripe->setGlobalZOrder(float(std::min(i, 22) * -1));
+        scene->addChild(stripe);
+    }
+    Frame f = drawFrame();
+    for (int i = 0; i < 22; ++i)
+        EXPECT_COLOR_NEAR(at(f, float(i * 4 + 1), 50), colours[i % 5]) << i;
+    EXPECT_COLOR_NEAR(at(f, 22 * 4 + 5, 50), colours[23 % 5]);  // the later of two equals is on top
 }
 
 TEST_F(RenderTest, NineSliceKeepsCornersAndStretchesEdgesAndCentre) {
-    // 30 × 30 picture of nine 10 × 10 cells, each its own colour.
+    // 30 × 30 picture of nine 10 × 10 cells, each its own colour; once upright, once stored turned
+    // clockwise in its sheet.
     auto cell = [](int col, int row) {
         return Color4B(uint8_t(40 + col * 100), uint8_t(40 + row * 100), 200, 255);
     };
-    Texture2D* t = texture("nine.png", 30, 30, [&](int x, int y) { return cell(x / 10, y / 10); });
-    ASSERT_NE(t, nullptr);
-    Scale9Sprite* panel =
-        Scale9Sprite::createWithSpriteFrame(SpriteFrame::createWithTexture(t), Rect(10, 10, 10, 10));
-    ASSERT_NE(panel, nullptr);
-    panel->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
-    panel->setPosition(5, 20);
-    panel->setPreferredSize(Size(90, 60));
-    scene->addChild(panel);
-    Frame f = drawFrame();
-    // Corners stay 10 points: 2 points past a corner is already the edge.
-    EXPECT_COLOR_NEAR(at(f, 7, 77), cell(0, 0));
-    EXPECT_COLOR_NEAR(at(f, 17, 77), cell(1, 0));
-    EXPECT_COLOR_NEAR(at(f, 80, 77), cell(1, 0));
-    EXPECT_COLOR_NEAR(at(f, 92, 77), cell(2, 0));
-    EXPECT_COLOR_NEAR(at(f, 7, 50), cell(0, 1));
-    EXPECT_COLOR_NEAR(at(f, 50, 50), cell(1, 1));
-    EXPECT_COLOR_NEAR(at(f, 92, 50), cell(2, 1));
-    EXPECT_COLOR_NEAR(at(f, 7, 22), cell(0, 2));
-    EXPECT_COLOR_NEAR(at(f, 50, 22), cell(1, 2));
-    EXPECT_COLOR_NEAR(at(f, 92, 22), cell(2, 2));
-    EXPECT_COLOR_NEAR(at(f, 50, 85), kBlack);  // nothing above the panel
+    auto picture = [&](int x, int y) { return cell(x / 10, y / 10); };
+    Texture2D* upright = texture("nine.png", 30, 30, picture);
+    Texture2D* turned = texture("nine-turned.png", 30, 30, [&](int x, int y) { return picture(y, 29 - x); });
+    RefPtr<SpriteFrame> frames[] = {
+        SpriteFrame::createWithTexture(upright),
+        SpriteFrame::createWithTexture(turned, Rect(0, 0, 30, 30), true, Vec2::ZERO, Size(30, 30))};
+    for (const RefPtr<SpriteFrame>& frame : frames) {
+        SCOPED_TRACE(frame->isRotated() ? "turned" : "upright");
+        scene->removeAllChildren();
+        Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrame(frame.get(), Rect(10, 10, 10, 10));
+        ASSERT_NE(panel, nullptr);
+        panel->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        panel->setPosition(5, 20);
+        panel->setPreferredSize(Size(90, 60));
+        scene->addChild(panel);
+        Frame f = drawFrame();
+        // Corners stay 10 points: 2 points past a corner is already the edge.
+        EXPECT_COLOR_NEAR(at(f, 7, 77), cell(0, 0));
+        EXPECT_COLOR_NEAR(at(f, 17, 77), cell(1, 0));
+        EXPECT_COLOR_NEAR(at(f, 80, 77), cell(1, 0));
+        EXPECT_COLOR_NEAR(at(f, 92, 77), cell(2, 0));
+        EXPECT_COLOR_NEAR(at(f, 7, 50), cell(0, 1));
+        EXPECT_COLOR_NEAR(at(f, 50, 50), cell(1, 1));
+        EXPECT_COLOR_NEAR(at(f, 92, 50), cell(2, 1));
+        EXPECT_COLOR_NEAR(at(f, 7, 22), cell(0, 2));
+        EXPECT_COLOR_NEAR(at(f, 50, 22), cell(1, 2));
+        EXPECT_COLOR_NEAR(at(f, 92, 22), cell(2, 2));
+        EXPECT_COLOR_NEAR(at(f, 50, 85), kBlack);  // nothing above the panel
 
-    // Smaller than its caps: the corners share the space, nothing spills over.
-    panel->setPreferredSize(Size(10, 10));
-    f = drawFrame();
-    EXPECT_COLOR_NEAR(at(f, 6, 28), cell(0, 0));
-    EXPECT_COLOR_NEAR(at(f, 13, 21), cell(2, 2));
-    EXPECT_COLOR_NEAR(at(f, 17, 25), kBlack);
+        // Smaller than its caps: the corners share the space, nothing spills over.
+        panel->setPreferredSize(Size(10, 10));
+        f = drawFrame();
+        EXPECT_COLOR_NEAR(at(f, 6, 28), cell(0, 0));
+        EXPECT_COLOR_NEAR(at(f, 13, 21), cell(2, 2));
+        EXPECT_COLOR_NEAR(at(f, 17, 25), kBlack);
+    }
 }
 
 TEST_F(RenderTest, SheetFramesDrawUprightInEveryOrientation) {

@@ -115,4 +115,36 @@ TEST_F(ScrollViewDrawTest, AViewInAPanelDrawsWithThePanelsGlobalZ) {
     EXPECT_COLOR_NEAR(at(f, 20, 20), kRed);
 }
 
+TEST_F(ScrollViewDrawTest, SoftEdgesInsideTheViewBlendLikeOutsideIt) {
+    // Half-transparent white over white stays white, clipped or not: no dark fringe.
+    scene->addChild(LayerColor::create(Color4B(255, 255, 255, 255), 200, 200), -1);
+    ScrollView* view = ScrollView::create(Size(100, 100));
+    view->setPosition(50, 50);
+    view->getContainer()->addChild(LayerColor::create(Color4B(255, 255, 255, 128), 100, 100));
+    view->getContainer()->addChild(LayerColor::create(Color4B(255, 0, 0, 128), 20, 20));
+    scene->addChild(view);
+    scene->addChild(LayerColor::create(Color4B(255, 0, 0, 128), 20, 20));  // the same outside the view
+    rendertest::Frame f = draw();
+    EXPECT_COLOR_NEAR(at(f, 100, 100), Color4B(255, 255, 255, 255));
+    EXPECT_COLOR_NEAR(at(f, 60, 60), at(f, 10, 10));
+}
+
+TEST_F(ScrollViewDrawTest, TurnedContentIsCutAtTheViewsEdges) {
+    ScrollView* view = ScrollView::create(Size(100, 100));
+    view->setPosition(50, 50);
+    LayerColor* bar = LayerColor::create(kGreen, 300, 30);  // far longer than the view, turned
+    bar->setIgnoreAnchorPointForPosition(false);
+    bar->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    bar->setPosition(50, 50);
+    bar->setRotation(30.f);
+    view->getContainer()->addChild(bar);
+    scene->addChild(view);
+    rendertest::Frame f = draw();
+    EXPECT_COLOR_NEAR(at(f, 100, 100), kGreen);  // the bar's middle, in the view
+    // Along the bar (30° down to the right in screen terms), inside then outside the view.
+    EXPECT_COLOR_NEAR(at(f, 100 + 40 * 0.866f, 100 - 40 * 0.5f), kGreen);
+    EXPECT_COLOR_NEAR(at(f, 100 + 80 * 0.866f, 100 - 80 * 0.5f), kBlack);
+    EXPECT_COLOR_NEAR(at(f, 100 - 80 * 0.866f, 100 + 80 * 0.5f), kBlack);
+}
+
 }  // namespace
