@@ -6,6 +6,7 @@
 // update and render are counted in steady state through the global operator new below.
 // ENGINE_BENCH_FRAMES=N runs N frames instead of 600 (quick checks while profiling).
 #include <SDL.h>
+#include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,12 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/actions/ActionInterval.h"
+#include "engine/assets/FontMap.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Layer.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
@@ -185,7 +189,7 @@ class DirectDrawer {
 };
 
 struct Figures {
-    double updateMs = 0, updateMedianMs = 0, renderMs = 0, directMs = 0;
+    double updateMs = 0, updateMedianMs = 0, updateAloneMs = 0, renderMs = 0, directMs = 0;
     double allocationsPerFrame = 0, updateAllocationsPerFrame = 0;
     size_t drawCalls = 0, quads = 0;
     double differingPixels = 1.0;  // share of the last frame where the two paths disagree
@@ -301,6 +305,18 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
         }
         ++frame;
     }
+    // The same update with no software rasterising in between (which evicts the caches every
+    // frame): how much of the update time above is memory rather than work.
+    Clock::duration updateAlone{};
+    for (int i = 0; i < kFrames / 2; ++i) {
+        auto u0 = Clock::now();
+        MainThreadQueue::getInstance().runPending();
+        scheduler->update(dt);
+        AutoreleasePool::current().clear();
+        updateAlone += Clock::now() - u0;
+    }
+    g_figures.updateAloneMs = ms(updateAlone) / (kFrames / 2);
+
     // Both paths drew the same last frame: compare the pictures (ARGB8888 against RGBA bytes).
     std::vector<uint8_t> ours;
     int w = 0, h = 0;
@@ -339,12 +355,63 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
 }
 BENCHMARK(BM_EngineFrameAgainstDirectSdl)->Iterations(kFrames)->Unit(benchmark::kMillisecond);
 
+// A counter label changing its text (the HUD's balance): our layout and per-glyph composition
+// against SDL_ttf rendering the same string in one call.
+const char* const kCounterTexts[] = {"1,234,567", "1,234,568", "12.5M", "987,654"};
+double g_labelNs = 0, g_ttfNs = 0;
+
+void BM_LabelSetString(benchmark::State& state) {
+    RefPtr<Label> label = Label::createWithTTF("0", "MiuraLiner-Midashi.ttf", 32);
+    if (!label || !label->getFontFace().isValid()) {
+        state.SkipWithError("no font");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        label->setString(kCounterTexts[i++ % 4]);
+        benchmark::DoNotOptimize(label->getTexture());
+    }
+}
+BENCHMARK(BM_LabelSetString)->Unit(benchmark::kMicrosecond);
+
+void BM_TtfRenderSameString(benchmark::State& state) {
+    FontFace face = FontMap::getInstance().resolve("MiuraLiner-Midashi.ttf");
+    if (!TTF_WasInit()) TTF_Init();
+    TTF_Font* font = face.isValid() ? TTF_OpenFontIndex(face.path.c_str(), 32, face.faceIndex) : nullptr;
+    if (!font) {
+        state.SkipWithError("no font");
+        return;
+    }
+    size_t i = 0;
+    for (auto _ : state) {
+        SDL_Surface* s = TTF_RenderUTF8_Blended(font, kCounterTexts[i++ % 4], SDL_Color{255, 255, 255, 255});
+        benchmark::DoNotOptimize(s);
+        SDL_FreeSurface(s);
+    }
+    TTF_CloseFont(font);
+}
+BENCHMARK(BM_TtfRenderSameString)->Unit(benchmark::kMicrosecond);
+
+// Keeps the per-iteration times of the label pair for the summary.
+class Collector : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& r : runs) {
+            std::string name = r.benchmark_name();
+            if (name.rfind("BM_LabelSetString", 0) == 0) g_labelNs = r.GetAdjustedRealTime();
+            if (name.rfind("BM_TtfRenderSameString", 0) == 0) g_ttfNs = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    Collector reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     if (!g_figures.valid) {
         std::printf("engine render ratio: n/a (the benchmark did not run)\n");
@@ -354,11 +421,15 @@ int main(int argc, char** argv) {
                 kFrames, kWarmup, g_figures.quads, g_figures.drawCalls);
     std::printf("last frame: %.2f %% of pixels differ between our render and the direct one\n",
                 100.0 * g_figures.differingPixels);
-    std::printf("update per frame: %.3f ms (median %.3f ms)\n", g_figures.updateMs, g_figures.updateMedianMs);
+    std::printf("update per frame: %.3f ms (median %.3f ms; %.3f ms with no rendering in between)\n",
+                g_figures.updateMs, g_figures.updateMedianMs, g_figures.updateAloneMs);
     std::printf("render per frame: %.3f ms (direct SDL: %.3f ms)\n", g_figures.renderMs, g_figures.directMs);
     std::printf("heap allocations per frame (steady state): %.2f (update %.2f, render %.2f)\n",
                 g_figures.allocationsPerFrame, g_figures.updateAllocationsPerFrame,
                 g_figures.allocationsPerFrame - g_figures.updateAllocationsPerFrame);
+    if (g_labelNs > 0 && g_ttfNs > 0)
+        std::printf("label text change: %.1f us (SDL_ttf alone: %.1f us), label ratio: %.2f\n", g_labelNs,
+                    g_ttfNs, g_labelNs / g_ttfNs);
     std::printf("engine render ratio: %.3f\n", g_figures.renderMs / g_figures.directMs);
     return 0;
 }

@@ -47,6 +47,11 @@ class FontCache {
         return f;
     }
 
+    ~FontCache() {
+        for (auto& [key, font] : fonts_)
+            if (font) TTF_CloseFont(font);
+    }
+
   private:
     std::unordered_map<std::string, TTF_Font*> fonts_;
 };
@@ -120,33 +125,42 @@ float advanceOf(TTF_Font* font, uint32_t cp) {
     return float(advance);
 }
 
-// Straight-alpha "over" of one glyph coverage mask (ARGB8888 from SDL_ttf, drawn white) onto RGBA.
+// Straight-alpha "over" of one glyph coverage mask (drawn white by SDL_ttf) onto RGBA, in
+// integers: texts are re-made whenever a counter changes.
 void compositeGlyph(SDL_Surface* dst, SDL_Surface* glyph, int x, int y, const Color4B& color) {
     if (!glyph) return;
     SDL_LockSurface(glyph);
     const SDL_PixelFormat* gf = glyph->format;
-    for (int gy = 0; gy < glyph->h; ++gy) {
-        int dy = y + gy;
-        if (dy < 0 || dy >= dst->h) continue;
+    const bool argb = gf->format == SDL_PIXELFORMAT_ARGB8888;
+    const int x0 = std::max(0, -x), x1 = std::min(glyph->w, dst->w - x);
+    for (int gy = std::max(0, -y); gy < glyph->h && y + gy < dst->h; ++gy) {
         const auto* srow =
             reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(glyph->pixels) + gy * glyph->pitch);
-        uint8_t* drow = static_cast<uint8_t*>(dst->pixels) + dy * dst->pitch;
-        for (int gx = 0; gx < glyph->w; ++gx) {
-            int dx = x + gx;
-            if (dx < 0 || dx >= dst->w) continue;
-            uint8_t r, g, b, a;
-            SDL_GetRGBA(srow[gx], gf, &r, &g, &b, &a);
-            if (a == 0) continue;
-            float sa = (float(a) / 255.f) * (float(color.a) / 255.f);
-            uint8_t* d = drow + dx * 4;
-            float da = float(d[3]) / 255.f;
-            float oa = sa + da * (1.f - sa);
-            if (oa <= 0.f) continue;
-            const float src[3] = {float(color.r), float(color.g), float(color.b)};
+        uint8_t* drow = static_cast<uint8_t*>(dst->pixels) + (y + gy) * dst->pitch;
+        for (int gx = x0; gx < x1; ++gx) {
+            uint32_t cover;
+            if (argb) {
+                cover = srow[gx] >> 24;
+            } else {
+                uint8_t r, g, b, a;
+                SDL_GetRGBA(srow[gx], gf, &r, &g, &b, &a);
+                cover = a;
+            }
+            if (cover == 0) continue;
+            const uint32_t sa = (cover * color.a + 127) / 255;
+            if (sa == 0) continue;
+            uint8_t* d = drow + (x + gx) * 4;
+            const uint32_t da = d[3];
+            if (da == 0 || sa == 255) {
+                d[0] = color.r, d[1] = color.g, d[2] = color.b, d[3] = uint8_t(sa);
+                continue;
+            }
+            // Weights times 255: the source's sa·255, what shows of the destination da·(255 − sa).
+            const uint32_t dw = da * (255 - sa), out = sa * 255 + dw;
+            const uint8_t src[3] = {color.r, color.g, color.b};
             for (int k = 0; k < 3; ++k)
-                d[k] = uint8_t(std::clamp((src[k] * sa + float(d[k]) * da * (1.f - sa)) / oa, 0.f, 255.f) +
-                               0.5f);
-            d[3] = uint8_t(std::clamp(oa * 255.f + 0.5f, 0.f, 255.f));
+                d[k] = uint8_t((src[k] * sa * 255 + d[k] * dw + out / 2) / out);
+            d[3] = uint8_t((out + 127) / 255);
         }
     }
     SDL_UnlockSurface(glyph);

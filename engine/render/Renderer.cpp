@@ -261,6 +261,36 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
         float ty = rotated ? texRect.origin.y + img[i].x : texRect.origin.y + img[i].y;
         v[i] = Vertex{pos[i].x, pos[i].y, tx * invW, ty * invH, color};
     }
+    if (const Clip* k = activeClip();
+        k && v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x) {
+        // An upright quad is cut to a smaller upright quad, so backends keep drawing it as a copy.
+        float lx = std::min(v[0].x, v[1].x), hx = std::max(v[0].x, v[1].x);
+        float ly = std::min(v[0].y, v[2].y), hy = std::max(v[0].y, v[2].y);
+        float cx0 = std::max(lx, k->x0), cx1 = std::min(hx, k->x1);
+        float cy0 = std::max(ly, k->y0), cy1 = std::min(hy, k->y1);
+        if (cx0 >= cx1 || cy0 >= cy1) return;
+        if (cx0 > lx || cx1 < hx || cy0 > ly || cy1 < hy) {
+            // Texture coordinates are affine over the quad: follow them from three original corners.
+            const Vertex o = v[0], ox = v[1], oy = v[2];
+            const float du = ox.x != o.x ? 1.f / (ox.x - o.x) : 0.f;
+            const float dv = oy.y != o.y ? 1.f / (oy.y - o.y) : 0.f;
+            for (Vertex& c : v) {
+                c.x = std::clamp(c.x, cx0, cx1);
+                c.y = std::clamp(c.y, cy0, cy1);
+                float fx = (c.x - o.x) * du, fy = (c.y - o.y) * dv;
+                c.u = o.u + (ox.u - o.u) * fx + (oy.u - o.u) * fy;
+                c.v = o.v + (ox.v - o.v) * fx + (oy.v - o.v) * fy;
+            }
+        }
+        if (rotated) {
+            appendTriangle(tex, v[0], v[1], v[3]);
+            appendTriangle(tex, v[0], v[3], v[2]);
+        } else {
+            appendTriangle(tex, v[0], v[1], v[2]);
+            appendTriangle(tex, v[1], v[3], v[2]);
+        }
+        return;
+    }
     if (rotated) {
         // Split along the other diagonal: SDL's software renderer turns a pair of triangles sharing
         // the bottom-right/top-left diagonal into a plain copy and would lose the turn.

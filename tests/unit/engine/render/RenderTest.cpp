@@ -219,8 +219,8 @@ TEST_F(RenderTest, GlobalZDrawsAboveLaterSiblings) {
     EXPECT_COLOR_NEAR(at(drawFrame(), 50, 50), kRed);
 
     // Many z values, equal ones in scene order: stripes added left to right, each with a lower z
-    // than the one before, so each covers the left half of the next; the last two share
-    // a z and keep their order.
+    // than the one before, so each covers the left half of the next; the last two share a z and
+    // keep their order.
     scene->removeAllChildren();
     const Color4B colours[] = {kRed, kGreen, kBlue, kYellow, kWhite};
     for (int i = 0; i < 24; ++i) {
@@ -231,7 +231,7 @@ TEST_F(RenderTest, GlobalZDrawsAboveLaterSiblings) {
     }
     Frame f = drawFrame();
     for (int i = 0; i < 22; ++i)
-        EXPECT_COLOR_NEAR(at(f, float(i * 4 + 1), 50), colours[i % 5]) << i;
+        EXPECT_COLOR_NEAR(at(f, float(i * 4 + 5), 50), colours[i % 5]) << i;
     EXPECT_COLOR_NEAR(at(f, 22 * 4 + 5, 50), colours[23 % 5]);  // the later of two equals is on top
 }
 
@@ -568,6 +568,27 @@ TEST_F(RenderTest, RenderTextureCollectsDrawsShowsUprightAndSavesAPng) {
     EXPECT_EQ(back.getWidth(), 40);
     EXPECT_EQ(back.pixelAt(5, 35), 0xFF0000FFu);
     EXPECT_EQ(back.pixelAt(35, 5), 0x00FF00FFu);
+}
+
+TEST_F(RenderTest, RenderTextureWithoutPixelsStillWritesItsPicture) {
+    // Logic-only runs keep no pixels; the game's share flow still gets a file of the right size.
+    auto none = createNullRenderer();
+    director->setRenderer(none.get());
+    RenderTexture* rt = RenderTexture::create(30, 20);
+    rt->beginWithClear(1.f, 0.f, 0.f, 1.f);
+    rt->render(LayerColor::create(kRed, 10, 10));
+    rt->end();
+    std::string saved;
+    ASSERT_TRUE(rt->saveToFile("tmp.png", Image::Format::PNG, true,
+                               [&](RenderTexture*, const std::string& path) { saved = path; }));
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    ASSERT_FALSE(saved.empty());
+    Image back;
+    ASSERT_TRUE(back.initWithFile(saved));
+    EXPECT_EQ(back.getWidth(), 30);
+    EXPECT_EQ(back.getHeight(), 20);
+    director->setRenderer(renderer.get());
 }
 
 TEST_F(RenderTest, RenderTextureRefusesNamesOutsideTheWritableDirectory) {

@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "engine/assets/Texture2D.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
 #include "tests/unit/engine/render/RenderTestSupport.h"
@@ -145,6 +148,49 @@ TEST_F(ScrollViewDrawTest, TurnedContentIsCutAtTheViewsEdges) {
     EXPECT_COLOR_NEAR(at(f, 100 + 40 * 0.866f, 100 - 40 * 0.5f), kGreen);
     EXPECT_COLOR_NEAR(at(f, 100 + 80 * 0.866f, 100 - 80 * 0.5f), kBlack);
     EXPECT_COLOR_NEAR(at(f, 100 - 80 * 0.866f, 100 + 80 * 0.5f), kBlack);
+}
+
+TEST_F(ScrollViewDrawTest, AViewInsideAViewShowsOnlyWhereBothDo) {
+    ScrollView* outer = ScrollView::create(Size(100, 100));
+    outer->setPosition(50, 50);
+    scene->addChild(outer);
+    ScrollView* inner = ScrollView::create(Size(100, 40));  // reaches 50 points past the outer's right
+    inner->setPosition(50, 30);
+    inner->getContainer()->addChild(LayerColor::create(kGreen, 100, 40));
+    outer->getContainer()->addChild(inner);
+    rendertest::Frame f = draw();
+    EXPECT_COLOR_NEAR(at(f, 120, 100), kGreen);  // inside both
+    EXPECT_COLOR_NEAR(at(f, 170, 100), kBlack);  // inside the inner view only
+    EXPECT_COLOR_NEAR(at(f, 120, 60), kBlack);   // below the inner view
+}
+
+TEST_F(ScrollViewDrawTest, APictureHalfOutOfTheViewKeepsItsTextureInPlace) {
+    // 40 × 40 in quadrants (red top-left, green top-right, blue bottom-left, yellow bottom-right),
+    // centred at world (145, 145), 5 points inside the view's top-right corner (150, 150).
+    std::vector<uint8_t> rgba(40 * 40 * 4);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            Color4B c = rendertest::quadrant(x, y, 40, 40);
+            uint8_t* px = &rgba[size_t(y * 40 + x) * 4];
+            px[0] = c.r, px[1] = c.g, px[2] = c.b, px[3] = c.a;
+        }
+    Texture2D* tex = Texture2D::createWithRGBA(rgba.data(), 40, 40);
+    tex->setAntiAlias(false);
+    ScrollView* view = ScrollView::create(Size(100, 100));
+    view->setPosition(50, 50);
+    Sprite* pic = Sprite::createWithTexture(tex);
+    pic->setPosition(95, 95);  // covers view x 75…115, y 75…115
+    view->getContainer()->addChild(pic);
+    scene->addChild(view);
+    rendertest::Frame f = draw();
+    const Color4B kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
+    EXPECT_COLOR_NEAR(at(f, 130, 130), kBlue);    // bottom-left quadrant, which fills most of it
+    EXPECT_COLOR_NEAR(at(f, 142, 142), kBlue);    // (a squeezed whole picture would be green here)
+    EXPECT_COLOR_NEAR(at(f, 130, 147), kRed);     // top-left, in the 5-point strip left inside
+    EXPECT_COLOR_NEAR(at(f, 147, 130), kYellow);  // bottom-right
+    EXPECT_COLOR_NEAR(at(f, 147, 147), kGreen);   // top-right
+    EXPECT_COLOR_NEAR(at(f, 153, 130), kBlack);   // past the view's right edge
+    EXPECT_COLOR_NEAR(at(f, 130, 153), kBlack);   // past its top
 }
 
 }  // namespace
