@@ -8,14 +8,14 @@
 namespace engine {
 
 class EventCustom {
-public:
+  public:
     explicit EventCustom(std::string name, void* userData = nullptr)
         : name_(std::move(name)), userData_(userData) {}
     const std::string& getEventName() const { return name_; }
     void* getUserData() const { return userData_; }
     void setUserData(void* data) { userData_ = data; }
 
-private:
+  private:
     std::string name_;
     void* userData_;
 };
@@ -23,7 +23,7 @@ private:
 using ListenerId = uint64_t;  // 0 is never a valid listener
 
 class EventDispatcher {
-public:
+  public:
     static EventDispatcher& getInstance();
 
     ListenerId addCustomEventListener(const std::string& name, std::function<void(EventCustom*)> callback);
@@ -37,7 +37,7 @@ public:
 
     size_t listenerCount(const std::string& name) const;
 
-private:
+  private:
     struct Impl;
     Impl* impl_;
     EventDispatcher();

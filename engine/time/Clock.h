@@ -13,7 +13,7 @@ struct LocalDate {
 };
 
 class Clock {
-public:
+  public:
     // Seconds since 1970-01-01 00:00:00 UTC.
     static int64_t now();
     static double nowPrecise();

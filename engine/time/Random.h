@@ -5,12 +5,12 @@
 namespace engine {
 
 class Random {
-public:
+  public:
     static void seed(uint32_t seed);
-    static uint32_t next();                   // uniform over 0 … 2^32 − 1
+    static uint32_t next();  // uniform over 0 … 2^32 − 1
     static int range(int lowInclusive, int highInclusive);
-    static float uniform01();                 // [0, 1)
-    static int rand();                        // 0 … RAND_MAX, as the C library's rand()
+    static float uniform01();  // [0, 1)
+    static int rand();         // 0 … RAND_MAX, as the C library's rand()
 };
 
 }  // namespace engine
