@@ -250,7 +250,7 @@ Scene* buildScene(Demo& demo) {
         const Color4B ink{90, 55, 25, 255};
         Label* lines[] = {textLabel("おおきなかぶを ひっぱろう！", 34, ink),
                           textLabel("Pull the giant turnip out of the ground!", 28, ink),
-                          textLabel("一起把巨大的萝卜拔出来吧！", 40, ink, true)};
+                          textLabel("一起把巨大的蘿蔔拔出來吧！", 40, ink, true)};
         float y = 262;
         for (Label* l : lines) {
             if (!l) continue;
