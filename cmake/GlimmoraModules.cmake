@@ -2,6 +2,11 @@
 # Our own code builds with warnings as errors.
 function(glimmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O3 reports overlapping copies inside std::string's own inlined code (a known false
+    # positive on string insert and operator+); it would fail Release builds of correct code.
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(GLIMMORA_SANITIZE)
     # Any undefined behaviour stops the program, so a test cannot pass over it.
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize-recover=all

@@ -104,8 +104,12 @@ TEST_F(SaveFormat, MetVegetablesKeepTheirFirstOrder) {
 }
 
 engine::Bytes emptyEntry() {
-    engine::Bytes entry = {0x91, 0xdc, 0x00, 0x14};
-    entry.insert(entry.end(), 20, 0xc2);
+    // A one-element array holding an array16 of 20 `false`s.
+    engine::Bytes entry(24, 0xc2);
+    entry[0] = 0x91;
+    entry[1] = 0xdc;
+    entry[2] = 0x00;
+    entry[3] = 0x14;
     return entry;
 }
 
