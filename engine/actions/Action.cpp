@@ -23,6 +23,15 @@ void Action::stop() {
 }
 void Action::step(float) {}
 void Action::update(float) {}
+int Action::prefetchTargets(const void**, int) const {
+    return 0;
+}
+
+int prefetchInner(const Action* inner, const void** out, int capacity) {
+    if (!inner || capacity <= 0) return 0;
+    out[0] = inner;
+    return 1 + inner->prefetchTargets(out + 1, capacity - 1);
+}
 
 FiniteTimeAction* FiniteTimeAction::reverse() const {
     Action::reverse();
@@ -101,6 +110,9 @@ void Speed::stop() {
 
 void Speed::step(float dt) {
     inner_->step(dt * speed_);
+}
+int Speed::prefetchTargets(const void** out, int capacity) const {
+    return prefetchInner(inner_.get(), out, capacity);
 }
 
 }  // namespace engine

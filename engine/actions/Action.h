@@ -24,6 +24,10 @@ class Action : public Ref {
     virtual void step(float dt);
     // Applies progress t (0 … 1, easing may overshoot).
     virtual void update(float t);
+    // Objects a step of this action reads besides the action itself (inner actions, the block of a
+    // sequence's steps), at most `capacity`; the action manager fetches them ahead of their turn.
+    // They must stay where they are for the action's life.
+    virtual int prefetchTargets(const void** out, int capacity) const;
 
     Node* getTarget() const { return target_; }
     Node* getOriginalTarget() const { return originalTarget_; }
@@ -37,6 +41,9 @@ class Action : public Ref {
     Node* originalTarget_ = nullptr;
     int tag_ = INVALID_TAG;
 };
+
+// `inner` and what it reads, for actions that wrap one other action.
+int prefetchInner(const Action* inner, const void** out, int capacity);
 
 class FiniteTimeAction : public Action {
   public:
@@ -87,6 +94,7 @@ class Speed : public Action {
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
+    int prefetchTargets(const void** out, int capacity) const override;
     float getSpeed() const { return speed_; }
     void setSpeed(float s) { speed_ = s; }
 

@@ -49,6 +49,10 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
+int ActionEase::prefetchTargets(const void** out, int capacity) const {
+    return prefetchInner(inner_.get(), out, capacity);
+}
+
 void ActionEase::update(float t) {
     inner_->update(t >= 1.f ? 1.f : (t <= 0.f ? 0.f : ease(t)));
 }

@@ -10,6 +10,7 @@ class ActionEase : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    int prefetchTargets(const void** out, int capacity) const override;
     ActionInterval* getInnerAction() const { return inner_.get(); }
 
     // The easing curve itself; public so tests and tools can sample it.

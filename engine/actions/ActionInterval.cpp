@@ -452,12 +452,14 @@ DelayTime* DelayTime::reverse() const {
 
 Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
     auto* s = new Sequence();
+    size_t count = 0;
+    while (count < actions.size() && actions[count])
+        ++count;
+    s->steps_.reserve(count);
     double total = 0;
-    for (FiniteTimeAction* a : actions) {
-        if (!a) break;
-        s->actions_.emplace_back(a);
-        s->starts_.push_back(total);
-        total += a->getDuration();
+    for (size_t i = 0; i < count; ++i) {
+        s->steps_.push_back(Step{actions[i], total});
+        total += actions[i]->getDuration();
     }
     s->initWithDuration(static_cast<float>(total));
     return autoreleased(s);
@@ -465,15 +467,15 @@ Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actio
 
 Sequence* Sequence::clone() const {
     std::vector<FiniteTimeAction*> copies;
-    for (auto& a : actions_)
-        copies.push_back(a->clone());
+    for (auto& step : steps_)
+        copies.push_back(step.action->clone());
     return createWithVector(copies);
 }
 
 Sequence* Sequence::reverse() const {
     std::vector<FiniteTimeAction*> reversed;
-    for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
-        FiniteTimeAction* r = (*it)->reverse();
+    for (auto it = steps_.rbegin(); it != steps_.rend(); ++it) {
+        FiniteTimeAction* r = it->action->reverse();
         if (!r) return nullptr;
         reversed.push_back(r);
     }
@@ -482,38 +484,47 @@ Sequence* Sequence::reverse() const {
 
 void Sequence::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    started_.assign(actions_.size(), 0);
-    finished_.assign(actions_.size(), 0);
+    for (auto& step : steps_)
+        step.started = step.finished = false;
 }
 
 void Sequence::stop() {
-    for (size_t i = 0; i < actions_.size() && i < started_.size(); ++i) {
-        if (started_[i] && !finished_[i] && actions_[i]->getTarget()) actions_[i]->stop();
+    for (auto& step : steps_) {
+        if (step.started && !step.finished && step.action->getTarget()) step.action->stop();
     }
     ActionInterval::stop();
 }
 
 void Sequence::update(float t) {
     const double time = t >= 1.f ? duration_ : static_cast<double>(t) * duration_;
-    for (size_t i = 0; i < actions_.size(); ++i) {
+    for (size_t i = 0; i < steps_.size(); ++i) {
         if (!target_) return;  // a callback stopped us
-        if (finished_[i]) continue;
-        if (t < 1.f && time + kTimeEpsilon < starts_[i]) break;
-        FiniteTimeAction* a = actions_[i].get();
-        if (!started_[i]) {
-            started_[i] = 1;
+        Step& step = steps_[i];
+        if (step.finished) continue;
+        if (t < 1.f && time + kTimeEpsilon < step.start) break;
+        FiniteTimeAction* a = step.action.get();
+        if (!step.started) {
+            step.started = true;
             a->startWithTarget(target_);
         }
-        const double end = starts_[i] + a->getDuration();
+        const double end = step.start + a->getDuration();
         if (t >= 1.f || time + kTimeEpsilon >= end) {
-            finished_[i] = 1;
+            step.finished = true;
             a->update(1.f);
             if (a->getTarget()) a->stop();
         } else {
-            a->update(static_cast<float>((time - starts_[i]) / a->getDuration()));
+            a->update(static_cast<float>((time - step.start) / a->getDuration()));
             break;
         }
     }
+}
+
+int Sequence::prefetchTargets(const void** out, int capacity) const {
+    int n = 0;
+    if (n < capacity && !steps_.empty()) out[n++] = steps_.data();
+    for (size_t i = 0; i < steps_.size() && n < capacity; ++i)
+        out[n++] = steps_[i].action.get();
+    return n;
 }
 
 // --- spawn ---
@@ -578,6 +589,14 @@ void Spawn::update(float t) {
     }
 }
 
+int Spawn::prefetchTargets(const void** out, int capacity) const {
+    int n = 0;
+    if (n < capacity && !actions_.empty()) out[n++] = actions_.data();
+    for (size_t i = 0; i < actions_.size() && n < capacity; ++i)
+        out[n++] = actions_[i].get();
+    return n;
+}
+
 // --- repeat ---
 
 Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
@@ -632,6 +651,10 @@ void Repeat::update(float t) {
     }
 }
 
+int Repeat::prefetchTargets(const void** out, int capacity) const {
+    return prefetchInner(inner_.get(), out, capacity);
+}
+
 // --- repeat forever ---
 
 RepeatForever* RepeatForever::create(ActionInterval* action) {
@@ -675,6 +698,10 @@ void RepeatForever::step(float dt) {
             break;
         }
     }
+}
+
+int RepeatForever::prefetchTargets(const void** out, int capacity) const {
+    return prefetchInner(inner_.get(), out, capacity);
 }
 
 }  // namespace engine

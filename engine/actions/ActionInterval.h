@@ -240,11 +240,16 @@ class Sequence : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    int prefetchTargets(const void** out, int capacity) const override;
 
   protected:
-    std::vector<RefPtr<FiniteTimeAction>> actions_;
-    std::vector<double> starts_;
-    std::vector<uint8_t> started_, finished_;
+    // Everything a frame reads about one step sits together, in one block for the whole sequence.
+    struct Step {
+        RefPtr<FiniteTimeAction> action;
+        double start = 0;  // time into the sequence at which the step begins
+        bool started = false, finished = false;
+    };
+    std::vector<Step> steps_;
 };
 
 // Runs its actions together; it lasts as long as the longest.
@@ -262,6 +267,7 @@ class Spawn : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    int prefetchTargets(const void** out, int capacity) const override;
 
   protected:
     std::vector<RefPtr<FiniteTimeAction>> actions_;
@@ -276,6 +282,7 @@ class Repeat : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
+    int prefetchTargets(const void** out, int capacity) const override;
 
   protected:
     RefPtr<FiniteTimeAction> inner_;
@@ -294,6 +301,7 @@ class RepeatForever : public ActionInterval {
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;
+    int prefetchTargets(const void** out, int capacity) const override;
 
   protected:
     RefPtr<ActionInterval> inner_;

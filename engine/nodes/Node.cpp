@@ -219,15 +219,18 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::setPosition(const Vec2& p) {
     position_ = p;
+    transformDirty_ = true;
 }
 
 void Node::setAnchorPoint(const Vec2& anchor) {
     anchorPoint_ = anchor;
+    transformDirty_ = true;
     onTransformChanged();
 }
 
 void Node::setContentSize(const Size& size) {
     contentSize_ = size;
+    transformDirty_ = true;
     onTransformChanged();
 }
 
@@ -236,8 +239,9 @@ Vec2 Node::getAnchorPointInPoints() const {
 }
 
 AffineTransform Node::getNodeToParentTransform() const {
+    if (!transformDirty_) return transform_;
     // Scale and rotate about the anchor, then put the anchor at the position; written out, since
-    // every node of every frame comes through here.
+    // every moving node of every frame comes through here.
     float ax = 0.f, ay = 0.f;
     if (!ignoreAnchorPointForPosition_)
         ax = anchorPoint_.x * contentSize_.width, ay = anchorPoint_.y * contentSize_.height;
@@ -254,7 +258,9 @@ AffineTransform Node::getNodeToParentTransform() const {
     t.d = cs * scaleY_;
     t.tx = position_.x - (t.a * ax + t.c * ay);
     t.ty = position_.y - (t.b * ax + t.d * ay);
-    return t;
+    transform_ = t;
+    transformDirty_ = false;
+    return transform_;
 }
 
 AffineTransform Node::getNodeToWorldTransform() const {

@@ -96,26 +96,45 @@ class Node : public Ref {
     virtual void setContentSize(const Size& size);
     const Size& getContentSize() const { return contentSize_; }
     // When set, the position places the node's bottom-left corner whatever the anchor (scenes, layers).
-    void setIgnoreAnchorPointForPosition(bool ignore) { ignoreAnchorPointForPosition_ = ignore; }
+    void setIgnoreAnchorPointForPosition(bool ignore) {
+        ignoreAnchorPointForPosition_ = ignore;
+        transformDirty_ = true;
+    }
     void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchorPointForPosition_; }
 
-    virtual void setScale(float s) { scaleX_ = scaleY_ = s; }
-    void setScale(float sx, float sy) { scaleX_ = sx, scaleY_ = sy; }
-    virtual void setScaleX(float s) { scaleX_ = s; }
-    virtual void setScaleY(float s) { scaleY_ = s; }
+    virtual void setScale(float s) {
+        scaleX_ = scaleY_ = s;
+        transformDirty_ = true;
+    }
+    void setScale(float sx, float sy) {
+        scaleX_ = sx, scaleY_ = sy;
+        transformDirty_ = true;
+    }
+    virtual void setScaleX(float s) {
+        scaleX_ = s;
+        transformDirty_ = true;
+    }
+    virtual void setScaleY(float s) {
+        scaleY_ = s;
+        transformDirty_ = true;
+    }
     // The x scale; meaningful as "the" scale only when x and y agree.
     float getScale() const { return scaleX_; }
     float getScaleX() const { return scaleX_; }
     float getScaleY() const { return scaleY_; }
     // Degrees, clockwise.
-    virtual void setRotation(float degrees) { rotation_ = degrees; }
+    virtual void setRotation(float degrees) {
+        rotation_ = degrees;
+        transformDirty_ = true;
+    }
     float getRotation() const { return rotation_; }
 
     virtual void setVisible(bool visible) { visible_ = visible; }
     bool isVisible() const { return visible_; }
 
-    // Node to parent, parent to node, node to world (the scene's space), world to node.
+    // Node to parent, parent to node, node to world (the scene's space), world to node. The node
+    // to parent transform is kept until position, scale, rotation, anchor or size change.
     AffineTransform getNodeToParentTransform() const;
     AffineTransform getParentToNodeTransform() const { return getNodeToParentTransform().invert(); }
     AffineTransform getNodeToWorldTransform() const;
@@ -226,23 +245,27 @@ class Node : public Ref {
     // Hook for subclasses that depend on their size or anchor (sprites re-lay their quads).
     virtual void onTransformChanged() {}
 
-    Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;  // retained
-    mutable bool childrenSorted_ = true;
-
+    // What actions change every frame comes first, next to the reference count, so stepping a
+    // node's actions touches as few cache lines of it as possible.
     Vec2 position_;
-    Vec2 anchorPoint_;
-    Size contentSize_;
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float rotation_ = 0.f;
-    bool ignoreAnchorPointForPosition_ = false;
-    bool visible_ = true;
-    bool running_ = false;
-
     uint8_t opacity_ = 255;
     Color3B color_ = Color3B::WHITE;
+    bool visible_ = true;
+    bool running_ = false;
     bool cascadeOpacity_ = true;
     bool cascadeColor_ = true;
+    bool ignoreAnchorPointForPosition_ = false;
+    mutable bool childrenSorted_ = true;
+    mutable bool transformDirty_ = true;
+
+    Node* parent_ = nullptr;
+    mutable std::vector<Node*> children_;  // retained
+
+    Vec2 anchorPoint_;
+    Size contentSize_;
+    mutable AffineTransform transform_;  // node to parent, valid unless transformDirty_
 
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;

@@ -17,7 +17,34 @@ struct Scheduler::UpdateEntry {
     uint64_t arrival = 0;
     std::function<void(float)> callback;
     bool dead = false;
+    bool paused = false;  // mirrors the target's paused state, so a frame needs no lookup
+    // While the callback runs it must stay where it is: a replacement waits in `pending`.
+    bool inCall = false;
+    bool hasPending = false;
+    std::function<void(float)> pending;
 };
+
+namespace {
+template <typename Entry>
+void replaceCallback(Entry& entry, std::function<void(float)> fn) {
+    if (entry.inCall) {
+        entry.pending = std::move(fn);
+        entry.hasPending = true;
+    } else {
+        entry.callback = std::move(fn);
+    }
+}
+
+template <typename Entry>
+void finishCall(Entry& entry, bool wasInCall) {
+    entry.inCall = wasInCall;
+    if (!wasInCall && entry.hasPending) {
+        entry.hasPending = false;
+        entry.callback = std::move(entry.pending);
+        entry.pending = nullptr;
+    }
+}
+}  // namespace
 
 struct Scheduler::Timer {
     void* target = nullptr;
@@ -31,6 +58,10 @@ struct Scheduler::Timer {
     unsigned int timesExecuted = 0;
     bool useDelay = false;
     bool dead = false;
+    bool paused = false;
+    bool inCall = false;
+    bool hasPending = false;
+    std::function<void(float)> pending;
 
     bool matches(const void* t, const std::string& k) const {
         return !dead && target == t && !selector && key == k;
@@ -47,7 +78,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::fun
     for (auto& e : updates_) {
         if (!e->dead && e->target == target) {
             if (e->priority == priority) {
-                e->callback = std::move(callback);
+                replaceCallback(*e, std::move(callback));
                 return;
             }
             e->dead = true;
@@ -59,10 +90,11 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::fun
     entry->priority = priority;
     entry->arrival = ++arrival_;
     entry->callback = std::move(callback);
+    if (paused) pausedTargets_.insert(target);
+    entry->paused = isTargetPaused(target);
     auto pos = std::upper_bound(updates_.begin(), updates_.end(), entry,
                                 [](const auto& a, const auto& b) { return a->priority < b->priority; });
     updates_.insert(pos, entry);
-    if (paused) pausedTargets_.insert(target);
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
@@ -92,7 +124,7 @@ void Scheduler::schedule(std::function<void(float)> callback, void* target, floa
         timer->key = key;
         timers_.push_back(timer);
     }
-    timer->callback = std::move(callback);
+    replaceCallback(*timer, std::move(callback));
     timer->interval = std::max(0.f, interval);
     timer->delay = std::max(0.f, delay);
     timer->useDelay = delay > 0.f;
@@ -100,6 +132,7 @@ void Scheduler::schedule(std::function<void(float)> callback, void* target, floa
     timer->elapsed = 0;
     timer->timesExecuted = 0;
     if (paused) pausedTargets_.insert(target);
+    timer->paused = isTargetPaused(target);
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
@@ -115,7 +148,9 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
         timer->selector = selector;
         timers_.push_back(timer);
     }
-    timer->callback = [target, selector](float dt) { (target->*selector)(dt); };
+    // Called straight through the selector: a std::function holding it would not fit in its
+    // inline buffer, and copying it for every call would allocate.
+    replaceCallback(*timer, nullptr);
     timer->interval = std::max(0.f, interval);
     timer->delay = std::max(0.f, delay);
     timer->useDelay = delay > 0.f;
@@ -123,6 +158,7 @@ void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, uns
     timer->elapsed = 0;
     timer->timesExecuted = 0;
     if (paused) pausedTargets_.insert(target);
+    timer->paused = isTargetPaused(target);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
@@ -177,20 +213,31 @@ void Scheduler::unscheduleAll() {
     for (auto& e : updates_)
         e->dead = true;
     needsSweep_ = true;
+    for (const void* target : pausedTargets_)
+        setPausedBits(target, false);
     pausedTargets_.clear();
     if (!updating_) sweep();
 }
 
 void Scheduler::forgetTarget(const void* target) {
     unscheduleAllForTarget(const_cast<void*>(target));
-    pausedTargets_.erase(target);
+    if (pausedTargets_.erase(target)) setPausedBits(target, false);
+}
+
+void Scheduler::setPausedBits(const void* target, bool paused) {
+    for (auto& e : updates_) {
+        if (e->target == target) e->paused = paused;
+    }
+    for (auto& t : timers_) {
+        if (t->target == target) t->paused = paused;
+    }
 }
 
 void Scheduler::pauseTarget(void* target) {
-    pausedTargets_.insert(target);
+    if (pausedTargets_.insert(target).second) setPausedBits(target, true);
 }
 void Scheduler::resumeTarget(void* target) {
-    pausedTargets_.erase(target);
+    if (pausedTargets_.erase(target)) setPausedBits(target, false);
 }
 bool Scheduler::isTargetPaused(const void* target) const {
     return pausedTargets_.count(target) != 0;
@@ -232,14 +279,16 @@ void Scheduler::update(float rawDt) {
     std::vector<std::shared_ptr<Timer>>& timers = nested ? nestedTimers : timerSnapshot_;
     updates.assign(updates_.begin(), updates_.end());
     for (auto& e : updates) {
-        if (e->dead || isTargetPaused(e->target)) continue;
-        auto callback = e->callback;  // the callback may replace itself
-        callback(dt);
+        if (e->dead || e->paused || !e->callback) continue;
+        const bool wasInCall = e->inCall;
+        e->inCall = true;
+        e->callback(dt);
+        finishCall(*e, wasInCall);
     }
 
     timers.assign(timers_.begin(), timers_.end());
     for (auto& t : timers) {
-        if (t->dead || isTargetPaused(t->target)) continue;
+        if (t->dead || t->paused) continue;
         t->elapsed += dt;
         bool fire = false;
         double firedAfter = t->elapsed;
@@ -267,8 +316,14 @@ void Scheduler::update(float rawDt) {
             t->dead = true;
             needsSweep_ = true;
         }
-        auto callback = t->callback;
-        callback(static_cast<float>(firedAfter));
+        const bool wasInCall = t->inCall;
+        t->inCall = true;
+        if (t->selector) {
+            (static_cast<Ref*>(t->target)->*(t->selector))(static_cast<float>(firedAfter));
+        } else if (t->callback) {
+            t->callback(static_cast<float>(firedAfter));
+        }
+        finishCall(*t, wasInCall);
     }
 
     updates.clear();

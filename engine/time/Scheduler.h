@@ -71,6 +71,7 @@ class Scheduler {
     struct UpdateEntry;
     struct Timer;
     void sweep();
+    void setPausedBits(const void* target, bool paused);
 
     std::vector<std::shared_ptr<UpdateEntry>> updates_;
     std::vector<std::shared_ptr<Timer>> timers_;

@@ -204,4 +204,69 @@ TEST_F(SchedulerTest, AFrameRunsActionsThenUpdatesThenTimers) {
     director->getScheduler()->unscheduleUpdate(&order);
 }
 
+// Small enough to live inside the std::function itself (no heap copy): replacing it while it runs
+// must not change what the running call sees.
+struct Replacing {
+    struct Context {
+        Scheduler scheduler;
+        int target = 0;
+        std::vector<int> seen;
+    };
+    Context* context;
+    int id;
+    bool timer;
+    void operator()(float) const {
+        Replacing next{context, id + 1, timer};
+        if (timer) {
+            context->scheduler.schedule(next, &context->target, 0.f, false, "again");
+        } else {
+            context->scheduler.scheduleUpdate(&context->target, 0, false, next);
+        }
+        context->seen.push_back(id);
+    }
+};
+
+TEST(Scheduler, ACallbackReplacingItselfFinishesWithItsOwnState) {
+    for (bool timer : {false, true}) {
+        Replacing::Context context;
+        if (timer) {
+            context.scheduler.schedule(Replacing{&context, 1, true}, &context.target, 0.f, false, "again");
+        } else {
+            context.scheduler.scheduleUpdate(&context.target, 0, false, Replacing{&context, 1, false});
+        }
+        for (int i = 0; i < 3; ++i)
+            context.scheduler.update(1.f / 60.f);
+        EXPECT_EQ(context.seen, (std::vector<int>{1, 2, 3})) << (timer ? "timer" : "update");
+    }
+}
+
+TEST(Scheduler, PauseTakesEffectAtOnceAndCoversLaterSchedules) {
+    Scheduler s;
+    int first, second, early;
+    std::vector<std::string> calls;
+    s.scheduleUpdate(&first, 0, false, [&](float) {
+        calls.push_back("first");
+        s.pauseTarget(&second);
+    });
+    s.scheduleUpdate(&second, 1, false, [&](float) { calls.push_back("second"); });
+    // Paused before it has anything scheduled: what it schedules later waits too.
+    s.pauseTarget(&early);
+    s.schedule([&](float) { calls.push_back("early"); }, &early, 0.f, false, "tick");
+    s.update(1.f / 60.f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first"})) << "paused from an earlier callback of the frame";
+    s.resumeTarget(&second);
+    s.resumeTarget(&early);
+    calls.clear();
+    s.unscheduleUpdate(&first);
+    s.update(1.f / 60.f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second", "early"}));
+    s.pauseTarget(&second);
+    s.forgetTarget(&second);
+    s.scheduleUpdate(&second, 1, false, [&](float) { calls.push_back("second again"); });
+    calls.clear();
+    s.update(1.f / 60.f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"second again", "early"}))
+        << "a forgotten target starts afresh";
+}
+
 }  // namespace
