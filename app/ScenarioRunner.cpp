@@ -49,14 +49,23 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r';
 }
 
-// Cuts a trailing "# comment": a '#' at the start or after a blank, outside quotes and brackets.
-std::string withoutComment(const std::string& line) {
+// Walks a line the way paths are written: `stop(i)` is asked only outside quotes and brackets.
+// Gives the first stop (or the size) and whether a quote or a bracket was left open.
+struct TopLevelScan {
+    size_t at = 0;
+    bool unterminatedQuote = false;
+    bool unclosedBracket = false;
+};
+
+template <typename Stop>
+TopLevelScan scanTopLevel(const std::string& text, Stop stop) {
     bool quoted = false;
     int brackets = 0;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
+    size_t i = 0;
+    for (; i < text.size(); ++i) {
+        char c = text[i];
         if (quoted) {
-            if (c == '\\' && i + 1 < line.size())
+            if (c == '\\' && i + 1 < text.size())
                 ++i;
             else if (c == '"')
                 quoted = false;
@@ -68,10 +77,17 @@ std::string withoutComment(const std::string& line) {
             ++brackets;
         else if (c == ']' && brackets > 0)
             --brackets;
-        else if (c == '#' && brackets == 0 && (i == 0 || isBlank(line[i - 1])))
-            return line.substr(0, i);
+        else if (brackets == 0 && stop(i))
+            break;
     }
-    return line;
+    return TopLevelScan{i, quoted, brackets > 0};
+}
+
+// Cuts a trailing "# comment": a '#' at the start or after a blank, outside quotes and brackets.
+std::string withoutComment(const std::string& line) {
+    auto scan =
+        scanTopLevel(line, [&](size_t i) { return line[i] == '#' && (i == 0 || isBlank(line[i - 1])); });
+    return line.substr(0, scan.at);
 }
 
 std::string trimmed(const std::string& s) {
@@ -539,29 +555,10 @@ namespace {
 // Splits an expect line's rest into path, operator and the value (the remainder of the line).
 bool splitExpect(const std::string& rest, std::string& path, std::string& op, std::string& value,
                  std::string& error) {
-    size_t i = 0;
-    int brackets = 0;
-    bool quoted = false;
-    for (; i < rest.size(); ++i) {
-        char c = rest[i];
-        if (quoted) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                quoted = false;
-            continue;
-        }
-        if (c == '"')
-            quoted = true;
-        else if (c == '[')
-            ++brackets;
-        else if (c == ']' && brackets > 0)
-            --brackets;
-        else if (isBlank(c) && brackets == 0)
-            break;
-    }
-    if (brackets > 0 || quoted) {
-        error = quoted ? "unterminated quote in the path" : "missing ']' in the path";
+    auto scan = scanTopLevel(rest, [&](size_t i) { return isBlank(rest[i]); });
+    const size_t i = scan.at;
+    if (scan.unclosedBracket || scan.unterminatedQuote) {
+        error = scan.unterminatedQuote ? "unterminated quote in the path" : "missing ']' in the path";
         return false;
     }
     path = rest.substr(0, i);

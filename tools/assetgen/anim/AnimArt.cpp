@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/assetgen/Draw.h"
+
 namespace assetgen::anim {
 
 namespace {
@@ -74,23 +76,8 @@ Colour rgb(int hex) {
 }
 
 Colour hueColour(double h, double s, double v) {
-    h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0) / 60.0;
-    int i = static_cast<int>(h);
-    double f = h - i, p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-    switch (i) {
-        case 0:
-            return {v, t, p};
-        case 1:
-            return {q, v, p};
-        case 2:
-            return {p, v, t};
-        case 3:
-            return {p, q, v};
-        case 4:
-            return {t, p, v};
-        default:
-            return {v, p, q};
-    }
+    const Rgb c = hsv(h, s, v);
+    return Colour{c.r, c.g, c.b};
 }
 
 namespace {

@@ -63,7 +63,7 @@ Result runSave(const std::string& dataDir, std::vector<std::string> args) {
     return r;
 }
 
-class SaveInspector : public testing::Test {
+class SaveTool : public testing::Test {
   protected:
     void SetUp() override {
         dir_ = (fs::path(engine::dataDirectory()) /
@@ -77,7 +77,7 @@ class SaveInspector : public testing::Test {
     std::string dir_;
 };
 
-TEST_F(SaveInspector, SetThenGetPrintsTheShortestValue) {
+TEST_F(SaveTool, SetThenGetPrintsTheShortestValue) {
     Result set = save({"set", "ud_mv_coin_count", "double", "12.5"});
     ASSERT_EQ(set.code, 0) << set.err;
     Result get = save({"get", "ud_mv_coin_count"});
@@ -85,7 +85,7 @@ TEST_F(SaveInspector, SetThenGetPrintsTheShortestValue) {
     EXPECT_EQ(get.out, "12.5\n");
 }
 
-TEST_F(SaveInspector, EveryTypeSetsAndReadsBack) {
+TEST_F(SaveTool, EveryTypeSetsAndReadsBack) {
     struct Case {
         const char* key;
         const char* type;
@@ -117,7 +117,7 @@ TEST_F(SaveInspector, EveryTypeSetsAndReadsBack) {
     EXPECT_EQ(store.getData("ud_mv_lot_album"), (engine::Bytes{0x93, 0xc2, 0xc3}));
 }
 
-TEST_F(SaveInspector, MalformedValuesAreRefusedAndNothingIsWritten) {
+TEST_F(SaveTool, MalformedValuesAreRefusedAndNothingIsWritten) {
     ASSERT_EQ(save({"set", "ud_mv_user_lv", "int", "4"}).code, 0);
     struct Case {
         const char* type;
@@ -139,7 +139,7 @@ TEST_F(SaveInspector, MalformedValuesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(store.getInt("ud_mv_user_lv"), 4);
 }
 
-TEST_F(SaveInspector, UnknownKeyIsAOneLineErrorWithCode2) {
+TEST_F(SaveTool, UnknownKeyIsAOneLineErrorWithCode2) {
     Result get = save({"get", "ud_mv_no_such_key"});
     EXPECT_EQ(get.code, 2);
     EXPECT_TRUE(get.out.empty());
@@ -148,7 +148,7 @@ TEST_F(SaveInspector, UnknownKeyIsAOneLineErrorWithCode2) {
     EXPECT_EQ(save({"delete", "ud_mv_no_such_key"}).code, 2);
 }
 
-TEST_F(SaveInspector, DumpShowsEveryKeyAndDecodesMessagePack) {
+TEST_F(SaveTool, DumpShowsEveryKeyAndDecodesMessagePack) {
     ASSERT_EQ(save({"set", "ud_mv_coin_count", "double", "12.5"}).code, 0);
     ASSERT_EQ(save({"set", "ud_mv_user_lv", "int", "3"}).code, 0);
     // A list of three flags, as the picture book saves it.
@@ -176,7 +176,7 @@ TEST_F(SaveInspector, DumpShowsEveryKeyAndDecodesMessagePack) {
     EXPECT_FALSE(doc["ud_mv_broken"].contains("msgpack"));
 }
 
-TEST_F(SaveInspector, DeleteAndResetChangeTheFile) {
+TEST_F(SaveTool, DeleteAndResetChangeTheFile) {
     ASSERT_EQ(save({"set", "a", "int", "1"}).code, 0);
     ASSERT_EQ(save({"set", "b", "int", "2"}).code, 0);
     ASSERT_EQ(save({"set", "c", "int", "3"}).code, 0);
@@ -190,7 +190,7 @@ TEST_F(SaveInspector, DeleteAndResetChangeTheFile) {
     EXPECT_EQ(dump.out, "");
 }
 
-TEST_F(SaveInspector, GarbageSaveIsMovedAsideAndTheInspectorStillRuns) {
+TEST_F(SaveTool, GarbageSaveIsMovedAsideAndTheSaveToolStillRuns) {
     { std::ofstream(dbPath()) << "garbage, not sqlite"; }
     Result dump = save({"dump"});
     EXPECT_EQ(dump.code, 0);
@@ -205,7 +205,7 @@ TEST_F(SaveInspector, GarbageSaveIsMovedAsideAndTheInspectorStillRuns) {
     EXPECT_EQ(save({"get", "ud_mv_stage_num"}).out, "41\n");
 }
 
-TEST_F(SaveInspector, DataOptionWinsOverTheEnvironment) {
+TEST_F(SaveTool, DataOptionWinsOverTheEnvironment) {
     std::string other = dir_ + "/other";
     fs::create_directories(other);
     ASSERT_EQ(save({"--data", other, "set", "k", "string", "there"}).code, 0);
@@ -214,7 +214,7 @@ TEST_F(SaveInspector, DataOptionWinsOverTheEnvironment) {
     EXPECT_EQ(save({"get", "k", "--data", other}).out, "there\n");
 }
 
-TEST_F(SaveInspector, UsageErrorsExitWith2) {
+TEST_F(SaveTool, UsageErrorsExitWith2) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {}, {"frobnicate"}, {"get"}, {"set", "k", "int"}, {"dump", "extra"}, {"--data"}}) {
         Result r = save(args);

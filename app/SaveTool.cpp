@@ -257,7 +257,7 @@ int set(Store& store, const std::string& key, const std::string& type, const std
 
 }  // namespace
 
-int runSaveInspector(int argc, char** argv) {
+int runSaveTool(int argc, char** argv) {
     std::vector<std::string> args;
     bool asJson = false;
     bool yes = false;
