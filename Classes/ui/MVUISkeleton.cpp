@@ -1,11 +1,9 @@
-// Placeholder bodies of the HUD, mini map, tab menu and popup dispatch, so the harvest layer can be
-// built against their interfaces; the screens replace this file.
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupDispatch.h"
+// Placeholder bodies of the HUD, mini map and tab menu, so the harvest layer can be
+// built against their interfaces;
+// the screens replace this file.
 #include "Classes/ui/MVUIGame.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "Classes/ui/MVUIMiniMap.h"
-#include "engine/base/Log.h"
 
 namespace {
 template <typename T>
@@ -56,8 +54,3 @@ void MVUIMenu::openMenu(int) {}
 void MVUIMenu::closeMenu() {}
 void MVUIMenu::showTabButton(int) {}
 void MVUIMenu::update() {}
-
-engine::Node* MVPopupDispatch::build(const MVPopupData& request, engine::Node*) {
-    engine::logInfo("popup type %d requested; no popup of that type yet", request.type);
-    return nullptr;
-}
