@@ -83,6 +83,36 @@ void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
     }
 }
 
+void fillWith(cairo_t* cr, Rgb c, double alpha) {
+    setColor(cr, c, alpha);
+    cairo_fill(cr);
+}
+
+void strokeWith(cairo_t* cr, Rgb c, double width, double alpha) {
+    setColor(cr, c, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void casedStroke(cairo_t* cr, Rgb outer, double outerWidth, Rgb inner, double innerWidth) {
+    setColor(cr, outer);
+    cairo_set_line_width(cr, outerWidth);
+    cairo_stroke_preserve(cr);
+    strokeWith(cr, inner, innerWidth);
+}
+
+void polygon(cairo_t* cr, double cx, double cy, double s, std::initializer_list<Offset> points) {
+    bool first = true;
+    for (const Offset& p : points) {
+        if (first)
+            cairo_move_to(cr, cx + s * p.x, cy + s * p.y);
+        else
+            cairo_line_to(cr, cx + s * p.x, cy + s * p.y);
+        first = false;
+    }
+    cairo_close_path(cr);
+}
+
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn) {
     cairo_new_sub_path(cr);
     for (int i = 0; i < points * 2; ++i) {

@@ -3,6 +3,7 @@
 // words in the three languages and the faces every vegetable and friend wears.
 #include <cairo.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace assetgen {
@@ -26,6 +27,19 @@ void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width);
+// The current path painted in one colour: filled, or stroked at `width`.
+void fillWith(cairo_t* cr, Rgb c, double alpha = 1.0);
+void strokeWith(cairo_t* cr, Rgb c, double width, double alpha = 1.0);
+// The current path stroked twice, wide in `outer` and then narrower in `inner`: a cased line
+// (arms, stalks, a tick) that stands out on any ground.
+void casedStroke(cairo_t* cr, Rgb outer, double outerWidth, Rgb inner, double innerWidth);
+
+// A point given as fractions of a figure's size, around the figure's centre.
+struct Offset {
+    double x, y;
+};
+// A closed outline through the points (cx + s * x, cy + s * y).
+void polygon(cairo_t* cr, double cx, double cy, double s, std::initializer_list<Offset> points);
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn = 0);
 
 // Words centred on (cx, cy), shrunk to fit `maxWidth`. The language suffix ("", "_en", "_zh")
