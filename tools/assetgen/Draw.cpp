@@ -70,6 +70,19 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_restore(cr);
 }
 
+void segment(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+}
+
+void turnedEllipse(cairo_t* cr, double x, double y, double angle, double dy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    ellipse(cr, 0, dy, rx, ry);
+    cairo_restore(cr);
+}
+
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
     setColor(cr, fill);
     if (width > 0) {

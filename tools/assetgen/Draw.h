@@ -26,6 +26,10 @@ Rgb grayOf(Rgb c);
 void setColor(cairo_t* cr, Rgb c, double alpha = 1.0);
 void roundRect(cairo_t* cr, double x, double y, double w, double h, double r);
 void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry);
+// A straight stroke from (x0, y0) to (x1, y1) added to the current path.
+void segment(cairo_t* cr, double x0, double y0, double x1, double y1);
+// An ellipse centred `dy` below (x, y) in a frame turned by `angle` about (x, y): leaves and petals.
+void turnedEllipse(cairo_t* cr, double x, double y, double angle, double dy, double rx, double ry);
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width);
 // The current path painted in one colour: filled, or stroked at `width`.
 void fillWith(cairo_t* cr, Rgb c, double alpha = 1.0);

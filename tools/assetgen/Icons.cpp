@@ -25,11 +25,6 @@ void roundButton(cairo_t* cr, double cx, double cy, double s, Rgb c, double rim)
     fillStroke(cr, c, kWhite, s * rim);
 }
 
-void segment(cairo_t* cr, double x0, double y0, double x1, double y1) {
-    cairo_move_to(cr, x0, y0);
-    cairo_line_to(cr, x1, y1);
-}
-
 void arrow(cairo_t* cr, double cx, double cy, double s, double angle, Rgb c) {
     cairo_save(cr);
     cairo_translate(cr, cx, cy);
