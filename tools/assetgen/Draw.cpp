@@ -114,6 +114,15 @@ void casedStroke(cairo_t* cr, Rgb outer, double outerWidth, Rgb inner, double in
     strokeWith(cr, inner, innerWidth);
 }
 
+void glow(cairo_t* cr, double cx, double cy, double inner, double outer, Rgb c, double alpha) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, inner, cx, cy, outer);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, alpha);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
 void polygon(cairo_t* cr, double cx, double cy, double s, std::initializer_list<Offset> points) {
     bool first = true;
     for (const Offset& p : points) {

@@ -38,6 +38,10 @@ void strokeWith(cairo_t* cr, Rgb c, double width, double alpha = 1.0);
 // (arms, stalks, a tick) that stands out on any ground.
 void casedStroke(cairo_t* cr, Rgb outer, double outerWidth, Rgb inner, double innerWidth);
 
+// A round glow of `c` painted over everything within the clip: `alpha` out to `inner`, fading
+// to clear at `outer`.
+void glow(cairo_t* cr, double cx, double cy, double inner, double outer, Rgb c, double alpha);
+
 // A point given as fractions of a figure's size, around the figure's centre.
 struct Offset {
     double x, y;

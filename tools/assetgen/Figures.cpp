@@ -630,14 +630,7 @@ void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood 
     // A soft shadow so every vegetable stands on the ground.
     ellipse(cr, cx, v.at.bottom - s * 0.03, s * 0.3, s * 0.04);
     fillWith(cr, Rgb{0, 0, 0}, 0.15);
-    if (v.has(Glow)) {
-        cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, s * 0.1, cx, cy, s * 0.5);
-        cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.6, 0.8);
-        cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.6, 0);
-        cairo_set_source(cr, g);
-        cairo_paint(cr);
-        cairo_pattern_destroy(g);
-    }
+    if (v.has(Glow)) glow(cr, cx, cy, s * 0.1, s * 0.5, Rgb{1, 1, 0.6}, 0.8);
     const FaceSpot spot = look.paint(cr, v);
     face(cr, cx, spot.y, spot.r, mood);
     cairo_restore(cr);
