@@ -2,6 +2,7 @@
 // Each is built from a few round shapes so that colour and silhouette tell them apart at thumbnail size.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "tools/assetgen/Painters.h"
 
@@ -558,7 +559,7 @@ struct VegLook {
 };
 
 // One row per vegetable id, following the vegetable names of the text table.
-const VegLook kVeg[55] = {
+constexpr VegLook kVeg[] = {
     {paintRoot, "#f6f2e8", "#5cb04a", None},            // daikon
     {paintRoot, "#fbe8ec", "#5cb04a", Legs},            // sexy daikon
     {paintRoot, "#eef4fb", "#3a9ad8", Stripes},         // swift daikon
@@ -615,11 +616,13 @@ const VegLook kVeg[55] = {
     {paintSeaweed, "#7a3a8a", "#5a2a6a", None},         // purple seaweed
     {paintSeaweed, "#6a5a30", "#4a3a20", Stripes},      // kombu
 };
+constexpr int kVegCount = static_cast<int>(std::size(kVeg));
+static_assert(kVegCount == 55, "one row per vegetable name of the text table");
 
 }  // namespace
 
 void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood mood) {
-    const VegLook& look = kVeg[((id % 55) + 55) % 55];
+    const VegLook& look = kVeg[((id % kVegCount) + kVegCount) % kVegCount];
     const double s = size;
     Veg v{{cx, cy, s, cy + s / 2, s * 0.02},
           hex(look.body),

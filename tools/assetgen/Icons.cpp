@@ -372,7 +372,7 @@ const IconKind kIcons[] = {
     {"tap", paintTap},
 };
 
-// "skill0" … "skill5" name the skills' pictures.
+// "skill0" … "skill5" name the skills' pictures; nullptr for a shape no painter knows.
 IconPainter findIcon(const std::string& shape) {
     if (shape.rfind("skill", 0) == 0 && shape.size() == 6) {
         const int last = static_cast<int>(std::size(kSkillIcons)) - 1;
@@ -381,7 +381,7 @@ IconPainter findIcon(const std::string& shape) {
     }
     for (const IconKind& k : kIcons)
         if (shape == k.shape) return k.paint;
-    return paintDisc;
+    return nullptr;
 }
 
 }  // namespace
@@ -390,8 +390,13 @@ void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, doubl
     cairo_save(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    findIcon(shape)(cr, cx, cy, size, c);
+    IconPainter paint = findIcon(shape);
+    (paint ? paint : paintDisc)(cr, cx, cy, size, c);
     cairo_restore(cr);
+}
+
+bool knowsIcon(const std::string& shape) {
+    return findIcon(shape) != nullptr;
 }
 
 }  // namespace assetgen
