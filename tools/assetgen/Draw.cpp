@@ -70,6 +70,19 @@ void ellipse(cairo_t* cr, double cx, double cy, double rx, double ry) {
     cairo_restore(cr);
 }
 
+void segment(cairo_t* cr, double x0, double y0, double x1, double y1) {
+    cairo_move_to(cr, x0, y0);
+    cairo_line_to(cr, x1, y1);
+}
+
+void turnedEllipse(cairo_t* cr, double x, double y, double angle, double dy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    ellipse(cr, 0, dy, rx, ry);
+    cairo_restore(cr);
+}
+
 void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
     setColor(cr, fill);
     if (width > 0) {
@@ -81,6 +94,45 @@ void fillStroke(cairo_t* cr, Rgb fill, Rgb line, double width) {
     } else {
         cairo_fill(cr);
     }
+}
+
+void fillWith(cairo_t* cr, Rgb c, double alpha) {
+    setColor(cr, c, alpha);
+    cairo_fill(cr);
+}
+
+void strokeWith(cairo_t* cr, Rgb c, double width, double alpha) {
+    setColor(cr, c, alpha);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+}
+
+void casedStroke(cairo_t* cr, Rgb outer, double outerWidth, Rgb inner, double innerWidth) {
+    setColor(cr, outer);
+    cairo_set_line_width(cr, outerWidth);
+    cairo_stroke_preserve(cr);
+    strokeWith(cr, inner, innerWidth);
+}
+
+void glow(cairo_t* cr, double cx, double cy, double inner, double outer, Rgb c, double alpha) {
+    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, inner, cx, cy, outer);
+    cairo_pattern_add_color_stop_rgba(g, 0, c.r, c.g, c.b, alpha);
+    cairo_pattern_add_color_stop_rgba(g, 1, c.r, c.g, c.b, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+}
+
+void polygon(cairo_t* cr, double cx, double cy, double s, std::initializer_list<Offset> points) {
+    bool first = true;
+    for (const Offset& p : points) {
+        if (first)
+            cairo_move_to(cr, cx + s * p.x, cy + s * p.y);
+        else
+            cairo_line_to(cr, cx + s * p.x, cy + s * p.y);
+        first = false;
+    }
+    cairo_close_path(cr);
 }
 
 void star(cairo_t* cr, double cx, double cy, double outer, double inner, int points, double turn) {

@@ -142,12 +142,7 @@ void paintPlate(cairo_t* cr, const AssetEntry& e, double w, double h) {
 void paintSparkle(cairo_t* cr, const AssetEntry& e, double w, double h) {
     int phase = e.intParam("phase");
     double cx = w / 2, cy = h / 2, r = std::min(w, h) * (0.3 + 0.08 * phase);
-    cairo_pattern_t* g = cairo_pattern_create_radial(cx, cy, 0, cx, cy, r * 1.4);
-    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 0.85, 0.9);
-    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 0.85, 0);
-    cairo_set_source(cr, g);
-    cairo_paint(cr);
-    cairo_pattern_destroy(g);
+    glow(cr, cx, cy, 0, r * 1.4, Rgb{1, 1, 0.85}, 0.9);
     setColor(cr, Rgb{1, 1, 1});
     star(cr, cx, cy, r, r * 0.18, 4, phase * 0.3);
     cairo_fill(cr);

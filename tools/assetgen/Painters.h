@@ -39,6 +39,8 @@ Rgb fieldGroundColor(int field);
 // that has no language variants shows the English words.
 std::string wordsOf(const AssetEntry& e);
 // Small pictograms (acorn, seed, heart, clock, lock, …) filling a box of `size` centred at (cx, cy).
+// A shape no painter knows comes out as a plain disc; `knowsIcon` tells the two apart.
 void drawIcon(cairo_t* cr, const std::string& shape, double cx, double cy, double size, Rgb color);
+bool knowsIcon(const std::string& shape);
 
 }  // namespace assetgen

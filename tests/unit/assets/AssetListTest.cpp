@@ -143,6 +143,11 @@ TEST(AssetList, TheRealListIsConsistent) {
     for (const auto& e : entries) {
         if (e.kind == "external" || e.kind == "sheet" || e.kind == "se" || e.kind == "bgm") continue;
         EXPECT_NE(assetgen::findPainter(e.kind), nullptr) << e.path << ": kind " << e.kind;
+        // a pictogram name nobody paints would quietly come out as a plain disc
+        std::string shape = e.kind == "icon" ? e.param("shape", "star") : e.param("icon");
+        if (!shape.empty()) {
+            EXPECT_TRUE(assetgen::knowsIcon(shape)) << e.path << ": shape " << shape;
+        }
         EXPECT_TRUE(e.width > 0 && e.height > 0) << e.path << " has no size";
         if (!e.sheet().empty()) {
             EXPECT_EQ(sheets.count(e.sheet()), 1u) << e.path << ": its sheet is not listed";
