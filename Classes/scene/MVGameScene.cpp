@@ -256,6 +256,9 @@ void MVGameSceneLayer::onShowGold(engine::EventCustom* event) {
         engine::logWarn("pz_event_show_gold without a payload");
         return;
     }
+    ++showGoldCount;
+    lastShowGoldAmount = request->amount;
+    lastShowGoldDirect = request->direct;
     MVHarvestDrops::showGold(this, *request);
 }
 
@@ -330,7 +333,7 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
         return;
     }
     if (popupRequests.size() == kPopupRecordLimit) popupRequests.erase(popupRequests.begin());
-    popupRequests.push_back({request->type, request->value, false});
+    popupRequests.push_back({request->type, request->value, request->text, false});
 
     engine::Node* node = MVPopupDispatch::build(*request, this);
     if (node == nullptr) {

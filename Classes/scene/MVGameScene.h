@@ -3,6 +3,7 @@
 // story and the side scenes are pushed above it. It holds one harvest layer, which owns every actor
 // of the harvest screen, hears the other subsystems' events and runs the game's three clocks.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "Classes/model/MVPartyData.h"
@@ -83,10 +84,14 @@ class MVGameSceneLayer : public engine::Node {
     struct PopupRequestRecord {
         int type = 0;
         int value = 0;
+        std::string text;
         bool shown = false;
     };
     std::vector<PopupRequestRecord> popupRequests;  // the last 32
     int walksStarted = 0;
+    int showGoldCount = 0;
+    double lastShowGoldAmount = 0.0;
+    bool lastShowGoldDirect = false;
     int friendPulls = 0;
 
   protected:
