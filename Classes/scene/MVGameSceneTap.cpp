@@ -28,6 +28,9 @@ constexpr int kPartyNumberX = 200;
 constexpr float kPartyNumberY = 700.f;  // above the banner strip
 constexpr float kSquidRestSeconds = 0.3f;
 constexpr int kShoutHideTag = 0x5407;
+// Sixty frames of 1/60 s leave a float clock a few millionths above 0; without this slack the
+// friends would pull every 61st frame instead of once a second.
+constexpr float kClockSlack = 1e-5f;
 
 // The shout bubble's place by the number of friends: wind-up ("00") and hit ("01").
 struct ShoutPlace {
@@ -106,7 +109,7 @@ void MVGameSceneLayer::updatePartyAttack(float dt) {
                             ? dt * static_cast<float>(MVGameManager::getSkillPower(kSkillCheer))
                             : dt;
     const ShoutPlace place = shoutPlace(partyList.size());
-    if (partyAttackTimer <= 0.f) {
+    if (partyAttackTimer <= kClockSlack) {
         partyAttackTimer = 1.0f;
         ++friendPulls;
         for (MVParty* actor : partyList)
