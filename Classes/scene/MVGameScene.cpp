@@ -230,7 +230,7 @@ void MVGameSceneLayer::update(float dt) {
     }
     player->update();
     if (ui != nullptr) ui->update();
-    MVHarvestDrops::updateBonusChara(bonusChara, dt);
+    if (bonusChara != nullptr) MVHarvestDrops::updateBonusChara(bonusChara, dt);
     if (ui != nullptr) {
         ui->setTrainingMode(manager->isTrainingMode);
         if (ui->miniMap != nullptr) ui->miniMap->showTrainingLayer(manager->isTrainingMode);
