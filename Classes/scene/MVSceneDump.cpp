@@ -140,8 +140,10 @@ json describeHarvest(const MVGameSceneLayer* layer) {
     out["winEffect"] = effect(layer->winEffect);
     json popups = json::array();
     for (const auto& request : layer->popupRequests)
-        popups.push_back(
-            {{"type", request.type}, {"value", request.value}, {"text", request.text}, {"shown", request.shown}});
+        popups.push_back({{"type", request.type},
+                          {"value", request.value},
+                          {"text", request.text},
+                          {"shown", request.shown}});
     out["popupRequests"] = std::move(popups);
     out["showGold"] = {{"count", layer->showGoldCount},
                        {"lastAmount", number(layer->lastShowGoldAmount)},
