@@ -14,6 +14,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVSceneDump.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
@@ -997,6 +998,7 @@ json buildDump(const DumpExtras& extras) {
          engine::EventDispatcher::getInstance().listenerCount("ad_event_load_adsettings")},
         {"hostResult", extras.lastHostResult},
     };
+    dump["harvest"] = MVSceneDump::describeHarvest();
     return dump;
 }
 

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVHarvestDrops.h"
+#include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/Host.h"
@@ -216,6 +218,9 @@ void stopRuntime() {
     engine::TextureCache::getInstance().removeAllTextures();
     MVGameManager::destroyInstance();
     MVTutorialManager::destroyInstance();
+    // The harvest scene's process-wide helpers start afresh too (pools, the cat's interval).
+    MVParticleManager::destroyInstance();
+    MVHarvestDrops::reset();
     MVAdFunc::clearRequests();
     // The next launch chooses and preloads its music afresh, as a new process would.
     MVSounds::resetForNewRun();

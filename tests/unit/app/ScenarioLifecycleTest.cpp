@@ -20,6 +20,7 @@
 #include "Classes/shell/MVLang.h"
 #include "Classes/store/MVAdFunc.h"
 #include "Classes/store/MVServerSettingUtil.h"
+#include "Classes/ui/MVPopupData.h"
 #include "app/ScenarioRunner.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -142,10 +143,14 @@ class WindowEvents : public engine::Renderer {
 };
 
 // Counts the welcome-back requests the model raises.
+// Counts welcome-back requests (type 3); a hired friend meanwhile harvests and meets new vegetables.
 struct PopupCounter {
     PopupCounter() {
         id = engine::EventDispatcher::getInstance().addCustomEventListener(
-            "pz_event_show_popup", [this](engine::EventCustom*) { ++count; });
+            "pz_event_show_popup", [this](engine::EventCustom* event) {
+                auto* request = static_cast<MVPopupData*>(event->getUserData());
+                if (request != nullptr && request->type == 3) ++count;
+            });
     }
     ~PopupCounter() { engine::EventDispatcher::getInstance().removeEventListener(id); }
     int count = 0;
