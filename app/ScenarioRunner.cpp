@@ -17,6 +17,7 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeBridge.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ss/Player.h"
@@ -994,7 +995,7 @@ json buildDump(const DumpExtras& extras) {
         {"messageBoxes", boxes},
         {"adRequests", MVAdFunc::requests()},
         {"adSettingsListeners",
-         engine::EventDispatcher::getInstance().listenerCount("ad_event_load_adsettings")},
+         engine::EventDispatcher::getInstance().listenerCount(MVEvent::kLoadAdSettings)},
         {"hostResult", extras.lastHostResult},
     };
     return dump;

@@ -1,5 +1,6 @@
 #include "Classes/store/MVAdFunc.h"
 
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -33,7 +34,7 @@ void MVAdFunc::getAdSettingData() {
     // the event (on the main thread, never inside the caller) so that start-up goes on.
     engine::logError("ERROR : %s", "no ad-settings server is configured in this build");
     engine::MainThreadQueue::getInstance().post(
-        [] { engine::EventDispatcher::getInstance().dispatchCustomEvent("ad_event_load_adsettings"); });
+        [] { engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kLoadAdSettings); });
 }
 
 void MVAdFunc::reloadAd() {

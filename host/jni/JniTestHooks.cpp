@@ -12,6 +12,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
@@ -43,8 +44,8 @@ std::map<std::string, std::vector<std::string>>& heard() {
 
 std::string payloadText(const std::string& name, void* data) {
     if (data == nullptr) return "-";
-    if (name == "mv_event_complete_buy") return std::to_string(static_cast<engine::Value*>(data)->asInt());
-    if (name == "mv_event_save_shareimage") return *static_cast<std::string*>(data);
+    if (name == MVEvent::kCompleteBuy) return std::to_string(static_cast<engine::Value*>(data)->asInt());
+    if (name == MVEvent::kSaveShareImage) return *static_cast<std::string*>(data);
     return "?";
 }
 
