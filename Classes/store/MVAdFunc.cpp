@@ -8,14 +8,14 @@
 
 namespace {
 
-std::vector<std::string>& requestLog() {
-    static std::vector<std::string> log;
-    return log;
+MVAdFunc::RequestListener& requestListener() {
+    static MVAdFunc::RequestListener listener;
+    return listener;
 }
 
 void record(const char* operation) {
-    requestLog().emplace_back(operation);
     engine::logInfo("MVAdFunc::%s", operation);
+    if (requestListener()) requestListener()(operation);
 }
 
 }  // namespace
@@ -53,10 +53,6 @@ void MVAdFunc::pauseAd() {
     record("pauseAd");
 }
 
-const std::vector<std::string>& MVAdFunc::requests() {
-    return requestLog();
-}
-
-void MVAdFunc::clearRequests() {
-    requestLog().clear();
+void MVAdFunc::setRequestListener(RequestListener listener) {
+    requestListener() = std::move(listener);
 }

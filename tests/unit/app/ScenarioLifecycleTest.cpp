@@ -80,8 +80,11 @@ class Lifecycle : public testing::Test {
         options_.lang = 1;
         engine::Clock::setNow(1772359200);  // 2026-03-01 10:00 UTC
         engine::MessageBox::clearShown();
+        MVAdFunc::setRequestListener(
+            [this](const std::string& operation) { adRequests_.push_back(operation); });
     }
     void TearDown() override {
+        MVAdFunc::setRequestListener(nullptr);
         glimmora::stopRuntime();
         engine::Clock::useSystemTime();
     }
@@ -92,6 +95,7 @@ class Lifecycle : public testing::Test {
     }
     void restart() {
         glimmora::stopRuntime();
+        adRequests_.clear();
         start();
     }
     static void frames(int n) {
@@ -122,6 +126,7 @@ class Lifecycle : public testing::Test {
     fs::path dir_;
     glimmora::RuntimeOptions options_;
     std::shared_ptr<RecordingHost> host_;
+    std::vector<std::string> adRequests_;  // what the ad manager was asked, oldest first
 };
 
 // Stands in for the desktop window: each frame's poll hands out the window events queued by the test.
@@ -254,7 +259,7 @@ TEST_F(Lifecycle, GoingToTheBackgroundStampsTheTimeAndStopsTheFrames) {
     EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"), "1772359200");
     EXPECT_EQ(leaving, 1);
     EXPECT_EQ(host_->count("event status_open_"), 4u);
-    EXPECT_EQ(MVAdFunc::requests().back(), "pauseAd");
+    EXPECT_EQ(adRequests_.back(), "pauseAd");
 
     const uint64_t before = engine::Director::getInstance()->getTotalFrames();
     frames(5);
@@ -296,19 +301,18 @@ TEST_F(Lifecycle, EachReturnListensOnceForTheAdSettings) {
     EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 1u);
     frames(1);
     EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 0u);
-    EXPECT_EQ(MVAdFunc::requests(),
-              (std::vector<std::string>{"getAdSettingData", "reloadAd", "loadInterstitialAd"}));
+    EXPECT_EQ(adRequests_, (std::vector<std::string>{"getAdSettingData", "reloadAd", "loadInterstitialAd"}));
 
     for (int trip = 0; trip < 2; ++trip) {
         SCOPED_TRACE(trip);
-        MVAdFunc::clearRequests();
+        adRequests_.clear();
         glimmora::enterBackground();
         glimmora::enterForeground();
         EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 1u);
         frames(1);
         EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 0u);
-        EXPECT_EQ(MVAdFunc::requests(), (std::vector<std::string>{"pauseAd", "getAdSettingData", "reloadAd",
-                                                                  "resetInterstitialAd"}));
+        EXPECT_EQ(adRequests_, (std::vector<std::string>{"pauseAd", "getAdSettingData", "reloadAd",
+                                                         "resetInterstitialAd"}));
     }
 }
 
