@@ -19,6 +19,7 @@
 #include "Classes/shell/NativeManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
@@ -118,6 +119,7 @@ std::string run(const std::string& what, const Args& args) {
 
     // State the native methods change.
     if (what == "gold") return std::to_string(static_cast<long long>(manager->gold));
+    if (what == "frames") return std::to_string(engine::Director::getInstance()->getTotalFrames());
     if (what == "lang") return std::to_string(static_cast<int>(MVUtil::getLang()));
     if (what == "text") return MVLang::lang(intArg(args, 0));
     if (what == "shopItems") {
