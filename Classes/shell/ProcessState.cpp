@@ -8,6 +8,7 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
@@ -35,8 +36,10 @@ void resetProcessState() {
     MVSounds::resetForNewRun();
     pz_utils::forgetFormatStyle();
 
-    // Last, since the managers above may still read it while they go.
+    // Last, since the managers above may still read it while they go. A launch names its data
+    // directory again; until then it is the environment's, as in a new process.
     engine::Store::destroyInstance();
+    engine::setDataDirectory("");
 }
 
 }  // namespace glimmora
