@@ -307,14 +307,14 @@ bool parseSave(const Line& line, Command& c, std::string& error) {
     return true;
 }
 
-struct CommandSpec {
+struct CommandEntry {
     const char* name;
     Command::Kind kind;  // a parser may refine it (clock)
     bool splitsWords;    // false: the parser reads the rest of the line as written
     Parser parse;
 };
 
-constexpr CommandSpec kCommands[] = {
+constexpr CommandEntry kCommands[] = {
     {"frames", Command::Kind::Frames, true, parseFrames},
     {"wait", Command::Kind::Wait, true, parseWait},
     {"tap", Command::Kind::Tap, true, parseTap},
@@ -338,13 +338,13 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
     while (blank < body.size() && !isBlank(body[blank]))
         ++blank;
     const std::string name = body.substr(0, blank);
-    for (const CommandSpec& spec : kCommands) {
-        if (name != spec.name) continue;
+    for (const CommandEntry& entry : kCommands) {
+        if (name != entry.name) continue;
         Line line;
         line.rest = trimmed(body.substr(blank));
-        if (spec.splitsWords && !splitWords(line.rest, line.words, error)) return false;
-        c.kind = spec.kind;
-        return spec.parse(line, c, error);
+        if (entry.splitsWords && !splitWords(line.rest, line.words, error)) return false;
+        c.kind = entry.kind;
+        return entry.parse(line, c, error);
     }
     error = name.empty() ? "empty command" : "unknown command '" + name + "'";
     return false;

@@ -12,6 +12,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/GameRuntime.h"
@@ -325,8 +326,11 @@ TEST_F(Lifecycle, ARestartLosesWhatWasNeitherFlushedNorRunAndKeepsTheRest) {
     engine::Store::getInstance().setInt("unflushed_key", 1);
     bool ran = false;
     engine::MainThreadQueue::getInstance().post([&] { ran = true; });
+    // Held here, so a new manager cannot be given the same address.
+    engine::RefPtr<MVParticleManager> particlesBefore(MVParticleManager::getInstance());
 
     restart();
+    EXPECT_NE(MVParticleManager::getInstance(), particlesBefore.get()) << "a new process has a new pool";
     EXPECT_FALSE(engine::Application::getInstance()->isInBackground());
     EXPECT_FALSE(engine::Director::getInstance()->isAnimationStopped());
     EXPECT_FALSE(engine::Store::getInstance().has("unflushed_key"));
