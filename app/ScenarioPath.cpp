@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "app/SavedValueJson.h"
 #include "app/ScenarioText.h"
 
 using nlohmann::json;
@@ -255,6 +256,9 @@ const char* compareOpText(CompareOp op) {
 }
 
 json parseExpectedValue(const std::string& text) {
+    // Comparing and printing recurse into a value: one nested past the limit stays text (a script
+    // line holding one is refused before it gets here).
+    if (jsonTextDepth(text) > kMaxJsonDepth) return json(text);
     json parsed = json::parse(text, nullptr, false);
     if (!parsed.is_discarded()) return parsed;
     return json(text);

@@ -29,7 +29,8 @@ std::optional<nlohmann::json> evalPath(const nlohmann::json& root, const JsonPat
 enum class CompareOp { Eq, Ne, Lt, Le, Gt, Ge, Contains };
 bool parseCompareOp(const std::string& text, CompareOp& op);
 const char* compareOpText(CompareOp op);
-// The expected value as written: a JSON literal when it reads as one, else the bare text.
+// The expected value as written: a JSON literal when it reads as one (nested at most
+// kMaxJsonDepth deep), else the bare text.
 nlohmann::json parseExpectedValue(const std::string& text);
 // A missing actual value compares as null.
 bool compareValues(const std::optional<nlohmann::json>& actual, CompareOp op, const nlohmann::json& expected);
