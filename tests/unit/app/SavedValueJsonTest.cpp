@@ -20,7 +20,7 @@ engine::Bytes hex(const std::string& text) {
     return out;
 }
 
-// `depth` arrays, each holding the next; the innermost is empty.
+// `depth` arrays each holding the next, around one empty array: depth + 1 levels.
 engine::Bytes nestedArrays(size_t depth) {
     engine::Bytes out(depth, 0x91);  // fixarray of one element
     out.push_back(0x90);             // the empty array at the bottom
@@ -60,6 +60,7 @@ TEST(SavedValueJson, MessagePackValuesAsTheToolsShowThem) {
 }
 
 TEST(SavedValueJson, NestingStopsAtTheOneLimit) {
+    // 64 arrays deep (63 around the empty one) is the most; the same as 64 brackets in a JSON text.
     ASSERT_TRUE(glimmora::msgpackToJson(nestedArrays(glimmora::kMaxJsonDepth - 1)).has_value());
     EXPECT_FALSE(glimmora::msgpackToJson(nestedArrays(glimmora::kMaxJsonDepth)).has_value());
     // Deep enough to exhaust the stack of anything that recursed into it.
