@@ -142,7 +142,7 @@ TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
 }
 
 TEST_F(Clock, DailyDrawWithNoSceneRunningIsPushedAtOnce) {
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     EXPECT_TRUE(gm()->checkLotScene());
     engine::Director::getInstance()->stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());
