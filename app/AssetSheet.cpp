@@ -163,8 +163,11 @@ int runAssetSheet(int argc, char** argv) {
     if (TTF_Init() != 0)
         std::fprintf(stderr, "glimmora: fonts unavailable (%s); labels are left out\n", TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    TTF_Font* small = openFont(lang == "zh" ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", 15);
-    TTF_Font* big = openFont(lang == "zh" ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", 26);
+    const eMVLanguage sheetLang = lang == "zh" ? eMVLanguageChinese : eMVLanguageJapanese;
+    const MVUtil::LabelFont smallFont = MVUtil::fontForLang(sheetLang, 15.f);
+    const MVUtil::LabelFont bigFont = MVUtil::fontForLang(sheetLang, 26.f);
+    TTF_Font* small = openFont(smallFont.file, static_cast<int>(smallFont.size + 0.5f));
+    TTF_Font* big = openFont(bigFont.file, static_cast<int>(bigFont.size + 0.5f));
 
     const int count = static_cast<int>(files.size());
     const int columns = std::min(count, 8), rows = (count + columns - 1) / columns;

@@ -50,7 +50,12 @@ function(glimmora_test name)
     return()  # a folder whose tests are not written yet
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} glimmora_test_main GTest::gtest GTest::gmock)
+  # Tests of the game get the main that resets the game's process state after every test.
+  set(test_main glimmora_test_main)
+  if("glimmora_game" IN_LIST T_DEPS OR "glimmora_scenario" IN_LIST T_DEPS)
+    set(test_main glimmora_game_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_DEPS} ${test_main} GTest::gtest GTest::gmock)
   glimmora_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "GLIMMORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -1,5 +1,6 @@
 #include "Classes/model/MVGameEvents.h"
 
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
@@ -15,7 +16,7 @@ void MVGameEvents::dispatchInt(const std::string& name, int value) {
 }
 
 void MVGameEvents::showPopup(MVPopupData& request) {
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_show_popup", &request);
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShowPopup, &request);
 }
 
 int MVGameEvents::buttonTag(engine::Ref* button) {

@@ -6,8 +6,10 @@
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVSounds.h"
@@ -31,7 +33,6 @@ namespace {
 constexpr float kDesignWidth = 640.f;
 constexpr float kDesignHeight = 1136.f;
 constexpr int kTextVideoRewardPaid = 148;
-const char* const kAdSettingsLoaded = "ad_event_load_adsettings";
 
 }  // namespace
 
@@ -77,8 +78,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     MVServerSettingUtil::fetch(MVServerSettingUtil::ePromotion);
     MVServerSettingUtil::fetch(MVServerSettingUtil::eAppSetting);
 
-    events.addCustomEventListener(kAdSettingsLoaded, [this](engine::EventCustom*) {
-        engine::EventDispatcher::getInstance().removeCustomEventListeners(kAdSettingsLoaded);
+    events.addCustomEventListener(MVEvent::kLoadAdSettings, [this](engine::EventCustom*) {
+        engine::EventDispatcher::getInstance().removeCustomEventListeners(MVEvent::kLoadAdSettings);
         initAd();
     });
     MVAdFunc::getAdSettingData();
@@ -95,7 +96,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->runWithScene(gameScene_.get());
 
     auto* tutorial = MVTutorialManager::getInstance();
-    if (!tutorial->isRead(1) && !tutorial->isRead(2)) {
+    if (!tutorial->isRead(MVTutorialStep::kOpeningStory) && !tutorial->isRead(MVTutorialStep::kFirstTaps)) {
         if (auto* story = MVStoryScene::create(0, false, true)) director->pushScene(story);
     }
 
@@ -128,15 +129,15 @@ void AppDelegate::applicationDidEnterBackground() {
     game->saveSkillTime();
     MVAdFunc::pauseAd();
     MVNativeManager::sendStatusLog();
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("MV_EVENT_ENTER_BACKGROUND");
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kEnterBackground);
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     NativeManager::cancellAllLocalPush();
     engine::EventDispatcher::getInstance().addCustomEventListener(
-        kAdSettingsLoaded, [](engine::EventCustom*) {
-            engine::EventDispatcher::getInstance().removeCustomEventListeners(kAdSettingsLoaded);
+        MVEvent::kLoadAdSettings, [](engine::EventCustom*) {
+            engine::EventDispatcher::getInstance().removeCustomEventListeners(MVEvent::kLoadAdSettings);
             MVAdFunc::reloadAd();
             MVAdFunc::resetInterstitialAd();
         });
@@ -191,6 +192,6 @@ void AppDelegate::loadWorldMapSheet() {
             return;
         }
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("map/bg/bg.plist", texture);
-        engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_map_resource_loaded");
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kMapResourceLoaded);
     });
 }

@@ -3,15 +3,10 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVHarvestDrops.h"
-#include "Classes/scene/MVParticleManager.h"
-#include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVNativeBridge.h"
-#include "Classes/shell/MVSounds.h"
-#include "Classes/store/MVAdFunc.h"
+#include "Classes/shell/ProcessState.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
@@ -204,28 +199,7 @@ void enterForeground() {
 void stopRuntime() {
     Runtime& rt = runtime();
     resetApplicationState();
-    engine::TextureCache::getInstance().unbindAllImageAsync();
-    engine::MainThreadQueue::getInstance().discardPending();
-    engine::Director::getInstance()->reset();
-    engine::EventDispatcher::getInstance().removeAllListeners();
-    if (rt.started) {
-        // A killed process makes no more sound.
-        auto& audio = engine::AudioEngine::getInstance();
-        audio.stopBackgroundMusic(true);
-        audio.stopAllEffects();
-    }
-    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-    engine::TextureCache::getInstance().removeAllTextures();
-    MVGameManager::destroyInstance();
-    MVTutorialManager::destroyInstance();
-    // The harvest scene's process-wide helpers start afresh too (pools, the cat's interval).
-    MVParticleManager::destroyInstance();
-    MVHarvestDrops::reset();
-    MVAdFunc::clearRequests();
-    // The next launch chooses and preloads its music afresh, as a new process would.
-    MVSounds::resetForNewRun();
-    // Closed without a flush: what was not flushed is lost, as in a killed process.
-    engine::Store::destroyInstance();
+    resetProcessState();
     rt.app.reset();
     rt.started = false;
 }

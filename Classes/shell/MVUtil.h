@@ -29,6 +29,8 @@ class MVUtil {
         float size = 0.0f;
     };
     static LabelFont fontForLang(float size);
+    // The same rule for a given language (tools that draw in a language the game is not set to).
+    static LabelFont fontForLang(eMVLanguage lang, float size);
 
     // ---- Strings (MVUtil.cpp) ----
 

@@ -12,6 +12,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/GameRuntime.h"
@@ -81,8 +82,11 @@ class Lifecycle : public testing::Test {
         options_.lang = 1;
         engine::Clock::setNow(1772359200);  // 2026-03-01 10:00 UTC
         engine::MessageBox::clearShown();
+        MVAdFunc::setRequestListener(
+            [this](const std::string& operation) { adRequests_.push_back(operation); });
     }
     void TearDown() override {
+        MVAdFunc::setRequestListener(nullptr);
         glimmora::stopRuntime();
         engine::Clock::useSystemTime();
     }
@@ -93,6 +97,7 @@ class Lifecycle : public testing::Test {
     }
     void restart() {
         glimmora::stopRuntime();
+        adRequests_.clear();
         start();
     }
     static void frames(int n) {
@@ -123,6 +128,7 @@ class Lifecycle : public testing::Test {
     fs::path dir_;
     glimmora::RuntimeOptions options_;
     std::shared_ptr<RecordingHost> host_;
+    std::vector<std::string> adRequests_;  // what the ad manager was asked, oldest first
 };
 
 // Stands in for the desktop window: each frame's poll hands out the window events queued by the test.
@@ -259,7 +265,7 @@ TEST_F(Lifecycle, GoingToTheBackgroundStampsTheTimeAndStopsTheFrames) {
     EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"), "1772359200");
     EXPECT_EQ(leaving, 1);
     EXPECT_EQ(host_->count("event status_open_"), 4u);
-    EXPECT_EQ(MVAdFunc::requests().back(), "pauseAd");
+    EXPECT_EQ(adRequests_.back(), "pauseAd");
 
     const uint64_t before = engine::Director::getInstance()->getTotalFrames();
     frames(5);
@@ -301,19 +307,18 @@ TEST_F(Lifecycle, EachReturnListensOnceForTheAdSettings) {
     EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 1u);
     frames(1);
     EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 0u);
-    EXPECT_EQ(MVAdFunc::requests(),
-              (std::vector<std::string>{"getAdSettingData", "reloadAd", "loadInterstitialAd"}));
+    EXPECT_EQ(adRequests_, (std::vector<std::string>{"getAdSettingData", "reloadAd", "loadInterstitialAd"}));
 
     for (int trip = 0; trip < 2; ++trip) {
         SCOPED_TRACE(trip);
-        MVAdFunc::clearRequests();
+        adRequests_.clear();
         glimmora::enterBackground();
         glimmora::enterForeground();
         EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 1u);
         frames(1);
         EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 0u);
-        EXPECT_EQ(MVAdFunc::requests(), (std::vector<std::string>{"pauseAd", "getAdSettingData", "reloadAd",
-                                                                  "resetInterstitialAd"}));
+        EXPECT_EQ(adRequests_, (std::vector<std::string>{"pauseAd", "getAdSettingData", "reloadAd",
+                                                         "resetInterstitialAd"}));
     }
 }
 
@@ -326,8 +331,11 @@ TEST_F(Lifecycle, ARestartLosesWhatWasNeitherFlushedNorRunAndKeepsTheRest) {
     engine::Store::getInstance().setInt("unflushed_key", 1);
     bool ran = false;
     engine::MainThreadQueue::getInstance().post([&] { ran = true; });
+    // Held here, so a new manager cannot be given the same address.
+    engine::RefPtr<MVParticleManager> particlesBefore(MVParticleManager::getInstance());
 
     restart();
+    EXPECT_NE(MVParticleManager::getInstance(), particlesBefore.get()) << "a new process has a new pool";
     EXPECT_FALSE(engine::Application::getInstance()->isInBackground());
     EXPECT_FALSE(engine::Director::getInstance()->isAnimationStopped());
     EXPECT_FALSE(engine::Store::getInstance().has("unflushed_key"));

@@ -2,6 +2,7 @@
 // from the background, the alter ego's whole activation, and restarts of an activation.
 #include <gtest/gtest.h>
 
+#include "Classes/scene/MVTutorialSteps.h"
 #include "ModelTestSupport.h"
 
 namespace {
@@ -93,10 +94,10 @@ TEST_F(EventFlow, FirstAwakeningRechargeOpensTheSkillTutorial) {
     gm()->skillLvUp(0);
     gm()->startSkill(0, false);
     runSeconds(21);
-    EXPECT_FALSE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_FALSE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
     gm()->update(600.0f);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kReady);
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
 
     // Once read, later recharges open nothing.
     MVTutorialManager::getInstance()->close();

@@ -10,6 +10,7 @@
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVSounds.h"
+#include "Classes/shell/ProcessState.h"
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
@@ -37,27 +38,18 @@ class ModelTest : public testing::Test {
         engine::Clock::setTimeZone("UTC");
         engine::Clock::setNow(kNoon);
         engine::Random::seed(12345);
-        // A sound played by an earlier test in this process must not hold back the same one here.
-        MVSounds::resetForNewRun();
         resetEverything();
     }
 
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::EventDispatcher::getInstance().removeAllListeners();
-        MVGameManager::destroyInstance();
-        MVTutorialManager::destroyInstance();
-        MVParticleManager::destroyInstance();
-    }
+    void TearDown() override { glimmora::resetProcessState(); }
 
     static engine::Store& store() { return engine::Store::getInstance(); }
     static MVGameManager* gm() { return MVGameManager::getInstance(); }
 
+    // As a fresh process on an empty save (a sound played by an earlier test in this process no
+    // longer holds back the same one here).
     void resetEverything() {
-        engine::EventDispatcher::getInstance().removeAllListeners();
-        MVGameManager::destroyInstance();
-        MVTutorialManager::destroyInstance();
-        MVParticleManager::destroyInstance();
+        glimmora::resetProcessState();
         store().removeAll();
         store().flush();
         listen();

@@ -2,6 +2,7 @@
 // saved waits across restarts and the background.
 #include <gtest/gtest.h>
 
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "ModelTestSupport.h"
 #include "engine/audio/AudioEngine.h"
@@ -95,7 +96,7 @@ TEST_F(Skill, AwakeningRunsThenRecovers) {
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kRecovering);
 
     // Once the recovery has run out the skill is ready, with no event of its own.
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     runFrames(6001);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kReady);
     EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, 0);
@@ -276,7 +277,7 @@ TEST_F(Skill, WithoutFriendsTheOfflineTimeDoesNotCount) {
 TEST_F(Skill, RecoveryEndedOfflineFinishesOnTheFirstFrameQuietly) {
     gm()->partyLvUp(1);
     learn(0);
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     gm()->startSkill(0, false);
     finishActivation(0);
     events.clear();
@@ -295,11 +296,11 @@ TEST_F(Skill, FirstRechargeOpensTheSkillTutorialOnce) {
     gm()->startSkill(0, false);
     finishActivation(0);
     closeFor(3600);
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
     gm()->tutorialPause = false;
     gm()->update(0.016f);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kReady);
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
 }
 
 TEST_F(Skill, BackgroundDuringAnActivationEndsItOnTheReturn) {
