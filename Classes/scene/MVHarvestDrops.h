@@ -13,6 +13,9 @@ class Node;
 
 namespace MVHarvestDrops {
 
+// A request never makes more coins than this; a larger seed payout is shared among them.
+inline constexpr int kMaxCoinsPerRequest = 100;
+
 // Spawns the coins of a request on the layer (z 71).
 void showGold(engine::Node* layer, const ShowGold& request);
 // Drops a treasure on the layer (z 72).
@@ -25,5 +28,8 @@ void updateBonusChara(MVBonusChara* bonusChara, float dt);
 nlohmann::json describe(engine::Node* layer, const MVBonusChara* bonusChara);
 // Forgets the once-per-process appearance interval (a restart of the game in the same process).
 void reset();
+
+// How many coins a request makes (before the cap), by the first rule that applies.
+int coinCount(const ShowGold& request);
 
 }  // namespace MVHarvestDrops
