@@ -1,32 +1,17 @@
 // What a busy harvest screen costs per frame: coins and damage numbers move without allocating, and
 // the whole set drawn offscreen shows every piece.
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 
+#include "AllocationCount.h"
 #include "Classes/scene/MVParticleManager.h"
+#include "Classes/shell/MVUtil.h"
+#include "Classes/shell/pz_utils.h"
 #include "SceneTestSupport.h"
 #include "engine/base/DataDir.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-// Counts every allocation of this test program (other tests here are unaffected by it).
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size != 0 ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -35,9 +20,9 @@ using scenetest::HarvestTest;
 class FrameCost : public HarvestTest {
   protected:
     long allocationsOver(int n) {
-        const long before = allocations.load();
+        const long before = allocationCount();
         frames(n);
-        return allocations.load() - before;
+        return allocationCount() - before;
     }
 };
 
@@ -77,7 +62,21 @@ TEST_F(FrameCost, AHundredCoinsInFlightAllocateNothingPerFrame) {
     EXPECT_EQ(layer->getChildrenCount(), nodes);
 }
 
-TEST_F(FrameCost, TheBusySceneDrawsEveryPiece) {
+class BusyPicture : public FrameCost, public testing::WithParamInterface<eMVLanguage> {
+  protected:
+    void SetUp() override {
+        MVUtil::setLang(GetParam());
+        FrameCost::SetUp();
+    }
+    void TearDown() override {
+        FrameCost::TearDown();
+        MVUtil::setLang(eMVLanguageJapanese);
+    }
+};
+
+TEST_P(BusyPicture, EveryPieceIsDrawn) {
+    const char* const names[] = {"ja", "en", "zh"};
+    const std::string lang = names[GetParam()];
     std::unique_ptr<engine::Renderer> renderer = engine::createOffscreenRenderer(640, 1136);
     ASSERT_NE(renderer, nullptr);
     director->setRenderer(renderer.get());
@@ -102,8 +101,8 @@ TEST_F(FrameCost, TheBusySceneDrawsEveryPiece) {
     MVHarvestDrops::showTreasure(layer, treasure);
     particles->makeParticle(1);
     frames(50);
-    particles->makeParticle(0, {{"value", 123456}, {"x", 100}, {"y", 850}});
-    particles->makeParticle(0, {{"value", 98765}, {"x", 200}, {"y", 800}, {"isParty", 1}, {"isCritical", 1}});
+    particles->makeParticle(0, {{"value", 123456}, {"x", 130}, {"y", 300}});
+    particles->makeParticle(0, {{"value", 98765}, {"x", 480}, {"y", 200}, {"isParty", 1}, {"isCritical", 1}});
     frames(12);
 
     std::vector<uint8_t> rgba;
@@ -116,19 +115,39 @@ TEST_F(FrameCost, TheBusySceneDrawsEveryPiece) {
             &rgba[(static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)) * 4];
         return !(px[0] == 40 && px[1] == 90 && px[2] == 40);
     };
+    // Share of the box's pixels that are not the background.
+    auto coverage = [&](const engine::Rect& box) {
+        int drawn = 0, all = 0;
+        for (float y = box.getMinY(); y < box.getMaxY(); y += 1.f)
+            for (float x = box.getMinX(); x < box.getMaxX(); x += 1.f, ++all)
+                drawn += drawnAt(engine::Vec2(x, y)) ? 1 : 0;
+        return all > 0 ? static_cast<double>(drawn) / all : 0.0;
+    };
     EXPECT_TRUE(drawnAt(cat->charaSprite->getPosition()));
+    // The numbers, in the language's font and units, fit the screen.
+    for (int i = 0; i < 2; ++i) {
+        const engine::Label* number = particles->labelPool[static_cast<size_t>(i)];
+        EXPECT_EQ(number->getString(), pz_utils::formatText(i == 0 ? 123456 : 98765));
+        const engine::Rect box = number->getBoundingBox();
+        EXPECT_GT(coverage(box), 0.2);
+        EXPECT_GT(box.getMinX(), 0.f);
+        EXPECT_LT(box.getMaxX(), 640.f);
+    }
     EXPECT_TRUE(drawnAt(treasures().at(0)->treasureSprite->getPosition()));
     for (MVCoin* coin : coinsInFlight())
         EXPECT_TRUE(drawnAt(coin->coinSprite->getPosition()));
 
-    const std::string shot = engine::dataDirectory() + "/drops.png";
+    const std::string shot = engine::dataDirectory() + "/drops_" + lang + ".png";
     EXPECT_TRUE(renderer->saveScreenshot(shot));
     // Set GLIMMORA_TEST_SHOTS to a folder to keep the picture for a look.
     if (const char* keep = std::getenv("GLIMMORA_TEST_SHOTS")) {
         std::error_code ec;
-        std::filesystem::copy_file(shot, std::filesystem::path(keep) / "drops.png",
+        std::filesystem::copy_file(shot, std::filesystem::path(keep) / ("drops_" + lang + ".png"),
                                    std::filesystem::copy_options::overwrite_existing, ec);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, BusyPicture,
+                         testing::Values(eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese));
 
 }  // namespace
