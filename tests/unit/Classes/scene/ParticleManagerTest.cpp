@@ -96,6 +96,21 @@ TEST_F(Particles, TheRainEntersRainsAndLeavesThroughItsExit) {
     EXPECT_EQ(child("skill_rain"), nullptr);
 }
 
+TEST_F(Particles, TheRainRemovedAtAnyMomentLeavesThroughItsExit) {
+    for (float after : {0.f, 0.2f, 1.5f}) {
+        SCOPED_TRACE(after);
+        particles->makeParticle(1);
+        seconds(after);
+        particles->removeParticle(1);
+        ss::Player* rain = child("skill_rain");
+        ASSERT_NE(rain, nullptr);
+        EXPECT_EQ(rain->getCurrentPackName(), "out");
+        EXPECT_EQ(rain->getTag(), 2);
+        seconds(1);
+        EXPECT_EQ(child("skill_rain"), nullptr);
+    }
+}
+
 TEST_F(Particles, RainAskedForAgainWhileLeavingRainsOn) {
     particles->makeParticle(1);
     seconds(1);

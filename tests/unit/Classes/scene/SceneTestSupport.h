@@ -112,7 +112,7 @@ class HarvestTest : public testing::Test {
     void frames(int n) { director->stepFrames(n, 1.f / 60.f); }
     void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
 
-    static void tap(const engine::Vec2& p) {
+    static void tap(engine::Vec2 p) {  // a copy: the tapped node may go during the touch
         auto* touches = engine::TouchDispatcher::getInstance();
         touches->touchBegan(0, p);
         touches->touchEnded(0, p);
