@@ -66,6 +66,7 @@ class ModelTest : public testing::Test {
                 requests.push_back({type, values});
             });
     }
+
     static MVGameManager* gm() { return MVGameManager::getInstance(); }
 
     void resetEverything() {
