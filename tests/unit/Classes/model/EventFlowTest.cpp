@@ -57,6 +57,8 @@ TEST_F(EventFlow, LaunchAfterAnActivationRaisesOnlyTheWelcomeBack) {
 }
 
 TEST_F(EventFlow, AlterEgoPullsThroughItsWholeActivation) {
+    std::vector<ParticleRequest> requests;
+    recordParticles(requests);
     gm()->stageNum(400);
     gm()->loadStageData();
     const double fullHp = gm()->enemyHp;
@@ -66,7 +68,7 @@ TEST_F(EventFlow, AlterEgoPullsThroughItsWholeActivation) {
     runSeconds(41);
     const double pulls = (fullHp - gm()->enemyHp) / gm()->playerAtk;
     EXPECT_NEAR(pulls, 160, 1);
-    EXPECT_EQ(MVParticleManager::getInstance()->history().size(), static_cast<size_t>(pulls + 0.5));
+    EXPECT_EQ(requests.size(), static_cast<size_t>(pulls + 0.5));
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"pz_event_skill_on", "pz_event_skill_end"}));
     EXPECT_EQ(events[1].value, 4);
     EXPECT_NEAR(gm()->getSkillData(4).time, 2700 - 1, 0.1);  // recovering for the last second

@@ -3,6 +3,7 @@
 // random seed, and a record of the events the model raises.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
+
+// A particle request as the model made it.
+struct ParticleRequest {
+    int type = 0;
+    std::map<std::string, int> values;  // "value", "x", "y", "isCritical", "isParty"
+};
 
 struct RecordedEvent {
     std::string name;
@@ -44,6 +51,15 @@ class ModelTest : public testing::Test {
     void TearDown() override { glimmora::resetProcessState(); }
 
     static engine::Store& store() { return engine::Store::getInstance(); }
+
+    // Keeps every particle request from now on in `requests`.
+    static void recordParticles(std::vector<ParticleRequest>& requests) {
+        MVParticleManager::getInstance()->setRequestListener(
+            [&requests](int type, const std::map<std::string, int>& values) {
+                requests.push_back({type, values});
+            });
+    }
+
     static MVGameManager* gm() { return MVGameManager::getInstance(); }
 
     // As a fresh process on an empty save (a sound played by an earlier test in this process no

@@ -208,6 +208,8 @@ TEST_F(Skill, ClocksStandStillUnderTheTutorialAndFreezingPopups) {
 }
 
 TEST_F(Skill, AlterEgoPullsFourTimesASecondUnlessSettled) {
+    std::vector<ParticleRequest> requests;
+    recordParticles(requests);
     Glimmora::ad_height = 100;
     gm()->playerLv = 10;
     gm()->setPlayerLv();
@@ -221,7 +223,6 @@ TEST_F(Skill, AlterEgoPullsFourTimesASecondUnlessSettled) {
         gm()->update(1.0f / 60.0f);
     EXPECT_DOUBLE_EQ(gm()->enemyHp, 2500 - 400);  // 4 pulls in the first second
 
-    const auto& requests = MVParticleManager::getInstance()->history();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0].type, 0);
     EXPECT_EQ(requests[0].values.at("value"), 100);
@@ -243,11 +244,13 @@ TEST_F(Skill, AlterEgoPullsFourTimesASecondUnlessSettled) {
 }
 
 TEST_F(Skill, HugeAttackShowsTheLargestDamageNumber) {
+    std::vector<ParticleRequest> requests;
+    recordParticles(requests);
     gm()->playerAtk = 1e12;
     gm()->startSkill(4, true);
     gm()->update(0.1f);
-    ASSERT_FALSE(MVParticleManager::getInstance()->history().empty());
-    EXPECT_EQ(MVParticleManager::getInstance()->history()[0].values.at("value"), 2147483647);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].values.at("value"), 2147483647);
 }
 
 TEST_F(Skill, ClosedDuringAnActivationComesBackRecovering) {

@@ -26,7 +26,7 @@ TEST_F(SceneTest, FriendsPullOnceASecondForTheirWholeAttack) {
     seconds(3.f);
     EXPECT_EQ(layer->friendPulls, 3);
     EXPECT_DOUBLE_EQ(gm()->enemyHp, 1e9 - 3 * perSecond);
-    const auto& number = MVParticleManager::getInstance()->history().back();
+    const auto& number = particles.back();
     EXPECT_EQ(number.values.at("isParty"), 1);
     EXPECT_EQ(number.values.at("x"), 200);
     EXPECT_EQ(number.values.at("y"), 800);

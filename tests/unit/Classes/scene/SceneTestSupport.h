@@ -4,6 +4,7 @@
 // frames of 1/60 s, and a record of the events the scene raises.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,10 @@ class SceneTest : public testing::Test {
             "pz_event_show_popup", [this](engine::EventCustom* e) {
                 popups.push_back(static_cast<MVPopupData*>(e->getUserData())->type);
             });
+        MVParticleManager::getInstance()->setRequestListener(
+            [this](int type, const std::map<std::string, int>& values) {
+                particles.push_back({type, values});
+            });
         scene = MVGameScene::create();
         ASSERT_NE(scene, nullptr);
         director()->runWithScene(scene);
@@ -124,6 +129,11 @@ class SceneTest : public testing::Test {
     std::unique_ptr<engine::Renderer> renderer_;
     MVGameScene* scene = nullptr;
     MVGameSceneLayer* layer = nullptr;
+    struct ParticleRequest {
+        int type = 0;
+        std::map<std::string, int> values;
+    };
+    std::vector<ParticleRequest> particles;  // what the scene asked the particle manager for
     std::vector<ShowGold> golds;
     std::vector<int> popups;
     int shakes = 0;

@@ -46,7 +46,7 @@ TEST_F(SceneTest, DamageOfOnePullFollowsTheDrawAndTheSkills) {
         layer->attack();
 
         EXPECT_DOUBLE_EQ(gm()->enemyHp, (c.debug ? 100.0 : 1000.0) - c.damage);
-        const auto& number = MVParticleManager::getInstance()->history().back();
+        const auto& number = particles.back();
         EXPECT_EQ(number.type, eMVParticleTypeDamage);
         EXPECT_EQ(number.values.at("value"), c.shown);
         EXPECT_EQ(number.values.at("isCritical"), c.expectCritical ? 1 : 0);
