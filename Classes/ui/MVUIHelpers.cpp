@@ -1,0 +1,51 @@
+#include "Classes/ui/MVUIHelpers.h"
+
+#include <algorithm>
+
+#include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVUtil.h"
+#include "engine/base/Log.h"
+
+namespace MVUIHelpers {
+
+engine::Label* makeLabel(const std::string& text, float size, const engine::Color3B& color) {
+    const MVUtil::LabelFont font = MVUtil::fontForLang(size);
+    engine::Label* label = engine::Label::createWithTTF(text, font.file, font.size);
+    if (label == nullptr) label = engine::Label::create();
+    label->setTextColor(engine::Color4B(color, 255));
+    return label;
+}
+
+std::string text(int row) {
+    std::string s = MVLang::lang(row);
+    if (s.empty()) engine::logWarn("text row %d is missing; showing nothing", row);
+    return s;
+}
+
+void shrinkToWidth(engine::Label* label, float maxWidth) {
+    if (label == nullptr) return;
+    const float width = label->getContentSize().width;
+    label->setScale(width > maxWidth && width > 0.f ? maxWidth / width : 1.f);
+}
+
+void shrinkToBox(engine::Label* label, float maxWidth, float maxHeight) {
+    if (label == nullptr) return;
+    const engine::Size size = label->getContentSize();
+    float scale = 1.f;
+    if (size.width > maxWidth && size.width > 0.f) scale = std::min(scale, maxWidth / size.width);
+    if (size.height > maxHeight && size.height > 0.f) scale = std::min(scale, maxHeight / size.height);
+    label->setScale(scale);
+}
+
+void place(engine::Node* node, const engine::Vec2& anchor, float x, float y) {
+    if (node == nullptr) return;
+    node->setAnchorPoint(anchor);
+    node->setPosition(x, y);
+}
+
+engine::Sprite* makeSprite(const std::string& path) {
+    engine::Sprite* sprite = engine::Sprite::create(path);
+    return sprite != nullptr ? sprite : engine::Sprite::create();
+}
+
+}  // namespace MVUIHelpers
