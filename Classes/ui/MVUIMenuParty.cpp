@@ -211,6 +211,12 @@ engine::TableViewCell* MVUIMenuParty::tableCellAtIndex(engine::TableView* table,
     return cell;
 }
 
+// Every touch on the row starts here. A level-up reloads the row, which may recycle the touched
+// card so that its own card-touch never comes; the mark it left must not eat the next tap.
+void MVUIMenuParty::tableCellHighlight(engine::TableView*, engine::TableViewCell*) {
+    buttonPressed = false;
+}
+
 void MVUIMenuParty::tableCellTouched(engine::TableView* table, engine::TableViewCell* cell) {
     if (table->isTouchMoved()) return;
     if (buttonPressed) {

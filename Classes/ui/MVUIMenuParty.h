@@ -24,6 +24,7 @@ class MVUIMenuParty : public engine::Node,
     ptrdiff_t numberOfCellsInTableView(engine::TableView* table) override;
     engine::TableViewCell* tableCellAtIndex(engine::TableView* table, ptrdiff_t idx) override;
     void tableCellTouched(engine::TableView* table, engine::TableViewCell* cell) override;
+    void tableCellHighlight(engine::TableView* table, engine::TableViewCell* cell) override;
 
     void onTouchLvUpButton(engine::Ref* sender);
     void update(float dt) override;
