@@ -130,7 +130,7 @@ void MVUIGame::buildSkillBar() {
         engine::Label* timer = MVUIHelpers::makeLabel("12:05", 20.f, kTimeGreen);
         timer->setName("label");
         timer->enableOutline(engine::Color4B::WHITE, 3);
-        timer->setAdditionalKerning(-4.f);
+        MVUIHelpers::setKerning(timer, -4.f);
         timer->setPosition(centre);
         timer->setVisible(false);
         button->addChild(timer, 2);
@@ -138,7 +138,7 @@ void MVUIGame::buildSkillBar() {
         engine::Label* open = MVUIHelpers::makeLabel(MVUIHelpers::text(kTextOpen), 18.f, kOpenOrange);
         open->setName("addOkLabel");
         open->enableOutline(engine::Color4B::WHITE, 2);
-        open->setAdditionalKerning(-4.f);
+        MVUIHelpers::setKerning(open, -4.f);
         open->setPosition(centre.x, centre.y - 30.f);
         MVUIHelpers::shrinkToWidth(open, size.width - 8.f);
         button->addChild(open, 2);
@@ -175,7 +175,7 @@ void MVUIGame::buildStageName() {
     stageLabel = MVUIHelpers::makeLabel("", 35.f, MVUIHelpers::kBrown);
     stageLabel->setName("stageLabel");
     stageLabel->enableOutline(engine::Color4B::WHITE, 3);
-    stageLabel->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? -20.f : -5.f);
+    MVUIHelpers::setKerning(stageLabel, MVUtil::getLang() == eMVLanguageEnglish ? -20.f : -5.f);
     stageLabel->setWidth(500.f);
     place(stageLabel, Vec2::ANCHOR_MIDDLE_LEFT, 84.f, a + 288.f + stageIcon->getContentSize().height * 0.5f);
     addChild(stageLabel, 4);
@@ -199,15 +199,18 @@ void MVUIGame::buildGauges() {
     hpFrame->setName("hpFrame");
     place(hpFrame, Vec2::ANCHOR_TOP_LEFT, 60.f, h - 16.f);
     addChild(hpFrame, 5);
+    const engine::Size frame = hpFrame->getContentSize();
+    // The bars lie in their frame (at (65, H − 20), 5 in and 4 down from its top-left corner), so
+    // the frame's number is drawn over them rather than under.
+    const Vec2 barInFrame(5.f, frame.height - 4.f);
     hpBarBack = makeBar(engine::Color3B(181, 81, 59));
     hpBarBack->setName("hpBarBack");
-    place(hpBarBack, Vec2::ANCHOR_TOP_LEFT, 65.f, h - 20.f);
-    addChild(hpBarBack, 5);
+    place(hpBarBack, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
+    hpFrame->addChild(hpBarBack, 0);
     hpBar = makeBar(engine::Color3B(246, 104, 73));
     hpBar->setName("hpBar");
-    place(hpBar, Vec2::ANCHOR_TOP_LEFT, 65.f, h - 20.f);
-    addChild(hpBar, 5);
-    const engine::Size frame = hpFrame->getContentSize();
+    place(hpBar, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
+    hpFrame->addChild(hpBar, 0);
     hpLabel = MVUIHelpers::makeLabel("", 20.f, engine::Color3B::WHITE);
     hpLabel->setName("hpLabel");
     hpLabel->setPosition(frame.width * 0.5f, frame.height * 0.5f + 3.f);
@@ -224,12 +227,12 @@ void MVUIGame::buildGauges() {
     addChild(timeFrame, 5);
     timeBarBack = makeBar(engine::Color3B(54, 127, 107));
     timeBarBack->setName("timeBarBack");
-    place(timeBarBack, Vec2::ANCHOR_TOP_LEFT, 65.f, timeTop - 4.f);
-    addChild(timeBarBack, 5);
+    place(timeBarBack, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
+    timeFrame->addChild(timeBarBack, 0);
     timeBar = makeBar(kTimeGreen);
     timeBar->setName("timeBar");
-    place(timeBar, Vec2::ANCHOR_TOP_LEFT, 65.f, timeTop - 4.f);
-    addChild(timeBar, 5);
+    place(timeBar, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
+    timeFrame->addChild(timeBar, 0);
     timeLabel = MVUIHelpers::makeLabel("", 20.f, engine::Color3B::WHITE);
     timeLabel->setName("timeLabel");
     timeLabel->setPosition(frame.width * 0.5f, frame.height * 0.5f + 3.f);

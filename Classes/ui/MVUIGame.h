@@ -70,8 +70,8 @@ class MVUIGame : public engine::Node {
     struct SkillLook {
         std::string normal, pressed, icon;
         int iconOpacity = -1;
-        bool okShown = true;
-        bool timerShown = true;
+        bool okShown = true;      // as built: the caption starts shown
+        bool timerShown = false;  // and the timer hidden
         engine::Color3B timerColor{0, 0, 0};
     };
 

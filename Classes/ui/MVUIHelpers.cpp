@@ -4,6 +4,7 @@
 
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
+#include "engine/assets/FontMap.h"
 #include "engine/base/Log.h"
 
 namespace MVUIHelpers {
@@ -14,6 +15,18 @@ engine::Label* makeLabel(const std::string& text, float size, const engine::Colo
     if (label == nullptr) label = engine::Label::create();
     label->setTextColor(engine::Color4B(color, 255));
     return label;
+}
+
+float kerning(float designed) {
+    const std::string file = MVUtil::fontForLang(1.f).file;
+    const engine::FontFace face = engine::FontMap::getInstance().resolve(file);
+    const bool ownFont = face.path.size() >= file.size() &&
+                         face.path.compare(face.path.size() - file.size(), file.size(), file) == 0;
+    return ownFont ? designed : designed * 0.1f;
+}
+
+void setKerning(engine::Label* label, float designed) {
+    if (label != nullptr) label->setAdditionalKerning(kerning(designed));
 }
 
 std::string text(int row) {

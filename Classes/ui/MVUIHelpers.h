@@ -17,6 +17,12 @@ inline const engine::Color3B kBrown{63, 28, 26};
 // Label in the current language's font at `size` (Chinese at 0.8×), in `color`.
 engine::Label* makeLabel(const std::string& text, float size, const engine::Color3B& color);
 
+// Extra kerning for a label in the current language's font. The layouts' values were set for the
+// game's own title font, whose glyphs carry wide side bearings; a stand-in face (the real file is
+// not in the package) keeps a tenth of it, so tight numbers do not run into each other.
+float kerning(float designed);
+void setKerning(engine::Label* label, float designed);
+
 // Row `row` of the text table; a row that is missing or empty in this language is logged and
 // answered with "" so the label simply shows nothing.
 std::string text(int row);

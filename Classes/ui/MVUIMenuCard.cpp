@@ -48,7 +48,7 @@ engine::Button* build(engine::Node* card, std::function<void(engine::Ref*)> onLe
 
     engine::Label* attack = MVUIHelpers::makeLabel("", 23.f, MVUIHelpers::kBrown);
     attack->enableOutline(engine::Color4B::WHITE, 3);
-    attack->setAdditionalKerning(-5.f);
+    MVUIHelpers::setKerning(attack, -5.f);
     place(attack, Vec2::ANCHOR_MIDDLE_LEFT, 59.f, 126.f);
     card->addChild(attack, 2, kAttack);
 

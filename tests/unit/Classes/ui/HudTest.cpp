@@ -111,8 +111,8 @@ TEST_F(Hud, TimerBlinksBelowFiveSecondsOnceAndStopsWhenTimeReturns) {
     EXPECT_TRUE(hud->timeBar->getColor() == engine::Color3B(34, 172, 134));
 }
 
+// The states are set before the HUD is built (a restart mid-recovery) and then changed.
 TEST_F(Hud, SkillButtonsShowEachState) {
-    buildScreen(true, false);
     gm()->skills[0].level = 0;  // cost 500
     gm()->skills[1].level = 0;  // cost 1250
     gm()->skills[2].level = 1;
@@ -124,7 +124,7 @@ TEST_F(Hud, SkillButtonsShowEachState) {
     gm()->skills[4].state = MVSkillData::kRecovering;
     gm()->skills[4].time = 599.9;
     gm()->setNowCoin(1250.0);  // exactly skill 1's cost
-    hud->update();
+    buildScreen(true, false);
 
     struct Case {
         int skill;
@@ -161,6 +161,14 @@ TEST_F(Hud, SkillButtonsShowEachState) {
     hud->update();
     EXPECT_TRUE(endsWith(normalPicture(skillButton(1)), "ui/magical/btn.png"));
     EXPECT_FALSE(skillButton(1)->getChildByName("addOkLabel")->isVisible());
+
+    gm()->skills[3].state = MVSkillData::kReady;
+    gm()->skills[2].state = MVSkillData::kActive;
+    gm()->skills[2].time = 5.2;
+    hud->update();
+    EXPECT_FALSE(skillButton(3)->getChildByName("label")->isVisible());
+    EXPECT_TRUE(skillButton(2)->getChildByName("label")->isVisible());
+    EXPECT_EQ(skillButton(2)->getChildByName<engine::Label*>("label")->getString(), "00:05");
 }
 
 TEST_F(Hud, TappingSkillButtonsOpensTheirCardOrSeedItemOrStartsThem) {
