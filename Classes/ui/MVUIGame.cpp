@@ -271,6 +271,8 @@ void MVUIGame::buildStatusPanels() {
         panel->addChild(icon, 1);
         statusIcons.emplace_back(icon);
 
+        // The amount runs leftwards from 25 before the panel's right edge to just past the icon.
+        balanceWidth_ = size.width - 25.f - (25.f + icon->getContentSize().width * 0.5f + 4.f);
         engine::Label* amount = MVUIHelpers::makeLabel("0", 20.f, MVUIHelpers::kBrown);
         amount->setName("amount");
         place(amount, Vec2::ANCHOR_MIDDLE_RIGHT, size.width - 25.f, size.height * 0.5f + 5.f);
@@ -281,9 +283,8 @@ void MVUIGame::buildStatusPanels() {
 
 void MVUIGame::update() {
     MVGameManager* gm = MVGameManager::getInstance();
-    // Label::setString leaves an unchanged text alone, so steady balances cost no text work.
-    statusLabels[1]->setString(pz_utils::formatText(gm->coin));
-    statusLabels[0]->setString(pz_utils::formatText(gm->gold));
+    setBalance(statusLabels[1].get(), pz_utils::formatText(gm->coin));
+    setBalance(statusLabels[0].get(), pz_utils::formatText(gm->gold));
 
     hpBar->setTextureRect(engine::Rect(
         0.f, 0.f, static_cast<float>(gaugeWidth * gaugeShare(gm->enemyHp, gm->enemyMaxHp)), kGaugeHeight));
@@ -321,6 +322,13 @@ void MVUIGame::update() {
         timeBar->setColor(kTimeGreen);
     }
     reloadSkillUI();
+}
+
+// A steady balance costs no text work; a long one shrinks to stay clear of its panel's icon.
+void MVUIGame::setBalance(engine::Label* label, const std::string& text) {
+    if (label->getString() == text) return;
+    label->setString(text);
+    MVUIHelpers::shrinkToWidth(label, balanceWidth_);
 }
 
 void MVUIGame::setSkillButtonImages(size_t i, const std::string& normal, const std::string& pressed) {

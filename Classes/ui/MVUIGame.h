@@ -83,8 +83,10 @@ class MVUIGame : public engine::Node {
     void buildStatusPanels();
     void setSkillButtonImages(size_t i, const std::string& normal, const std::string& pressed);
     void setSkillIcon(size_t i, const std::string& path);
+    void setBalance(engine::Label* label, const std::string& text);
 
     std::array<SkillLook, kSkillButtonCount> looks_;
+    float balanceWidth_ = 90.f;
     engine::ListenerId coinListener_ = 0;
     engine::ListenerId goldListener_ = 0;
 };

@@ -50,6 +50,17 @@ void shrinkToBox(engine::Label* label, float maxWidth, float maxHeight) {
     label->setScale(scale);
 }
 
+void fitWrappedText(engine::Label* label, float maxHeight, float minSize) {
+    if (label == nullptr) return;
+    for (float size = label->getFontSize();
+         label->getContentSize().height > maxHeight && size - 1.f >= minSize;) {
+        size -= 1.f;
+        label->setFontSize(size);
+    }
+    // Still too tall at the smallest size: scale the block as a last resort.
+    shrinkToBox(label, label->getContentSize().width, maxHeight);
+}
+
 void place(engine::Node* node, const engine::Vec2& anchor, float x, float y) {
     if (node == nullptr) return;
     node->setAnchorPoint(anchor);

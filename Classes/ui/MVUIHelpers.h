@@ -32,6 +32,10 @@ void shrinkToWidth(engine::Label* label, float maxWidth);
 // Scales the label down so its whole block fits `maxWidth` × `maxHeight`.
 void shrinkToBox(engine::Label* label, float maxWidth, float maxHeight);
 
+// Lowers a wrapping label's font size a point at a time (not below `minSize`) until its lines
+// fit `maxHeight`, so a long translation re-wraps across the full width instead of shrinking.
+void fitWrappedText(engine::Label* label, float maxHeight, float minSize);
+
 // Anchor + position in one call (layouts give both together).
 void place(engine::Node* node, const engine::Vec2& anchor, float x, float y);
 

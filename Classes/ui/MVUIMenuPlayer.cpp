@@ -93,7 +93,7 @@ void MVUIMenuPlayer::initMorph() {
     description->setWidth(315.f);
     place(description, Vec2::ANCHOR_TOP_LEFT, 24.f, card.height - 50.f);
     // The text must end above the style buttons (their tops are at y 84).
-    MVUIHelpers::shrinkToBox(description, 315.f, card.height - 50.f - 90.f);
+    MVUIHelpers::fitWrappedText(description, card.height - 50.f - 90.f, 14.f);
     styleCard->addChild(description, 1);
 
     for (int i = 0; i < kStyleCount; ++i) {

@@ -87,6 +87,15 @@ TEST_F(Hud, BalancesAndHitPointsAreShownFormatted) {
     EXPECT_EQ(hud->statusLabels[1]->getString(), pz_utils::formatText(1234567.0));
     EXPECT_EQ(hud->statusLabels[0]->getString(), pz_utils::formatText(gm()->gold));
     EXPECT_EQ(hud->hpLabel->getString(), pz_utils::formatText(2500.0));
+
+    // A balance of many digits shrinks rather than running over its icon.
+    for (double coin : {1e40, 123.0}) {
+        gm()->setNowCoin(coin);
+        frames(15);  // past the icon's bounce
+        engine::Label* label = hud->statusLabels[1].get();
+        EXPECT_GE(label->getBoundingBox().getMinX(), hud->statusIcons[1]->getBoundingBox().getMaxX())
+            << label->getString();
+    }
 }
 
 TEST_F(Hud, TimerBlinksBelowFiveSecondsOnceAndStopsWhenTimeReturns) {
@@ -312,6 +321,7 @@ TEST_F(Hud, SteadyFramesRemakeNoLabel) {
     gm()->bossTimeLeft = gm()->bossTimeLimit = 20.0;
     gm()->tutorialPause = true;  // the manager's own clocks stand still; only the HUD runs
     buildScreen(true, true);
+    menu->openMenu(1);  // the friends row open, as while a player levels friends
     frames(2);
 
     std::vector<engine::Label*> labels;

@@ -3,6 +3,7 @@
 // build folder (ui-shots/) for a look. The walker itself is checked first on small fixtures.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "Classes/model/MVSaveFormat.h"
@@ -118,6 +119,17 @@ class ScreensInEveryLanguage : public UiTest, public testing::WithParamInterface
         std::filesystem::create_directories(dir);
         const std::string file = (dir / (screen + "_" + GetParam().code + ".png")).string();
         EXPECT_TRUE(renderer->saveScreenshot(file)) << file;
+        listShrunkTexts(scene, screen);
+    }
+
+    // Texts the layout had to shrink, for the record (the test log).
+    void listShrunkTexts(const engine::Node* node, const std::string& screen) {
+        if (!node->isVisible()) return;
+        if (const auto* label = dynamic_cast<const engine::Label*>(node); label && label->getScale() < 0.999f)
+            std::printf("[shrunk] %s %s: \"%s\" to %.2f\n", screen.c_str(), GetParam().code,
+                        label->getString().c_str(), label->getScale());
+        for (const engine::Node* child : node->getChildren())
+            listShrunkTexts(child, screen);
     }
 };
 
