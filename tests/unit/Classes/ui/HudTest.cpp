@@ -6,6 +6,7 @@
 
 #include "Classes/ss/Player.h"
 #include "Classes/ui/MVPopupTypes.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "Classes/ui/MVUIMiniMap.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/events/TouchListener.h"
@@ -270,6 +271,11 @@ TEST_F(Hud, ShowHidesWhatAnOpenPanelCovers) {
     MVTutorialManager::getInstance()->type = 11;
     hud->show(true);
     EXPECT_TRUE(hud->skillMenu->isVisible());
+}
+
+TEST_F(Hud, MissingTextRowsShowNothing) {
+    for (int row : {-1, MVLang::kRowCount, 100000})
+        EXPECT_EQ(MVUIHelpers::text(row), "") << row;
 }
 
 TEST_F(Hud, FieldNameWrapsPastTheLastField) {

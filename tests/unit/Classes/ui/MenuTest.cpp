@@ -435,7 +435,7 @@ TEST_F(Menu, LongRowReusesAScreenfulOfCards) {
     EXPECT_LE(party->tableView->getLiveCellCount() + party->tableView->getFreeCellCount(), 6u);
 }
 
-TEST_F(Menu, LevelUpButtonsOfNoFriendAreIgnored) {
+TEST_F(Menu, ButtonsAndCardsOfNoFriendAreIgnored) {
     savedGame(1e9, 50, {1, 1});
     auto* party = MVUIMenuParty::create();
     party->initWithSize(engine::Size(640.f, 216.f));
@@ -448,6 +448,12 @@ TEST_F(Menu, LevelUpButtonsOfNoFriendAreIgnored) {
     party->onTouchLvUpButton(nullptr);
     EXPECT_EQ(gm()->partyLevels, before);
     EXPECT_DOUBLE_EQ(gm()->coin, 1e9);
+
+    // A card standing for no friend record opens nothing.
+    auto* cell = engine::TableViewCell::create();
+    cell->setIdx(40);
+    party->tableCellTouched(party->tableView, cell);
+    EXPECT_TRUE(popups().empty());
 }
 
 }  // namespace
