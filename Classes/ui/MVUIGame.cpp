@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
@@ -37,6 +38,11 @@ const engine::Color3B kOpenOrange{247, 104, 74};
 double gaugeShare(double value, double max) {
     if (!(max > 0.0) || !std::isfinite(value)) return 0.0;
     return std::clamp(value / max, 0.0, 1.0);
+}
+
+void setShown(std::initializer_list<engine::Node*> nodes, bool shown) {
+    for (engine::Node* node : nodes)
+        node->setVisible(shown);
 }
 
 void requestPopup(int type, int value) {
@@ -290,18 +296,13 @@ void MVUIGame::update() {
         0.f, 0.f, static_cast<float>(gaugeWidth * gaugeShare(gm->enemyHp, gm->enemyMaxHp)), kGaugeHeight));
     hpLabel->setString(pz_utils::formatText(gm->enemyHp));
     const bool hpShown = !gm->isSettled;
-    for (engine::Node* n : {static_cast<engine::Node*>(hpFrame), static_cast<engine::Node*>(hpBarBack),
-                            static_cast<engine::Node*>(hpBar), static_cast<engine::Node*>(hpIcon)})
-        n->setVisible(hpShown);
+    setShown({hpFrame, hpBarBack, hpBar, hpIcon}, hpShown);
 
     timeBar->setTextureRect(engine::Rect(
         0.f, 0.f, static_cast<float>(gaugeWidth * gaugeShare(gm->bossTimeLeft, gm->bossTimeLimit)),
         kGaugeHeight));
     const bool timeShown = gm->isBossStage && !gm->isSettled;
-    for (engine::Node* n : {static_cast<engine::Node*>(timeFrame), static_cast<engine::Node*>(timeBarBack),
-                            static_cast<engine::Node*>(timeBar), static_cast<engine::Node*>(timeLabel),
-                            static_cast<engine::Node*>(timeIcon)})
-        n->setVisible(timeShown);
+    setShown({timeFrame, timeBarBack, timeBar, timeLabel, timeIcon}, timeShown);
     if (timeShown) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", gm->bossTimeLeft);

@@ -116,7 +116,8 @@ class ScreensInEveryLanguage : public UiTest, public testing::WithParamInterface
         EXPECT_TRUE(found.empty()) << screen << " in " << GetParam().code << ":\n"
                                    << TextFit::describe(found);
         const std::filesystem::path dir = GLIMMORA_UI_SHOT_DIR;
-        std::filesystem::create_directories(dir);
+        std::error_code ignored;  // another test process may be making it at the same time
+        std::filesystem::create_directories(dir, ignored);
         const std::string file = (dir / (screen + "_" + GetParam().code + ".png")).string();
         EXPECT_TRUE(renderer->saveScreenshot(file)) << file;
         listShrunkTexts(scene, screen);
