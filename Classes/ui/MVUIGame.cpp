@@ -149,6 +149,9 @@ void MVUIGame::buildSkillBar() {
         MVUIHelpers::shrinkToWidth(open, size.width - 8.f);
         button->addChild(open, 2);
 
+        looks_[size_t(i)].iconSprite = icon;
+        looks_[size_t(i)].timer = timer;
+        looks_[size_t(i)].openCaption = open;
         skillButtons.emplace_back(button);
         skillMenu->addChild(button);
     }
@@ -345,18 +348,19 @@ void MVUIGame::setSkillButtonImages(size_t i, const std::string& normal, const s
 void MVUIGame::setSkillIcon(size_t i, const std::string& path) {
     if (looks_[i].icon == path) return;
     looks_[i].icon = path;
-    if (auto* icon = skillButtons[i]->getChildByName<engine::Sprite*>("icon")) icon->setTexture(path);
+    if (looks_[i].iconSprite != nullptr) looks_[i].iconSprite->setTexture(path);
 }
 
 void MVUIGame::reloadSkillUI() {
     MVGameManager* gm = MVGameManager::getInstance();
     for (size_t i = 0; i < skillButtons.size(); ++i) {
-        const MVSkillData skill = gm->getSkillData(static_cast<int>(i));
-        engine::Button* button = skillButtons[i].get();
+        // Read in place: this runs every frame, and a copy of the record copies its texts.
+        static const MVSkillData kNoSkill;
+        const MVSkillData& skill = i < gm->skills.size() ? gm->skills[i] : kNoSkill;
         SkillLook& look = looks_[i];
-        auto* icon = button->getChildByName<engine::Sprite*>("icon");
-        auto* timer = button->getChildByName<engine::Label*>("label");
-        auto* open = button->getChildByName<engine::Node*>("addOkLabel");
+        engine::Sprite* icon = look.iconSprite;
+        engine::Label* timer = look.timer;
+        engine::Node* open = look.openCaption;
 
         bool okShown = false;
         if (skill.level < 1) {

@@ -68,6 +68,9 @@ class MVUIGame : public engine::Node {
   private:
     // What a skill button shows, so a frame that changes nothing touches no picture or label.
     struct SkillLook {
+        engine::Sprite* iconSprite = nullptr;  // children of the button, found once
+        engine::Label* timer = nullptr;
+        engine::Node* openCaption = nullptr;
         std::string normal, pressed, icon;
         int iconOpacity = -1;
         bool okShown = true;      // as built: the caption starts shown
