@@ -56,7 +56,15 @@ void fitLines(engine::Label* label, int maxLines) {
         label->setFontSize(size);
         label->setLineHeight(lineHeight);
     }
-    shrinkToFit(label, 0.f, lineHeight * float(maxLines));
+    if (size < original)
+        engine::logInfo("popup: \"%s\" set at %.1f instead of %.1f to fit %d line(s)",
+                        label->getString().c_str(), size, original, maxLines);
+    const int lines = label->getStringNumLines();
+    if (lines > maxLines) {
+        label->setScale(float(maxLines) / float(lines));
+        engine::logInfo("popup: \"%s\" scaled to %d of its %d lines", label->getString().c_str(), maxLines,
+                        lines);
+    }
 }
 
 void shrinkToFit(engine::Label* label, float width, float height) {
@@ -66,6 +74,8 @@ void shrinkToFit(engine::Label* label, float width, float height) {
     if (width > 0.f && box.width > width) scale = std::min(scale, width / box.width);
     if (height > 0.f && box.height > height) scale = std::min(scale, height / box.height);
     label->setScale(scale);
+    if (scale < 1.f)
+        engine::logInfo("popup: \"%s\" scaled by %.2f to fit", label->getString().c_str(), scale);
 }
 
 engine::Scale9Sprite* panel(float width, float height) {
@@ -117,6 +127,9 @@ engine::Button* button(const std::string& image, const std::string& title, float
             size -= 1.f;
             made->setTitleFontSize(size);
         }
+        if (size < font.size)
+            engine::logInfo("popup: button title \"%s\" set at %.1f instead of %.1f", title.c_str(), size,
+                            font.size);
     }
     made->addClickEventListener(std::move(onPress));
     return made;
