@@ -12,11 +12,6 @@
 
 namespace {
 
-// Every popup's content draws at this global z, as the friend and vegetable cards' panels do: a
-// popup opened later (a dialog over a card) then covers the earlier one instead of hiding under
-// its panel, and stacked popups draw in the order the layer holds them.
-constexpr float kPopupGlobalZ = 201.f;
-
 using Builder = MVPopupBase* (*)(const MVPopupData&);
 
 MVPopupBase* buildParty(const MVPopupData& r) {
@@ -77,6 +72,5 @@ engine::Node* MVPopupDispatch::build(const MVPopupData& request, engine::Node*) 
     }
     popup->popupType = request.type;
     popup->closeCallback = request.closeCallback;
-    popup->dimmer->setGlobalZOrder(kPopupGlobalZ);
     return popup;
 }

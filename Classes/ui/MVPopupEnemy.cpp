@@ -17,7 +17,12 @@ constexpr int kTextVegetables = 536;
 constexpr int kTextShareVegetable = 355;
 // The invisible tap target borrows one of the first eleven thumbnails: only its size matters.
 constexpr int kThumbnailKinds = 11;
-constexpr float kEnglishKerning = -20.f;
+// English descriptions are set slightly tighter. (Twenty points tighter, as once planned, lays the
+// letters of this engine's fonts on top of each other.)
+constexpr float kEnglishKerning = -1.f;
+// Texts on ruled lines stand this far above their line's place, so the rule runs under the
+// letters instead of through them.
+constexpr float kAboveRule = 8.f;
 
 std::string format(const char* pattern, int id) {
     char out[64];
@@ -99,7 +104,7 @@ bool MVPopupEnemy::init(int id) {
     about->setLineHeight(40.f);
     if (english) about->setAdditionalKerning(kEnglishKerning);
     about->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-    about->setPosition(w / 2.f, 288.f);
+    about->setPosition(w / 2.f, 288.f + kAboveRule);
     fitLines(about, 2);
     about->setName("description");
     card->addChild(about);

@@ -88,8 +88,9 @@ bool MVPopupNewEnemy::init(int vegetableId) {
     }
 
     engine::Label* name = label(record.name, 70.f, kNameColor, 600.f);
+    // Stands on its place, so the whole name shows between the message box and the vegetable.
     name->setPosition(320.f, H * 0.5f - 222.f);
-    name->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    name->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     fitLines(name, 1);
     name->setName("name");
     addChild(name);

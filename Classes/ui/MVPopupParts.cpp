@@ -101,7 +101,6 @@ engine::Button* addCloseButton(engine::Node* panel, std::function<void(engine::R
 engine::Scale9Sprite* addCard(MVPopupBase* popup, float height) {
     engine::Scale9Sprite* card = panel(kPanelWidth, height);
     card->setName("panel");
-    card->setGlobalZOrder(201.f);
     card->setPosition(popup->dimmer->getContentSize().width / 2.f,
                       popup->dimmer->getContentSize().height / 2.f);
     popup->dimmer->addChild(card, 1000);

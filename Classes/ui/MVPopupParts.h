@@ -37,8 +37,9 @@ void shrinkToFit(engine::Label* label, float width, float height);
 engine::Scale9Sprite* panel(float width, float height);
 // The close button in the panel's top-right corner, half a button inside each edge.
 engine::Button* addCloseButton(engine::Node* panel, std::function<void(engine::Ref*)> onPress);
-// The card frame of the friend and vegetable cards: a panel of `height` drawn at global z 201,
-// centred on the popup's dimmer at local z 1000, with a close button that closes the popup.
+// The card frame of the friend and vegetable cards: a panel of `height` centred on the popup's
+// dimmer at local z 1000, with a close button that closes the popup. It keeps the global z of the
+// popup: one of its own would draw it over any popup opened later (a dialog over the card).
 engine::Scale9Sprite* addCard(MVPopupBase* popup, float height);
 // A picture button with a white title in the current language's font, shrunk to the button face.
 engine::Button* button(const std::string& image, const std::string& title, float titleSize,

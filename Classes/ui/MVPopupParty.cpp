@@ -21,6 +21,9 @@ constexpr int kTextTimes = 537;
 constexpr int kTextShareFriend = 356;
 constexpr int kTextFirstStyle = 495;
 constexpr float kPictureFrameTime = 0.5f;
+// Texts on ruled lines stand this far above their line's place, so the rule runs under the
+// letters instead of through them.
+constexpr float kAboveRule = 8.f;
 
 // Two frames shown in turn forever, 0.5 s each.
 void animate(engine::Sprite* sprite, const std::string& first, const std::string& second) {
@@ -136,7 +139,7 @@ bool MVPopupParty::init(int id) {
     description = label(record.description, 33.f, kTextColor, 490.f);
     description->setLineHeight(40.f);
     description->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-    description->setPosition(w / 2.f, b + 40.f);
+    description->setPosition(w / 2.f, b + 40.f + kAboveRule);
     description->setName("description");
     card->addChild(description);
     for (int k = 0; k < ruledLines; ++k) {

@@ -74,7 +74,6 @@ TEST_F(PopupCards, AFriendCardShowsNumberLevelAttackAndNoArrows) {
     ASSERT_NE(party, nullptr);
     EXPECT_FALSE(party->isPlayer);
     EXPECT_EQ(find(card, "panel")->getContentSize().height, 778.f);
-    EXPECT_EQ(find(card, "panel")->getGlobalZOrder(), 201.f);
     auto* plate = find(card, "plate");
     ASSERT_NE(plate, nullptr);
     ASSERT_EQ(plate->getChildrenCount(), 1u);
