@@ -22,7 +22,7 @@ constexpr int kThumbnailKinds = 11;
 constexpr float kEnglishKerning = -1.f;
 // Texts on ruled lines stand this far above their line's place, so the rule runs under the
 // letters instead of through them.
-constexpr float kAboveRule = 8.f;
+constexpr float kAboveRule = 12.f;
 
 std::string format(const char* pattern, int id) {
     char out[64];

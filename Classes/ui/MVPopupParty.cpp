@@ -23,7 +23,7 @@ constexpr int kTextFirstStyle = 495;
 constexpr float kPictureFrameTime = 0.5f;
 // Texts on ruled lines stand this far above their line's place, so the rule runs under the
 // letters instead of through them.
-constexpr float kAboveRule = 8.f;
+constexpr float kAboveRule = 12.f;
 
 // Two frames shown in turn forever, 0.5 s each.
 void animate(engine::Sprite* sprite, const std::string& first, const std::string& second) {

@@ -14,6 +14,8 @@
 namespace {
 
 constexpr float kHeight = 770.f;
+constexpr float kTitleBand = 84.f;  // T − 16 … T − 100, around the title's place T − 58
+constexpr float kPleaBand = 140.f;  // T − 104 … T − 244, around the plea's place T − 174
 constexpr int kTextThanks = 267;
 constexpr int kTextPleaseFirst = 268;
 constexpr int kTextPleaseSecond = 269;
@@ -58,7 +60,9 @@ bool MVPopupReview::init(bool) {
     engine::Label* title = label(text(kTextThanks), 40.f, kTextColor, 500.f);
     title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     title->setPosition(w / 2.f, T - 58.f);
+    // Each text keeps to its band of the panel: the title above T − 100, the plea above T − 244.
     fitLines(title, 2);
+    shrinkToFit(title, 0.f, kTitleBand);
     title->setName("title");
     box->addChild(title);
 
@@ -66,7 +70,8 @@ bool MVPopupReview::init(bool) {
         label(text(kTextPleaseFirst) + "\n" + text(kTextPleaseSecond), 32.f, kTextColor, 500.f);
     plea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
     plea->setPosition(w / 2.f, T - 174.f);
-    fitLines(plea, 4);
+    fitLines(plea, 3);
+    shrinkToFit(plea, 0.f, kPleaBand);
     plea->setName("plea");
     box->addChild(plea);
 
