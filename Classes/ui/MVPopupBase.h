@@ -3,6 +3,7 @@
 // blocker that claims every touch while the popup is shown, and the fading close that hands the
 // popup's own type to the requester's close callback.
 #include <functional>
+#include <utility>
 
 #include "engine/events/Touch.h"
 #include "engine/events/TouchEvent.h"
