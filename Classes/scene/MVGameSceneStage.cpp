@@ -39,7 +39,6 @@ constexpr unsigned kReviewFromStage = 40;
 constexpr int kBannerTag = 100;
 constexpr int kIntroZ = 202;
 constexpr int kFlashZ = 203;
-constexpr const char* kReviewedVersion = "1.0.2";
 
 // Background layers: picture, z and distance per walk; two sprites each.
 struct BackgroundLayer {
@@ -72,26 +71,6 @@ engine::Sprite* screenSprite(const engine::Color3B& color, uint8_t opacity) {
     sprite->setOpacity(opacity);
     sprite->setAnchorPoint(engine::Vec2(0.f, 0.f));
     return sprite;
-}
-
-// The review request: asks on the 1st, 21st, 41st … call until the player reviewed or declined.
-// Returns whether the prompt was asked for; its close raises "ud_mv_review_popup_close".
-bool funcShowReview() {
-    auto& store = engine::Store::getInstance();
-    if (store.getString("ud_mv_review_no_show", "0") == kReviewedVersion) return false;
-    const int count = store.getInt("ud_mv_review_count", 0);
-    const bool asked = count == 0;
-    if (asked) {
-        MVPopupData review;
-        review.type = MVPopupType::kReview;
-        review.closeCallback = [](int) {
-            engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kReviewPopupClose);
-        };
-        MVGameEvents::showPopup(review);
-    }
-    store.setInt("ud_mv_review_count", (count + 1) % 20);
-    store.flush();
-    return asked;
 }
 
 }  // namespace
@@ -147,7 +126,7 @@ void MVGameSceneLayer::showReviewPopup() {
                     startWalk();
                 });
         }
-        if (funcShowReview()) return;
+        if (MVUtil::funcShowReview()) return;
     }
     startWalk();
 }

@@ -2,6 +2,8 @@
 // the review prompt; and the layer's creation and destruction.
 #include "tests/unit/Classes/scene/SceneTestSupport.h"
 
+#include "Classes/ui/MVPopupNewEnemy.h"
+#include "Classes/ui/MVPopupReview.h"
 #include "Classes/ui/MVPopupTypes.h"
 
 TEST_F(SceneTest, AHarvestPaysAdvancesAndSavesOnTheFrameAfterTheLastPull) {
@@ -78,7 +80,15 @@ TEST_F(SceneTest, ANewVegetableAsksForItsCardAndTheWalkWaitsForItsClose) {
     ASSERT_FALSE(popups.empty());
     EXPECT_EQ(popups.back(), MVPopupType::kNewEnemy);
     EXPECT_FALSE(gm()->isEnemyNew(id));
-    // No card is built yet: the request counts as closed, and tutorial 3 being read, the walk starts.
+    MVPopupNewEnemy* card = nullptr;
+    for (engine::Node* child : layer->getChildren())
+        if (auto* found = dynamic_cast<MVPopupNewEnemy*>(child)) card = found;
+    ASSERT_NE(card, nullptr) << "the card is on the layer";
+    seconds(1.f);
+    EXPECT_EQ(layer->walksStarted, 0) << "the walk waits for the card";
+    card->closePopup();
+    seconds(0.2f);
+    // Tutorial 3 being read, the walk starts once the card has closed.
     EXPECT_EQ(layer->walksStarted, 1);
 }
 
@@ -120,7 +130,16 @@ TEST_F(SceneTest, TheReviewPromptIsAskedOnlyPastStageForty) {
         popups.clear();
         layer->showReviewPopup();
         EXPECT_EQ(!popups.empty() && popups.back() == MVPopupType::kReview, c.asked);
-        EXPECT_TRUE(layer->isRunning) << "without a prompt to show, the walk starts";
+        if (c.asked) {
+            EXPECT_FALSE(layer->isRunning) << "a shown prompt holds the walk until it closes";
+            MVPopupReview* prompt = nullptr;
+            for (engine::Node* child : layer->getChildren())
+                if (auto* found = dynamic_cast<MVPopupReview*>(child)) prompt = found;
+            ASSERT_NE(prompt, nullptr);
+            prompt->closePopup();
+            seconds(0.2f);
+        }
+        EXPECT_TRUE(layer->isRunning || layer->walksStarted == 1) << "the walk starts";
         EXPECT_EQ(layer->walksStarted, 1) << "one walk, prompt or not";
         director()->reset();
         engine::EventDispatcher::getInstance().removeAllListeners();

@@ -57,14 +57,14 @@ class UiTest : public ModelTest {
         engine::TextureCache::getInstance().removeAllTextures();
         engine::SpriteFrameCache::getInstance().removeSpriteFrames();
         ModelTest::TearDown();
-        pz_utils::resetFormatStyleForTests();
+        pz_utils::forgetFormatStyle();
     }
 
     static engine::Director* director() { return engine::Director::getInstance(); }
 
     static void setLanguage(eMVLanguage lang) {
         MVUtil::setLang(lang);
-        pz_utils::resetFormatStyleForTests();
+        pz_utils::forgetFormatStyle();
     }
 
     // Draws frames into pixels from now on (label texts are only made when drawn).
