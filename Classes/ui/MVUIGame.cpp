@@ -439,7 +439,11 @@ void MVUIGame::reloadStageUI() {
     const int fields = static_cast<int>(gm->getMapList().size());
     if (fields > 0) {
         const int field = ((gm->mapNum() % fields) + fields) % fields;
-        stageLabel->setString(gm->getMapData(field).name);
+        // Long field names carry a line break for the world map's plates; the HUD's strip has room
+        // for one line.
+        std::string name = gm->getMapData(field).name;
+        std::replace(name.begin(), name.end(), '\n', ' ');
+        stageLabel->setString(name);
     } else {
         engine::logWarn("MVUIGame: no fields to name");
         stageLabel->setString("");

@@ -2,7 +2,9 @@
 // presses, the band that keeps taps off the harvest, and the cost of a steady frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <string>
 
 #include "Classes/ss/Player.h"
 #include "Classes/ui/MVPopupTypes.h"
@@ -285,7 +287,9 @@ TEST_F(Hud, FieldNameWrapsPastTheLastField) {
     for (int field : {0, 1, fields - 1, fields, fields + 1}) {
         gm()->map = field;
         hud->reloadStageUI();
-        EXPECT_EQ(hud->stageLabel->getString(), gm()->getMapData(field % fields).name) << field;
+        std::string oneLine = gm()->getMapData(field % fields).name;
+        std::replace(oneLine.begin(), oneLine.end(), '\n', ' ');
+        EXPECT_EQ(hud->stageLabel->getString(), oneLine) << field << ": the name on one line";
         EXPECT_FALSE(hud->stageLabel->getString().empty()) << field;
     }
 }
