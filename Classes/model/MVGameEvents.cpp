@@ -3,7 +3,6 @@
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/nodes/Node.h"
 
 void MVGameEvents::dispatch(const std::string& name) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent(name, nullptr);
@@ -16,9 +15,4 @@ void MVGameEvents::dispatchInt(const std::string& name, int value) {
 
 void MVGameEvents::showPopup(MVPopupData& request) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_show_popup", &request);
-}
-
-int MVGameEvents::buttonTag(engine::Ref* button) {
-    auto* node = dynamic_cast<engine::Node*>(button);
-    return node != nullptr ? node->getTag() : -1;
 }
