@@ -89,6 +89,47 @@ TEST_F(RenderTest, TexturedSpriteKeepsItsPictureUprightAndFlips) {
     EXPECT_COLOR_NEAR(at(f, 55, 45), kGreen);
 }
 
+TEST_F(RenderTest, DeviceCopiesFollowTheirTextureAcrossRenderersAndDieWithIt) {
+    auto solid = [](Color4B c) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 20 * 20; ++i)
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        return rgba;
+    };
+    const std::vector<uint8_t> red = solid(kRed), green = solid(kGreen);
+
+    // One texture drawn by two renderers in turn: each keeps its own copy, neither goes stale.
+    RefPtr<Texture2D> shared = Texture2D::createWithRGBA(red.data(), 20, 20);
+    Sprite* s = Sprite::createWithTexture(shared.get());
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    auto other = createOffscreenRenderer(100, 100);
+    ASSERT_NE(other, nullptr);
+    for (Renderer* r : {renderer.get(), other.get(), renderer.get()}) {
+        director->setRenderer(r);
+        frames(1);
+        Frame f;
+        ASSERT_TRUE(f.read(*r));
+        EXPECT_COLOR_NEAR(f.atDesign(*r, 50.5f, 50.5f), kRed);
+    }
+    director->setRenderer(renderer.get());
+
+    // A texture that goes away takes its copy with it: a new one, even at the same address and
+    // content version, is uploaded afresh.
+    s->removeFromParent();
+    shared.reset();
+    AutoreleasePool::current().clear();
+    for (int i = 0; i < 3; ++i) {
+        RefPtr<Texture2D> fresh = Texture2D::createWithRGBA(green.data(), 20, 20);
+        Sprite* g = Sprite::createWithTexture(fresh.get());
+        g->setPosition(50, 50);
+        scene->addChild(g);
+        Frame f = drawFrame();
+        EXPECT_COLOR_NEAR(at(f, 50, 50), kGreen) << "round " << i;
+        g->removeFromParent();
+    }
+}
+
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
     Sprite* s = Sprite::createWithTexture(quadrants());
     s->setPosition(50, 50);
