@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
 #include "app/Commands.h"
@@ -85,6 +86,7 @@ void text(SDL_Surface* sheet, TTF_Font* font, const std::string& line, int cx, i
 }
 
 TTF_Font* openFont(const std::string& file, int size) {
+    glimmora::registerGameIdentity();  // what stands in for the game's fonts here
     engine::FontFace face = engine::FontMap::getInstance().resolve(file);
     if (!face.isValid()) return nullptr;
     return TTF_OpenFontIndex(face.path.c_str(), size, face.faceIndex);

@@ -4,7 +4,6 @@
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/nodes/Node.h"
 
 void MVGameEvents::dispatch(const std::string& name) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent(name, nullptr);
@@ -17,9 +16,4 @@ void MVGameEvents::dispatchInt(const std::string& name, int value) {
 
 void MVGameEvents::showPopup(MVPopupData& request) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShowPopup, &request);
-}
-
-int MVGameEvents::buttonTag(engine::Ref* button) {
-    auto* node = dynamic_cast<engine::Node*>(button);
-    return node != nullptr ? node->getTag() : -1;
 }

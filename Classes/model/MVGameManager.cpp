@@ -94,7 +94,7 @@ bool MVGameManager::addGold(double delta) {
         dialog.value = 0;
         dialog.text = MVLang::lang(kTextNotEnoughGold);
         dialog.buttonCallback = [](engine::Ref* button) {
-            if (MVGameEvents::buttonTag(button) != 1) return;
+            if (MVPopupData::pressedButtonTag(button) != 1) return;
             MVPopupData shop;
             shop.type = MVPopupType::kShop;
             MVGameEvents::showPopup(shop);

@@ -84,7 +84,7 @@ void MVGameManager::loadStageData() {
             question.buttonCallback = [](engine::Ref* button) {
                 auto* manager = MVGameManager::getInstance();
                 manager->trainingCount = 0;
-                if (MVGameEvents::buttonTag(button) == 1) manager->retryBoss();
+                if (MVPopupData::pressedButtonTag(button) == 1) manager->retryBoss();
                 manager->dialogPause = false;
             };
             MVGameEvents::showPopup(question);

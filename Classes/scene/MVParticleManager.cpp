@@ -10,6 +10,7 @@
 #include "Classes/ss/Player.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/NodeContext.h"
 #include "engine/time/Scheduler.h"
 
 namespace {
@@ -104,7 +105,7 @@ bool MVParticleManager::init() {
 void MVParticleManager::onEnter() {
     engine::Node::onEnter();
     // The manager outlives the director's schedules (a game restarted in the same process).
-    if (!scheduler_->isUpdateScheduled(this)) scheduleUpdate();
+    if (!getContext()->getScheduler().isUpdateScheduled(this)) scheduleUpdate();
 }
 
 void MVParticleManager::makeParticle(int type, const std::map<std::string, int>& request) {

@@ -1,12 +1,11 @@
 #include "Classes/shell/AppDelegate.h"
 
-#include <algorithm>
-
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
@@ -30,32 +29,20 @@
 
 namespace {
 
-constexpr float kDesignWidth = 640.f;
-constexpr float kDesignHeight = 1136.f;
 constexpr int kTextVideoRewardPaid = 148;
 
 }  // namespace
 
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate() {
-    auto* director = engine::Director::getInstance();
-    if (ownRenderer_ && director->getRenderer() == ownRenderer_.get()) director->setRenderer(nullptr);
-}
-
-void AppDelegate::initGLContextAttrs() {
-    engine::GLContextAttrs attrs;
-    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
-    attrs.depthBits = 24;
-    attrs.stencilBits = 8;
-    engine::Application::setGLContextAttrs(attrs);
-}
+AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto* director = engine::Director::getInstance();
     auto& store = engine::Store::getInstance();
     auto& events = engine::EventDispatcher::getInstance();
 
+    glimmora::registerGameIdentity();
     engine::FileUtils::getInstance().addSearchPath("morvel");
 
     MVNativeManager::initAnalytics();
@@ -68,7 +55,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     store.setBool("ud_mv_shop_item_load", false);
     store.flush();
 
-    createWindowIfNeeded();
+    // The window and renderer come from the runtime (GameRuntime); without them frames run logic only.
     director->setAnimationInterval(1.0 / 60.0);
 
     auto& audio = engine::AudioEngine::getInstance();
@@ -84,7 +71,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     });
     MVAdFunc::getAdSettingData();
 
-    applyScreenScaling();
+    glimmora::applyDesignResolution();
     Glimmora::game_height = director->getVisibleSize().height;
     Glimmora::ad_height = 100.f;
 
@@ -159,30 +146,6 @@ void AppDelegate::initAd() {
     if (!MVAdFunc::isAdJP()) return;
     MVAdFunc::reloadAd();
     MVAdFunc::loadInterstitialAd();
-}
-
-void AppDelegate::createWindowIfNeeded() {
-    auto* director = engine::Director::getInstance();
-    if (director->getRenderer() != nullptr) return;
-    engine::WindowOptions options;
-    options.title = "Glimmora";
-    options.width = static_cast<int>(kDesignWidth);
-    options.height = static_cast<int>(kDesignHeight);
-    options.scale = 1.0f;
-    ownRenderer_ = engine::createWindowRenderer(options);
-    if (!ownRenderer_) {
-        engine::logWarn("AppDelegate: no window could be opened; drawing offscreen");
-        ownRenderer_ = engine::createOffscreenRenderer(options.width, options.height);
-    }
-    director->setRenderer(ownRenderer_.get());
-}
-
-void AppDelegate::applyScreenScaling() {
-    auto* director = engine::Director::getInstance();
-    const engine::Size frame = director->getFrameSize();
-    if (frame.width > 0.f && frame.height > 0.f)
-        director->setContentScaleFactor(std::min(kDesignWidth / frame.width, kDesignHeight / frame.height));
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
 }
 
 void AppDelegate::loadWorldMapSheet() {

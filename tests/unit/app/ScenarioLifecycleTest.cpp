@@ -31,11 +31,13 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/ui/MessageBox.h"
+#include "host/desktop/UnfocusedBackgroundWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -132,20 +134,14 @@ class Lifecycle : public testing::Test {
 };
 
 // Stands in for the desktop window: each frame's poll hands out the window events queued by the test.
-class WindowEvents : public engine::Renderer {
+class WindowEvents : public engine::Window {
   public:
-    Kind kind() const override { return Kind::Null; }
     void pollEvents(std::vector<engine::InputEvent>& out) override {
         out.insert(out.end(), queued.begin(), queued.end());
         queued.clear();
     }
-    void send(engine::InputEvent::Type type) { queued.push_back({type, 0, {}}); }
+    void send(engine::InputEvent::Type type) { queued.push_back({type, 0, {}, {}}); }
     std::vector<engine::InputEvent> queued;
-
-  protected:
-    void submit(const Command*, size_t, const Vertex*) override {}
-    void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
-    void clearFrame(const engine::Color4B&) override {}
 };
 
 // Counts the welcome-back requests the model raises.
@@ -426,13 +422,16 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     start();
     frames(1);
     auto* director = engine::Director::getInstance();
-    engine::Renderer* device = director->getRenderer();
-    WindowEvents window;
-    director->setRenderer(&window);
+    // The desktop's rule over the window the director polls, as the glimmora executable sets it up.
+    auto events = std::make_unique<WindowEvents>();
+    WindowEvents& window = *events;
+    auto watched = glimmora::UnfocusedBackgroundWindow::wrap(std::move(events));
+    director->setWindow(watched.get());
     auto* app = engine::Application::getInstance();
     PopupCounter popups;
     using Type = engine::InputEvent::Type;
-    const int limitFrames = static_cast<int>(engine::Director::kUnfocusedBackgroundSeconds * 60.f);
+    const int limitFrames =
+        static_cast<int>(glimmora::UnfocusedBackgroundWindow::kUnfocusedBackgroundSeconds * 60.0);
 
     // A glance at another window is not leaving the game.
     window.send(Type::FocusLost);
@@ -473,7 +472,7 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     frames(1);
     EXPECT_FALSE(app->isInBackground());
 
-    director->setRenderer(device);
+    director->setWindow(nullptr);
 }
 
 TEST_F(Lifecycle, LaunchRestoresTheSavedVolumes) {

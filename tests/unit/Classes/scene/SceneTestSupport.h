@@ -46,7 +46,7 @@ class SceneTest : public testing::Test {
         files.setDefaultResourceRootPath(GLIMMORA_ASSET_DIR);
         files.setSearchPaths({"morvel"});
         director()->reset();
-        renderer_ = engine::createNullRenderer();
+        renderer_ = engine::createNullRenderer(640, 1136);
         director()->setRenderer(renderer_.get());
         director()->setDesignResolutionSize(640.f, 1136.f, engine::ResolutionPolicy::ShowAll);
         dropSingletons();
