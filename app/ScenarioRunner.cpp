@@ -960,9 +960,10 @@ json buildDump(const DumpExtras& extras) {
 
     auto* director = engine::Director::getInstance();
     json scenes = json::array();
-    for (const auto& scene : director->getSceneStack())
-        scenes.push_back(
-            {{"class", demangledClass(scene.get(), typeid(*scene))}, {"name", scene->getName()}});
+    for (const auto& held : director->getSceneStack()) {
+        const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it
+        scenes.push_back({{"class", demangledClass(scene, typeid(*scene))}, {"name", scene->getName()}});
+    }
     dump["scenes"] = std::move(scenes);
     engine::Scene* running = director->getRunningScene();
     dump["scene"] = running ? nodeTree(running) : json(nullptr);
@@ -1250,10 +1251,10 @@ std::string ScenarioRunner::summary() const {
              << ", golden seeds from " << s.goldAtStart << " to " << m->gold << ", the stage from "
              << s.stageAtStart << " to " << m->stage << ". ";
         std::string stack;
-        for (const auto& scene : engine::Director::getInstance()->getSceneStack()) {
+        for (const auto& held : engine::Director::getInstance()->getSceneStack()) {
+            const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it
             if (!stack.empty()) stack += " > ";
-            stack +=
-                scene->getName().empty() ? demangledClass(scene.get(), typeid(*scene)) : scene->getName();
+            stack += scene->getName().empty() ? demangledClass(scene, typeid(*scene)) : scene->getName();
         }
         text << "Scene stack at the end: " << (stack.empty() ? "(none)" : stack) << ". ";
     }

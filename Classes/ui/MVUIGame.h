@@ -10,6 +10,7 @@ class MVUIGame : public engine::Node {
     static MVUIGame* create();
     bool init() override;
 
+    using engine::Node::update;  // the per-frame form stays visible beside this one
     void update();
     void show(bool visible);  // the parts under an open tab-menu panel
     void appearBoss();

@@ -10,6 +10,7 @@ class MVUIMenu : public engine::Node {
     void openMenu(int tab);
     void closeMenu();  // closes the open panel, if any
     void showTabButton(int tab);
+    using engine::Node::update;  // the per-frame form stays visible beside this one
     void update();  // the friends tab's badge; every second and on "MV_EVENT_RELOAD_MENU_UI"
 
   protected:
