@@ -260,12 +260,14 @@ struct Store::Impl {
         fileUnread = false;
     }
 
-    static bool fileExists(const std::string& p, bool* unknown) {
+    // False only when nothing is there; `unknown` (with `why`) when the folder cannot be looked into.
+    static bool fileExists(const std::string& p, bool* unknown, std::string* why) {
         struct stat st {};
         *unknown = false;
         if (::stat(p.c_str(), &st) == 0) return true;
         if (errno == ENOENT || errno == ENOTDIR) return false;
-        *unknown = true;  // a folder we may not look into: something may be there
+        *unknown = true;
+        *why = std::strerror(errno);
         return true;
     }
 
@@ -274,11 +276,8 @@ struct Store::Impl {
     OpenResult open(bool keepMemory, std::string* error) {
         close();
         bool unknown = false;
-        if (!fileExists(path, &unknown)) return createFresh(keepMemory, error);
-        if (unknown) {
-            *error = std::strerror(errno);
-            return OpenResult::Unreadable;
-        }
+        if (!fileExists(path, &unknown, error)) return createFresh(keepMemory, error);
+        if (unknown) return OpenResult::Unreadable;
         OpenResult head = checkHeader(error);
         if (head != OpenResult::Ok) return head;
 
