@@ -10,7 +10,8 @@ class MVUIGame : public engine::Node {
     static MVUIGame* create();
     bool init() override;
 
-    using engine::Node::update;  // the per-frame form stays visible beside this one
+    // The per-frame update(dt) stays visible beside this one.
+    using engine::Node::update;
     void update();
     void show(bool visible);  // the parts under an open tab-menu panel
     void appearBoss();

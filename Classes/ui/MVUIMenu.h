@@ -10,7 +10,8 @@ class MVUIMenu : public engine::Node {
     void openMenu(int tab);
     void closeMenu();  // closes the open panel, if any
     void showTabButton(int tab);
-    using engine::Node::update;  // the per-frame form stays visible beside this one
+    // The per-frame update(dt) stays visible beside this one.
+    using engine::Node::update;
     void update();  // the friends tab's badge; every second and on "MV_EVENT_RELOAD_MENU_UI"
 
   protected:
