@@ -15,6 +15,8 @@ namespace {
 
 namespace bridge = glimmora::bridge;
 
+constexpr const char* kTutorialFlagsKey = "ud_mv_tutorial_now_index";  // one read flag per tutorial
+
 class AbsurdSave : public ModelTest {
   protected:
     // Launch as the game does: the manager reads the save, pays the time away, checks the daily
@@ -50,13 +52,17 @@ TEST_F(AbsurdSave, ExtremeSavedValuesLaunchWithSaneResults) {
              s.setString("ud_mv_user_party_lv", "3,2,0,0,0,0,0,0");
              s.setString("ud_mv_last_time", "99999999999999999999999");
          }},
-        {"draw time in the far future and the far past",
+        {"draw time at the last second of the calendar, the daily-draw tutorial read",
          [](engine::Store& s) {
-             s.setString("ud_mv_lot_time", "9223372036854775807");
-             s.setInt("ud_mv_tutorial_now_index", 99);
+             s.setString("ud_mv_lot_time", "67768036191676799");
+             s.setString(kTutorialFlagsKey, "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
          }},
-        {"draw time in the far past",
-         [](engine::Store& s) { s.setString("ud_mv_lot_time", "-9223372036854775808"); }},
+        {"draw and departure times at both ends of 64 bits",
+         [](engine::Store& s) {
+             s.setString("ud_mv_lot_time", "-9223372036854775808");
+             s.setString("ud_mv_last_time", "9223372036854775807");
+             s.setString(kTutorialFlagsKey, "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1");
+         }},
         {"last stage of int", [](engine::Store& s) { s.setInt("ud_mv_stage_num", INT_MAX); }},
         {"player level at the top of int",
          [](engine::Store& s) {
@@ -107,7 +113,9 @@ TEST_F(AbsurdSave, TimeAwayIsCappedAtADayWhateverTheSavedDeparture) {
 }
 
 TEST_F(AbsurdSave, DatesBeyondTheCalendarCountAsAnotherDay) {
-    for (long t : {LONG_MAX, LONG_MIN, LONG_MAX / 2, LONG_MIN / 2}) {
+    // 67768036191676799 is the last second glibc can give a date: the year 2147485547, whose
+    // tm_year is INT_MAX.
+    for (long t : {LONG_MAX, LONG_MIN, LONG_MAX / 2, LONG_MIN / 2, 67768036191676799L, 67767976233316800L}) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(MVUtil::compareDayWithNow(t));
     }
