@@ -13,7 +13,8 @@
 //
 // The vegetable's hit points are topped up before every frame (not timed) so that it is never
 // harvested: a harvest walks the pair to the next stage, which is a different scene to measure.
-// SCENE_BENCH_FRAMES=N runs N steady frames instead of 600 (quick checks while profiling).
+// SCENE_BENCH_FRAMES=N runs N steady frames instead of 600 (quick checks while profiling);
+// SCENE_BENCH_SHOT=FILE.png saves the last frame.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -34,6 +35,7 @@
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVShowGold.h"
+#include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVEventNames.h"
@@ -252,8 +254,8 @@ class DirectDrawer {
 // --- the scene ---------------------------------------------------------------------------------
 
 struct Figures {
-    double updateMs = 0, updateMedianMs = 0, renderMs = 0, directMs = 0;
-    double allocationsPerFrame = 0, updateAllocationsPerFrame = 0;
+    double updateMs = 0, updateMedianMs = 0, inputMs = 0, renderMs = 0, directMs = 0;
+    double allocationsPerFrame = 0, updateAllocationsPerFrame = 0, inputAllocationsPerFrame = 0;
     double coinsInFlight = 0, tapEffectsBusy = 0, numbersRising = 0;
     size_t texturedQuads = 0, solidQuads = 0, drawCalls = 0, directCalls = 0, friends = 0;
     int catShownFrames = 0, steadyFrames = 0, pausedFrames = 0, harvests = 0;
@@ -272,7 +274,7 @@ double ms(Clock::duration d) {
 void prepareSave() {
     auto& store = engine::Store::getInstance();
     std::string flags;
-    for (int k = 0; k < 18; ++k)
+    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
         flags += k == 0 ? "1" : ",1";
     store.setString("ud_mv_tutorial_now_index", flags);
     store.setString("ud_mv_lot_time", std::to_string(kStartTime));
@@ -374,8 +376,8 @@ void BM_PeakHarvestScene(benchmark::State& state) {
 
     engine::Scheduler* scheduler = director->getScheduler();
     const float dt = 1.f / 60.f;
-    Clock::duration update{}, render{}, directTime{};
-    unsigned long long steadyAllocations = 0, updateAllocations = 0;
+    Clock::duration update{}, input{}, render{}, directTime{};
+    unsigned long long steadyAllocations = 0, updateAllocations = 0, inputAllocations = 0;
     std::vector<double> updateSamples;
     updateSamples.reserve(size_t(kFrames));
     double coinSum = 0, effectSum = 0, numberSum = 0;
@@ -394,7 +396,11 @@ void BM_PeakHarvestScene(benchmark::State& state) {
             auto t0 = Clock::now();
             unsigned long long a0 = g_allocations.load(std::memory_order_relaxed);
             engine::MainThreadQueue::getInstance().runPending();
+            auto ti0 = Clock::now();
+            unsigned long long ai0 = g_allocations.load(std::memory_order_relaxed);
             tap();
+            unsigned long long ai1 = g_allocations.load(std::memory_order_relaxed);
+            auto ti1 = Clock::now();
             topUpCoins(inFlight);
             scheduler->update(dt);
             engine::AutoreleasePool::current().clear();
@@ -418,6 +424,8 @@ void BM_PeakHarvestScene(benchmark::State& state) {
             if (f < kWarmup) continue;
             ++steady;
             update += t1 - t0;
+            input += ti1 - ti0;
+            inputAllocations += ai1 - ai0;
             updateSamples.push_back(ms(t1 - t0));
             render += t2 - t1;
             directTime += t4 - t3;
@@ -440,6 +448,8 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         state.SetIterationTime(ms(update + render) / 1000.0);
     }
 
+    // SCENE_BENCH_SHOT=FILE.png keeps the last frame, to see what was measured.
+    if (const char* shot = std::getenv("SCENE_BENCH_SHOT")) renderer->saveScreenshot(shot);
     // Both paths drew the same last frame: compare the pictures.
     std::vector<uint8_t> ours;
     int w = 0, h = 0;
@@ -461,6 +471,8 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         std::nth_element(updateSamples.begin(), updateSamples.begin() + updateSamples.size() / 2,
                          updateSamples.end());
         g.updateMedianMs = updateSamples[updateSamples.size() / 2];
+        g.inputMs = ms(input) / steady;
+        g.inputAllocationsPerFrame = double(inputAllocations) / steady;
         g.renderMs = ms(render) / steady;
         g.directMs = ms(directTime) / steady;
         g.allocationsPerFrame = double(steadyAllocations) / steady;
@@ -514,12 +526,15 @@ int main(int argc, char** argv) {
         "last frame: %zu textured + %zu solid quads; %zu draw calls ours, %zu direct; %.2f %% of "
         "pixels differ between the two\n",
         g.texturedQuads, g.solidQuads, g.drawCalls, g.directCalls, 100.0 * g.differingPixels);
-    std::printf("update per frame: %.3f ms (median %.3f ms)\n", g.updateMs, g.updateMedianMs);
+    std::printf("update per frame: %.3f ms (median %.3f ms; the tap's dispatch %.3f ms of it)\n", g.updateMs,
+                g.updateMedianMs, g.inputMs);
     std::printf("render per frame: %.3f ms (the same quads directly with SDL: %.3f ms)\n", g.renderMs,
                 g.directMs);
-    std::printf("heap allocations per frame (steady state): %.2f (update %.2f, render %.2f)\n",
-                g.allocationsPerFrame, g.updateAllocationsPerFrame,
-                g.allocationsPerFrame - g.updateAllocationsPerFrame);
+    std::printf(
+        "heap allocations per frame (steady state): %.2f (update %.2f, of which the tap's dispatch %.2f; "
+        "render %.2f)\n",
+        g.allocationsPerFrame, g.updateAllocationsPerFrame, g.inputAllocationsPerFrame,
+        g.allocationsPerFrame - g.updateAllocationsPerFrame);
     std::printf("scene frame ratio: %.3f\n", (g.updateMs + g.renderMs) / g.directMs);
     return 0;
 }
