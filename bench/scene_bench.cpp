@@ -129,7 +129,7 @@ const int kFrames =
 
 constexpr int kStage = 798;       // field 19, an ordinary vegetable (not a boss), well past stage 21
 constexpr int kFriendLevel = 50;  // every friend, the squid among them
-constexpr int kPairLevel = 49;    // the last level before the first new style (its popup would pause)
+constexpr int kPairLevel = 49;    // the last level before the first new style and its popup
 constexpr int kCoinsInFlight = 100;
 constexpr int kCoinZ = 71;                   // coins on the harvest layer
 constexpr int kCoinRequestsPerFrame = 4;     // spreads the coins' arrivals over the frames
@@ -260,6 +260,7 @@ struct Figures {
     size_t texturedQuads = 0, solidQuads = 0, drawCalls = 0, directCalls = 0, friends = 0;
     int catShownFrames = 0, steadyFrames = 0, pausedFrames = 0, harvests = 0;
     double differingPixels = 1.0;
+    std::string pausedBy;  // the pause reasons seen in steady state, if any
     bool valid = false;
 };
 Figures g_figures;
@@ -304,6 +305,18 @@ int visibleChildrenAt(engine::Node* layer, int z) {
     for (engine::Node* child : layer->getChildren())
         if (child->getLocalZOrder() == z && child->isVisible()) ++n;
     return n;
+}
+
+// A paused scene measures nothing useful: say which pause it was.
+void notePause(const MVGameManager* m, std::string& seen) {
+    const std::pair<bool, const char*> reasons[] = {{m->transitionPause, "transition"},
+                                                    {m->popupPause, "popup"},
+                                                    {m->tutorialPause, "tutorial"},
+                                                    {m->adPause, "ad"},
+                                                    {m->dialogPause, "dialog"}};
+    for (const auto& [on, name] : reasons)
+        if (on && seen.find(name) == std::string::npos)
+            seen += seen.empty() ? name : std::string(", ") + name;
 }
 
 void tap() {
@@ -443,7 +456,10 @@ void BM_PeakHarvestScene(benchmark::State& state) {
                 numberSum += rising;
             }
             if (layer->bonusChara != nullptr && manager->bonusCharaShown) ++catFrames;
-            if (manager->isNowPause()) ++paused;
+            if (manager->isNowPause()) {
+                ++paused;
+                notePause(manager, g_figures.pausedBy);
+            }
         }
         state.SetIterationTime(ms(update + render) / 1000.0);
     }
@@ -522,6 +538,7 @@ int main(int argc, char** argv) {
         "cat out %d of %d frames, %d frames paused, %d harvests\n",
         g.coinsInFlight, g.tapEffectsBusy, g.numbersRising, g.catShownFrames, g.steadyFrames, g.pausedFrames,
         g.harvests);
+    if (!g.pausedBy.empty()) std::printf("warning: the scene was paused (%s)\n", g.pausedBy.c_str());
     std::printf(
         "last frame: %zu textured + %zu solid quads; %zu draw calls ours, %zu direct; %.2f %% of "
         "pixels differ between the two\n",
