@@ -146,13 +146,14 @@ void MVPlayer::setRopePicture(const char* path) {
     MVCharaAnimation::showPicture(rope, kept->get());
 }
 
-engine::Animation* MVPlayer::pullAnimation(float delay) {
-    if (pullAnimationStyle_ != visualLv) {
-        pullAnimationStyle_ = visualLv;
-        pullAnimation_ = MVCharaAnimation::twoFrameAnimation(framePath("attack", visualLv, 0),
-                                                             framePath("attack", visualLv, 1), delay);
+engine::Animation* MVPlayer::charaAnimation(int type, const char* folder, float delay) {
+    const auto at = static_cast<size_t>(type);
+    if (charaAnimationStyles_[at] != visualLv) {
+        charaAnimationStyles_[at] = visualLv;
+        charaAnimations_[at] = MVCharaAnimation::twoFrameAnimation(framePath(folder, visualLv, 0),
+                                                                   framePath(folder, visualLv, 1), delay);
     }
-    return pullAnimation_.get();
+    return charaAnimations_[at].get();
 }
 
 void MVPlayer::applyZOrders() {
@@ -173,13 +174,8 @@ void MVPlayer::changeCharaAnimation(int type) {
     float delay = 0.3f;
     if (type == eCHARA_ANIMATION_TYPE_ATTACK) delay = visualLv == 4 ? 0.2f : 0.1f;
     if (type == eCHARA_ANIMATION_TYPE_CHEER) delay = 0.5f;
-    engine::Animate* animate = nullptr;
-    if (type == eCHARA_ANIMATION_TYPE_ATTACK) {
-        if (engine::Animation* pull = pullAnimation(delay)) animate = engine::Animate::create(pull);
-    } else {
-        animate = MVCharaAnimation::twoFrames(framePath(folder, visualLv, 0), framePath(folder, visualLv, 1),
-                                              delay);
-    }
+    engine::Animation* frames = charaAnimation(type, folder, delay);
+    engine::Animate* animate = frames != nullptr ? engine::Animate::create(frames) : nullptr;
 
     if (type != eCHARA_ANIMATION_TYPE_ATTACK) {
         if (animate != nullptr) charaSprite->runAction(engine::RepeatForever::create(animate));

@@ -53,12 +53,12 @@ class MVPlayer : public engine::Node {
     engine::Sprite* ropeSprite() const;
     void setRopePicture(const char* path);
     void applyZOrders();
-    // The pull frames of the current style, kept between taps: the pair pulls on every tap, and a
-    // picture found by file name has its path resolved on disk each time.
-    engine::Animation* pullAnimation(float delay);
+    // The frames of animation `type` in the current style, kept between uses: the pair pulls on
+    // every tap, and a picture found by file name has its path resolved on disk each time.
+    engine::Animation* charaAnimation(int type, const char* folder, float delay);
 
-    engine::RefPtr<engine::Animation> pullAnimation_;
-    int pullAnimationStyle_ = -1;  // the style pullAnimation_ was made for
+    engine::RefPtr<engine::Animation> charaAnimations_[eCHARA_ANIMATION_TYPE_CHEER + 1];
+    int charaAnimationStyles_[eCHARA_ANIMATION_TYPE_CHEER + 1] = {-1, -1, -1, -1};  // made for
     engine::RefPtr<engine::Texture2D> ropeDownPicture_, ropePulledPicture_;
 
     engine::ListenerId morphingStart_ = 0;
