@@ -143,6 +143,7 @@ constexpr int64_t kStartTime = 1767268800;   // 2026-01-01 12:00 UTC: the wall c
 class CaptureRenderer final : public engine::Renderer {
   public:
     CaptureRenderer() {
+        setPixelSize(engine::Size(float(kWidth), float(kHeight)));
         setDesignResolution(engine::Size(float(kWidth), float(kHeight)), engine::ResolutionPolicy::ShowAll);
     }
     Kind kind() const override { return Kind::Offscreen; }
