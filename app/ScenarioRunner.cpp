@@ -21,6 +21,8 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ss/Player.h"
 #include "Classes/store/MVAdFunc.h"
+#include "app/SessionRecorder.h"
+#include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
@@ -160,6 +162,19 @@ bool parseNumber(const std::string& s, double& value) {
     } catch (...) {
         return false;
     }
+}
+
+// "0aff" into its bytes; nothing when the text is not pairs of hex digits.
+std::optional<std::vector<uint8_t>> hexBytes(const std::string& s) {
+    if (s.size() % 2 != 0) return std::nullopt;
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < s.size(); i += 2) {
+        if (!std::isxdigit(static_cast<unsigned char>(s[i])) ||
+            !std::isxdigit(static_cast<unsigned char>(s[i + 1])))
+            return std::nullopt;
+        bytes.push_back(static_cast<uint8_t>(std::stoi(s.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
 }
 
 // "a,b,c" into its items; "\," is a comma inside an item (prices such as "¥1\,400").
@@ -653,10 +668,10 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
     }
     if (name == "touch") {
         c.kind = Command::Kind::Touch;
-        if (!wantArgs(3, "touch down|move|up X Y")) return false;
+        if (!wantArgs(3, "touch down|move|up|cancel X Y")) return false;
         c.phase = words[0];
-        if (c.phase != "down" && c.phase != "move" && c.phase != "up") {
-            error = "touch phase '" + c.phase + "' is not down, move or up";
+        if (c.phase != "down" && c.phase != "move" && c.phase != "up" && c.phase != "cancel") {
+            error = "touch phase '" + c.phase + "' is not down, move, up or cancel";
             return false;
         }
         return number(words[1], c.x, "x") && number(words[2], c.y, "y");
@@ -749,7 +764,7 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
     }
     if (name == "save") {
         c.kind = Command::Kind::Save;
-        if (!wantArgs(3, "save KEY bool|int|float|double|string VALUE")) return false;
+        if (!wantArgs(3, "save KEY bool|int|float|double|string|bytes VALUE")) return false;
         c.method = words[0];
         c.valueType = words[1];
         c.args = {words[2]};
@@ -771,8 +786,13 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
                 error = "'" + v + "' is not a number";
                 return false;
             }
+        } else if (c.valueType == "bytes") {
+            if (!hexBytes(v)) {
+                error = "bytes are written as pairs of hex digits, not '" + v + "'";
+                return false;
+            }
         } else if (c.valueType != "string") {
-            error = "unknown type '" + c.valueType + "' (bool, int, float, double, string)";
+            error = "unknown type '" + c.valueType + "' (bool, int, float, double, string, bytes)";
             return false;
         }
         return true;
@@ -1002,6 +1022,13 @@ json buildDump(const DumpExtras& extras) {
 
 // ---------------------------------------------------------------- the runner
 
+namespace {
+bool isStartLine(const Command& c) {
+    return c.kind == Command::Kind::Seed || c.kind == Command::Kind::ClockSet ||
+           c.kind == Command::Kind::ClockAdvance || c.kind == Command::Kind::Save;
+}
+}  // namespace
+
 struct ScenarioRunner::Stats {
     int64_t frames = 0;
     int taps = 0;
@@ -1051,9 +1078,10 @@ void ScenarioRunner::stepFrames(int64_t n) {
 
 void ScenarioRunner::sendTouch(const std::string& phase, float x, float y) {
     engine::InputEvent e;
-    e.type = phase == "down"   ? engine::InputEvent::Type::TouchBegan
-             : phase == "move" ? engine::InputEvent::Type::TouchMoved
-                               : engine::InputEvent::Type::TouchEnded;
+    e.type = phase == "down"     ? engine::InputEvent::Type::TouchBegan
+             : phase == "move"   ? engine::InputEvent::Type::TouchMoved
+             : phase == "cancel" ? engine::InputEvent::Type::TouchCancelled
+                                 : engine::InputEvent::Type::TouchEnded;
     e.touchId = 0;
     e.designPoint = engine::Vec2(x, y);
     engine::Director::getInstance()->dispatchInputEvent(e);
@@ -1173,6 +1201,8 @@ int ScenarioRunner::execute(const Command& c) {
                 store.setFloat(c.method, static_cast<float>(std::stod(v)));
             else if (c.valueType == "double")
                 store.setDouble(c.method, std::stod(v));
+            else if (c.valueType == "bytes")
+                store.setData(c.method, *hexBytes(v));
             else
                 store.setString(c.method, v);
             if (!store.flush()) {
@@ -1205,6 +1235,20 @@ int ScenarioRunner::runScript(const std::string& text) {
     // Scripts own the wall clock: it stands still unless frames pass or a `clock` line moves it.
     if (!engine::Clock::isFixed()) engine::Clock::setNow(engine::Clock::now());
     wallRemainder_ = 0.0;
+    // The seed, clock and save lines a script begins with set up the start: the game launches after them.
+    size_t first = 0;
+    if (!runtimeStarted()) {
+        if (!options_.runtime.dataDir.empty()) engine::setDataDirectory(options_.runtime.dataDir);
+        for (; first < commands.size() && isStartLine(commands[first]); ++first) {
+            if (options_.recorder) options_.recorder->onCommand(commands[first]);
+            if (int rc = execute(commands[first]); rc != kExitOk) {
+                stats_->exitCode = rc;
+                stats_->failure = "line " + std::to_string(commands[first].line) + " failed";
+                return rc;
+            }
+        }
+    }
+    if (options_.recorder) options_.recorder->beforeLaunch();
     if (!runtimeStarted() && !launch()) {
         err_ << options_.scriptName << ": the game could not be started\n";
         stats_->exitCode = kExitCommandFailed;
@@ -1216,7 +1260,9 @@ int ScenarioRunner::runScript(const std::string& text) {
     stats_->coinAtStart = m->coin;
     stats_->goldAtStart = m->gold;
     stats_->stageAtStart = m->stage;
-    for (const Command& c : commands) {
+    for (size_t i = first; i < commands.size(); ++i) {
+        const Command& c = commands[i];
+        if (options_.recorder) options_.recorder->onCommand(c);
         int rc = execute(c);
         if (rc != kExitOk) {
             stats_->exitCode = rc;

@@ -10,6 +10,7 @@
 // frame. Changes are never applied in the middle of a callback, so a button may pop its own scene.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,6 +54,10 @@ class Director {
     void end() { quitRequested_ = true; }
     // One input event as the renderer reports it (the frame loop's input step; the scenario runner).
     void dispatchInputEvent(const InputEvent& event);
+    // Called with every input event after it was dispatched (a session recorder); nullptr removes it.
+    void setInputObserver(std::function<void(const InputEvent&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
     bool isQuitRequested() const { return quitRequested_; }
 
     // Stops / restarts the frame loop (background / foreground): no updates, no drawing, input is
@@ -137,6 +142,7 @@ class Director {
     uint64_t drawOrder_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
     std::vector<InputEvent> events_;
+    std::function<void(const InputEvent&)> inputObserver_;
 };
 
 }  // namespace engine
