@@ -164,6 +164,12 @@ bool parseNumber(const std::string& s, double& value) {
     }
 }
 
+// The lines a script may begin with to set up the start; they run before the game launches.
+bool isStartLine(const Command& c) {
+    return c.kind == Command::Kind::Seed || c.kind == Command::Kind::ClockSet ||
+           c.kind == Command::Kind::ClockAdvance || (c.kind == Command::Kind::Save && c.beforeStart);
+}
+
 // "0aff" into its bytes; nothing when the text is not pairs of hex digits.
 std::optional<std::vector<uint8_t>> hexBytes(const std::string& s) {
     if (s.size() % 2 != 0) return std::nullopt;
@@ -671,7 +677,7 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
         if (!wantArgs(3, "touch down|move|up|cancel X Y")) return false;
         c.phase = words[0];
         if (c.phase != "down" && c.phase != "move" && c.phase != "up" && c.phase != "cancel") {
-            error = "touch phase '" + c.phase + "' is not down, move, up or cancel";
+            error = "touch phase '" + c.phase + "' is not down, move or up, nor cancel";
             return false;
         }
         return number(words[1], c.x, "x") && number(words[2], c.y, "y");
@@ -762,9 +768,12 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
         }
         return true;
     }
-    if (name == "save") {
+    if (name == "save" || name == "saved") {
         c.kind = Command::Kind::Save;
-        if (!wantArgs(3, "save KEY bool|int|float|double|string|bytes VALUE")) return false;
+        c.beforeStart = name == "saved";
+        if (!wantArgs(3, c.beforeStart ? "saved KEY bool|int|float|double|string|bytes VALUE"
+                                       : "save KEY bool|int|float|double|string|bytes VALUE"))
+            return false;
         c.method = words[0];
         c.valueType = words[1];
         c.args = {words[2]};
@@ -808,6 +817,7 @@ bool parseScript(const std::string& text, std::vector<Command>& commands, ParseE
     std::istringstream in(text);
     std::string raw;
     int line = 0;
+    bool startLines = true;  // still in the lines that set up the start
     while (std::getline(in, raw)) {
         ++line;
         std::string source = trimmed(withoutComment(raw));
@@ -820,6 +830,12 @@ bool parseScript(const std::string& text, std::vector<Command>& commands, ParseE
             error.reason = reason;
             return false;
         }
+        if (c.kind == Command::Kind::Save && c.beforeStart && !startLines) {
+            error.line = line;
+            error.reason = "saved lines come first, with seed and clock lines (later: save, then restart)";
+            return false;
+        }
+        startLines = startLines && isStartLine(c);
         commands.push_back(std::move(c));
     }
     return true;
@@ -1021,13 +1037,6 @@ json buildDump(const DumpExtras& extras) {
 }
 
 // ---------------------------------------------------------------- the runner
-
-namespace {
-bool isStartLine(const Command& c) {
-    return c.kind == Command::Kind::Seed || c.kind == Command::Kind::ClockSet ||
-           c.kind == Command::Kind::ClockAdvance || c.kind == Command::Kind::Save;
-}
-}  // namespace
 
 struct ScenarioRunner::Stats {
     int64_t frames = 0;
@@ -1235,7 +1244,7 @@ int ScenarioRunner::runScript(const std::string& text) {
     // Scripts own the wall clock: it stands still unless frames pass or a `clock` line moves it.
     if (!engine::Clock::isFixed()) engine::Clock::setNow(engine::Clock::now());
     wallRemainder_ = 0.0;
-    // The seed, clock and save lines a script begins with set up the start: the game launches after them.
+    // The seed, clock and saved lines a script begins with set up the start: the game launches after them.
     size_t first = 0;
     if (!runtimeStarted()) {
         if (!options_.runtime.dataDir.empty()) engine::setDataDirectory(options_.runtime.dataDir);

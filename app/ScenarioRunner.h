@@ -82,11 +82,12 @@ struct Command {
     std::string source;  // the line as written (without its comment)
 
     int64_t count = 0;  // Frames / Wait (in frames) / ClockAdvance (seconds) / ClockSet (time stamp) / Seed
-    float x = 0.f, y = 0.f;  // Tap / Touch
-    std::string phase;       // Touch: down, move, up
-    std::string path;        // Screenshot / Dump file ("-": standard output)
-    std::string method;      // Host; Save: the key
-    std::string valueType;   // Save: bool, int, float, double, string
+    float x = 0.f, y = 0.f;    // Tap / Touch
+    std::string phase;         // Touch: down, move, up
+    std::string path;          // Screenshot / Dump file ("-": standard output)
+    std::string method;        // Host; Save: the key
+    std::string valueType;     // Save: bool, int, float, double, string, bytes
+    bool beforeStart = false;  // Save: a `saved` line, written before the game starts
     std::vector<std::string> args;
     JsonPath jsonPath;  // Expect
     CompareOp op = CompareOp::Eq;

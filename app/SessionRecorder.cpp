@@ -169,7 +169,7 @@ void SessionRecorder::writeStore() {
                 key.c_str());
             continue;
         }
-        writeLine("save " + scriptWord(key) + " " + engine::storeTypeName(*type) + " " + value);
+        writeLine("saved " + scriptWord(key) + " " + engine::storeTypeName(*type) + " " + value);
     }
 }
 
@@ -214,7 +214,8 @@ void SessionRecorder::onCommand(const Command& c) {
     if (!begun_) {
         // The lines before the start are summed up by the start itself: its seed, time and store.
         if (c.kind == K::Seed) seed_ = static_cast<uint32_t>(c.count);
-        if (c.kind == K::Seed || c.kind == K::ClockSet || c.kind == K::ClockAdvance || c.kind == K::Save)
+        if (c.kind == K::Seed || c.kind == K::ClockSet || c.kind == K::ClockAdvance ||
+            (c.kind == K::Save && c.beforeStart))
             return;
     }
     switch (c.kind) {
