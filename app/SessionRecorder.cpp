@@ -274,11 +274,15 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
     };
 
     bool background = app->isInBackground();
+    std::optional<engine::Vec2> held;  // where the touch that is down now is
     // Trips are written when the application's state changes, whatever caused it: the window's
     // events, or an unfocused window counting as gone.
     auto noteBackground = [&] {
         if (app->isInBackground() == background) return;
         background = app->isInBackground();
+        // The director cancels a touch still down when the game leaves; a script's trip does not.
+        if (background && held) recorder.onTouch("cancel", held->x, held->y);
+        held.reset();
         background ? recorder.onBackground() : recorder.onForeground();
     };
     director->setInputObserver([&](const engine::InputEvent& e) {
@@ -287,15 +291,19 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
         switch (e.type) {
             case T::TouchBegan:
                 recorder.onTouch("down", x, y);
+                held = e.designPoint;
                 break;
             case T::TouchMoved:
                 recorder.onTouch("move", x, y);
+                if (held) held = e.designPoint;
                 break;
             case T::TouchEnded:
                 recorder.onTouch("up", x, y);
+                held.reset();
                 break;
             case T::TouchCancelled:
                 recorder.onTouch("cancel", x, y);
+                held.reset();
                 break;
             default:
                 break;
