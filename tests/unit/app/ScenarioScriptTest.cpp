@@ -68,6 +68,9 @@ TEST(ScenarioScript, MalformedLinesReportTheirLineAndReason) {
         {"expect $.a.. == 1", "must follow '..'"},
         {"save k colour red", "unknown type 'colour'"},
         {"save k int many", "not an int"},
+        {"save k bytes 0g", "pairs of hex digits"},
+        {"save k bytes abc", "pairs of hex digits"},
+        {"saved k int 1", "saved lines come first"},
         {"jump 3", "unknown command 'jump'"},
     };
     for (const Case& c : cases) {
