@@ -180,7 +180,7 @@ int runGame(int argc, char** argv) {
         return rc;
     }
 
-    if (recorder) recorder->beforeLaunch();
+    if (recorder) recorder->beforeLaunch(args.runtime.lang);
     if (!glimmora::startRuntime(args.runtime, makeHost())) {
         if (!args.runtime.headless)
             std::fprintf(stderr, "glimmora: no window could be opened (no display?); try --headless\n");

@@ -1257,7 +1257,7 @@ int ScenarioRunner::runScript(const std::string& text) {
             }
         }
     }
-    if (options_.recorder) options_.recorder->beforeLaunch();
+    if (options_.recorder) options_.recorder->beforeLaunch(options_.runtime.lang);
     if (!runtimeStarted() && !launch()) {
         err_ << options_.scriptName << ": the game could not be started\n";
         stats_->exitCode = kExitCommandFailed;

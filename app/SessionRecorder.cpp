@@ -122,7 +122,7 @@ void SessionRecorder::event(const std::string& line) {
     writeLine(line);
 }
 
-void SessionRecorder::beforeLaunch() {
+void SessionRecorder::beforeLaunch(int lang) {
     if (begun_) return;
     begun_ = true;
     if (!engine::Clock::isFixed()) engine::Clock::setNow(engine::Clock::now());
@@ -131,6 +131,8 @@ void SessionRecorder::beforeLaunch() {
     writeLine("seed " + std::to_string(*seed_));
     writeLine("clock set " + utcText(engine::Clock::now()));
     writeLine("# A recorded session: glimmora --headless --script FILE plays it on an empty data directory.");
+    // The language is the host's to announce at launch: the replay needs the same one.
+    if (lang >= 0) writeLine(std::string("#! --lang ") + (lang == 0 ? "ja" : lang == 1 ? "en" : "zh"));
     writeStore();
 }
 

@@ -31,9 +31,9 @@ class SessionRecorder {
     SessionRecorder& operator=(const SessionRecorder&) = delete;
 
     // Once, before the game starts and with the wall clock held: seeds the random source (with the
-    // seed of a `seed` line seen before, else a fresh one) and writes the seed, the start time and
-    // the saved keys of the store.
-    void beforeLaunch();
+    // seed of a `seed` line seen before, else a fresh one) and writes the seed, the start time, the
+    // language the host announces (`lang` 0 ja, 1 en, 2 zh; -1 none) and the saved keys of the store.
+    void beforeLaunch(int lang = -1);
 
     // What happened, in order. Touches are in design points; `phase` is down, move, up or cancel.
     void onFrame(int64_t count = 1);

@@ -369,8 +369,8 @@ TEST_F(Recording, AScriptedSessionReplaysFromItsRecordingToTheSameState) {
     EXPECT_EQ(all[1], "clock set 2026-03-01T10:00:00Z");
     EXPECT_EQ(all.back(), "frames 61");
     for (const char* line :
-         {"saved note string \"say \\\"hi\\\" # not a comment\"", "saved blob bytes c1007f", "tap 508 150",
-          "touch move 140 160", "frames 90", "clock +3600", "host addGold 7",
+         {"saved note string \"say \\\"hi\\\" # not a comment\"", "saved blob bytes c1007f", "#! --lang en",
+          "tap 508 150", "touch move 140 160", "frames 90", "clock +3600", "host addGold 7",
           "save ud_mv_gold_count double 100", "restart", "clock set 2026-03-02T08:00:00Z"})
         EXPECT_NE(recording.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
                                                                                       << recording;
