@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -88,6 +89,16 @@ bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
             if (!value(args.record)) return false;
         } else {
             error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    // The recording is created before the script is read: the same file would lose the script.
+    if (!args.record.empty() && !args.script.empty() && args.script != "-") {
+        std::error_code recordError, scriptError;
+        const auto record = std::filesystem::weakly_canonical(args.record, recordError);
+        const auto script = std::filesystem::weakly_canonical(args.script, scriptError);
+        if (!recordError && !scriptError && record == script) {
+            error = "--record " + args.record + " would overwrite the script it records";
             return false;
         }
     }

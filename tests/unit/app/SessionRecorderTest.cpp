@@ -397,6 +397,14 @@ TEST_F(Recording, ARecordingThatCannotBeWrittenStopsTheScriptBeforeItRuns) {
     EXPECT_FALSE(fs::exists(dir_ / "state.json"));
 }
 
+TEST_F(Recording, ARecordingIsNeverWrittenOverTheScriptItRecords) {
+    const std::string script = "frames 1\n";
+    std::ofstream(dir_ / "session.scn") << script;
+    EXPECT_EQ(runGlimmora(dir_, "--data data --script session.scn --record ./session.scn"), 2);
+    EXPECT_NE(slurp(dir_ / "err.txt").find("would overwrite the script"), std::string::npos);
+    EXPECT_EQ(slurp(dir_ / "session.scn"), script);
+}
+
 // Stands in for the desktop window: each poll hands out the window events queued so far.
 class FakeWindow : public engine::Renderer {
   public:
