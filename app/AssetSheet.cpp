@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
 #include "app/Commands.h"
@@ -85,6 +86,7 @@ void text(SDL_Surface* sheet, TTF_Font* font, const std::string& line, int cx, i
 }
 
 TTF_Font* openFont(const std::string& file, int size) {
+    glimmora::registerGameIdentity();  // what stands in for the game's fonts here
     engine::FontFace face = engine::FontMap::getInstance().resolve(file);
     if (!face.isValid()) return nullptr;
     return TTF_OpenFontIndex(face.path.c_str(), size, face.faceIndex);
@@ -163,8 +165,11 @@ int runAssetSheet(int argc, char** argv) {
     if (TTF_Init() != 0)
         std::fprintf(stderr, "glimmora: fonts unavailable (%s); labels are left out\n", TTF_GetError());
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    TTF_Font* small = openFont(lang == "zh" ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", 15);
-    TTF_Font* big = openFont(lang == "zh" ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", 26);
+    const eMVLanguage sheetLang = lang == "zh" ? eMVLanguageChinese : eMVLanguageJapanese;
+    const MVUtil::LabelFont smallFont = MVUtil::fontForLang(sheetLang, 15.f);
+    const MVUtil::LabelFont bigFont = MVUtil::fontForLang(sheetLang, 26.f);
+    TTF_Font* small = openFont(smallFont.file, static_cast<int>(smallFont.size + 0.5f));
+    TTF_Font* big = openFont(bigFont.file, static_cast<int>(bigFont.size + 0.5f));
 
     const int count = static_cast<int>(files.size());
     const int columns = std::min(count, 8), rows = (count + columns - 1) / columns;

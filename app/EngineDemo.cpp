@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/GameRuntime.h"
 #include "app/Commands.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInterval.h"
@@ -24,6 +25,7 @@
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Scene.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/TableView.h"
@@ -423,23 +425,30 @@ int runEngineDemo(int argc, char** argv) {
     }
 
     Director* director = Director::getInstance();
+    std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
+    const float s = options.scale > 0.f ? options.scale : (options.headless ? 1.f : 0.5f);
+    const int width = int(std::lround(640 * s)), height = int(std::lround(1136 * s));
     if (options.headless) {
-        float s = options.scale > 0.f ? options.scale : 1.f;
-        renderer = createOffscreenRenderer(int(std::lround(640 * s)), int(std::lround(1136 * s)));
+        renderer = createOffscreenRenderer(width, height);
     } else {
         WindowOptions w;
         w.title = "Glimmora engine demo";
-        w.scale = options.scale > 0.f ? options.scale : 0.5f;
-        renderer = createWindowRenderer(w);
+        w.width = width;
+        w.height = height;
+        window = createSdlWindow(w);
+        if (window) renderer = createWindowRenderer(*window);
         if (!renderer)
             std::fprintf(stderr, "glimmora --engine-demo: no window (no display?); try --headless\n");
     }
     if (!renderer) return 1;
     director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    director->setWindow(window.get());
     director->setRenderer(renderer.get());
     director->setClearColor(Color4B::BLACK);
 
+    // The demo draws with the game's fonts.
+    glimmora::registerGameIdentity();
     paintPictures();
     Demo demo;
     director->runWithScene(buildScene(demo));
@@ -450,7 +459,7 @@ int runEngineDemo(int argc, char** argv) {
         int first = options.frames / 2;
         director->stepFrames(first, 1.f / 60.f);
         for (InputEvent::Type type : {InputEvent::Type::TouchBegan, InputEvent::Type::TouchEnded})
-            director->dispatchInputEvent(InputEvent{type, 0, Vec2(470, 250)});
+            director->dispatchInputEvent(InputEvent{type, 0, Vec2(470, 250), {}});
         director->stepFrames(options.frames - first, 1.f / 60.f);
         if (!options.screenshot.empty()) {
             if (renderer->saveScreenshot(options.screenshot)) {
@@ -464,6 +473,8 @@ int runEngineDemo(int argc, char** argv) {
         director->run();
     }
     director->reset();
+    director->setWindow(nullptr);
     director->setRenderer(nullptr);
+    renderer.reset();
     return status;
 }

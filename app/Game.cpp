@@ -20,6 +20,7 @@
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/UnfocusedBackgroundWindow.h"
 
 namespace {
 
@@ -154,6 +155,8 @@ int runGame(int argc, char** argv) {
         return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
     }
     if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
+    // The desktop decides what a long loss of the window's focus means (the game goes away).
+    args.runtime.wrapWindow = glimmora::UnfocusedBackgroundWindow::wrap;
     // Like the phone's host, the desktop announces the system language unless told otherwise.
     if (args.runtime.lang < 0) args.runtime.lang = glimmora::systemLanguageNumber();
 

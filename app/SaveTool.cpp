@@ -3,13 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <msgpack.hpp>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/Commands.h"
+#include "app/SavedValueJson.h"
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"
 
@@ -39,102 +39,6 @@ int fail(int code, const std::string& message) {
     return code;
 }
 
-// Shortest text that reads back as the same number (12.5, not 12.500000).
-template <class T>
-std::string shortest(T value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string toHex(const Bytes& data) {
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(data.size() * 2);
-    for (uint8_t b : data) {
-        out.push_back(digits[b >> 4]);
-        out.push_back(digits[b & 0xf]);
-    }
-    return out;
-}
-
-std::optional<Bytes> fromHex(const std::string& text) {
-    if (text.size() % 2 != 0) return std::nullopt;
-    Bytes out;
-    out.reserve(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        uint8_t byte = 0;
-        auto [p, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
-        if (ec != std::errc() || p != text.data() + i + 2) return std::nullopt;
-        out.push_back(byte);
-    }
-    return out;
-}
-
-json msgpackToJson(const msgpack::object& o) {
-    switch (o.type) {
-        case msgpack::type::NIL:
-            return nullptr;
-        case msgpack::type::BOOLEAN:
-            return o.via.boolean;
-        case msgpack::type::POSITIVE_INTEGER:
-            return o.via.u64;
-        case msgpack::type::NEGATIVE_INTEGER:
-            return o.via.i64;
-        case msgpack::type::FLOAT32:
-        case msgpack::type::FLOAT64:
-            return o.via.f64;
-        case msgpack::type::STR:
-            return std::string(o.via.str.ptr, o.via.str.size);
-        case msgpack::type::BIN: {
-            auto* p = reinterpret_cast<const uint8_t*>(o.via.bin.ptr);
-            return json{{"bin", toHex(Bytes(p, p + o.via.bin.size))}};
-        }
-        case msgpack::type::EXT: {
-            auto* p = reinterpret_cast<const uint8_t*>(o.via.ext.data());
-            return json{{"ext", o.via.ext.type()}, {"data", toHex(Bytes(p, p + o.via.ext.size))}};
-        }
-        case msgpack::type::ARRAY: {
-            json a = json::array();
-            for (uint32_t i = 0; i < o.via.array.size; ++i)
-                a.push_back(msgpackToJson(o.via.array.ptr[i]));
-            return a;
-        }
-        case msgpack::type::MAP: {
-            json m = json::object();
-            for (uint32_t i = 0; i < o.via.map.size; ++i) {
-                const auto& kv = o.via.map.ptr[i];
-                std::string key = kv.key.type == msgpack::type::STR
-                                      ? std::string(kv.key.via.str.ptr, kv.key.via.str.size)
-                                      : msgpackToJson(kv.key).dump();
-                m[key] = msgpackToJson(kv.val);
-            }
-            return m;
-        }
-    }
-    return nullptr;
-}
-
-// The bytes as MessagePack, when they are exactly one MessagePack value.
-std::optional<json> decodeMsgpack(const Bytes& data) {
-    if (data.empty()) return std::nullopt;
-    const char* p = reinterpret_cast<const char*>(data.data());
-    // No header may announce more elements than there are bytes, so damaged data cannot make the
-    // unpacker reserve gigabytes.
-    const auto n = data.size();
-    msgpack::unpack_limit limit(n, n, n, n, n, 64);
-    try {
-        std::size_t offset = 0;
-        msgpack::object_handle handle = msgpack::unpack(p, n, offset, nullptr, nullptr, limit);
-        if (offset != n) return std::nullopt;
-        return msgpackToJson(handle.get());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
 std::string valueText(const Store& store, const std::string& key, StoreType type) {
     switch (type) {
         case StoreType::Bool:
@@ -142,46 +46,27 @@ std::string valueText(const Store& store, const std::string& key, StoreType type
         case StoreType::Int:
             return std::to_string(store.getInt(key));
         case StoreType::Float:
-            return shortest(store.getFloat(key));
+            return glimmora::shortestNumberText(store.getFloat(key));
         case StoreType::Double:
-            return shortest(store.getDouble(key));
+            return glimmora::shortestNumberText(store.getDouble(key));
         case StoreType::String:
             return store.getString(key);
         case StoreType::Bytes:
-            return toHex(store.getData(key));
+            return glimmora::bytesToHex(store.getData(key));
     }
     return "";
 }
 
+// The value as the runner's dump shows it; bytes keep their hex beside what they decode to.
 json valueJson(const Store& store, const std::string& key, StoreType type) {
     json entry{{"type", engine::storeTypeName(type)}};
-    auto number = [](double d) { return std::isfinite(d) ? json(d) : json(shortest(d)); };
-    switch (type) {
-        case StoreType::Bool:
-            entry["value"] = store.getBool(key);
-            break;
-        case StoreType::Int:
-            entry["value"] = store.getInt(key);
-            break;
-        case StoreType::Float:
-            // Through the shortest text, so 0.1f shows as 0.1 and not 0.100000001490116.
-            entry["value"] = std::isfinite(store.getFloat(key)) ? json::parse(shortest(store.getFloat(key)))
-                                                                : number(store.getFloat(key));
-            break;
-        case StoreType::Double:
-            entry["value"] = number(store.getDouble(key));
-            break;
-        case StoreType::String:
-            // Saved strings are the game's own; invalid UTF-8 is shown replaced rather than refused.
-            entry["value"] = store.getString(key);
-            break;
-        case StoreType::Bytes: {
-            Bytes data = store.getData(key);
-            entry["value"] = toHex(data);
-            if (auto decoded = decodeMsgpack(data)) entry["msgpack"] = *decoded;
-            break;
-        }
+    if (type != StoreType::Bytes) {
+        entry["value"] = glimmora::savedValueJson(store, key, type);
+        return entry;
     }
+    Bytes data = store.getData(key);
+    entry["value"] = glimmora::bytesToHex(data);
+    if (auto decoded = glimmora::msgpackToJson(data)) entry["msgpack"] = *decoded;
     return entry;
 }
 
@@ -198,7 +83,7 @@ int dump(const Store& store, bool asJson) {
         std::printf("%s\t%s\t%s\n", key.c_str(), engine::storeTypeName(type),
                     valueText(store, key, type).c_str());
         if (type == StoreType::Bytes) {
-            if (auto decoded = decodeMsgpack(store.getData(key))) {
+            if (auto decoded = glimmora::msgpackToJson(store.getData(key))) {
                 std::printf("%s\tmsgpack\t%s\n", key.c_str(),
                             decoded->dump(-1, ' ', false, json::error_handler_t::replace).c_str());
             }
@@ -246,7 +131,7 @@ int set(Store& store, const std::string& key, const std::string& type, const std
     } else if (type == "string") {
         store.setString(key, text);
     } else if (type == "bytes-hex") {
-        auto v = fromHex(text);
+        auto v = glimmora::hexToBytes(text);
         if (!v) return malformed();
         store.setData(key, *v);
     } else {

@@ -11,10 +11,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/SavedValueJson.h"
 #include "app/ScenarioRunner.h"
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
@@ -59,17 +61,6 @@ std::string scriptWord(const std::string& s) {
         quoted += c;
     }
     return quoted + "\"";
-}
-
-std::string hexText(const engine::Bytes& bytes) {
-    static const char kDigits[] = "0123456789abcdef";
-    std::string hex;
-    hex.reserve(bytes.size() * 2);
-    for (uint8_t b : bytes) {
-        hex += kDigits[b >> 4];
-        hex += kDigits[b & 15];
-    }
-    return hex;
 }
 
 }  // namespace
@@ -159,7 +150,7 @@ void SessionRecorder::writeStore() {
                 value = scriptWord(store.getString(key));
                 break;
             case engine::StoreType::Bytes:
-                value = hexText(store.getData(key));
+                value = bytesToHex(store.getData(key));
                 break;
         }
         const bool finite = (*type != engine::StoreType::Float || std::isfinite(store.getFloat(key))) &&
@@ -275,6 +266,7 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
 
+    using T = engine::InputEvent::Type;
     bool background = app->isInBackground();
     std::optional<engine::Vec2> held;  // where the touch that is down now is
     // Trips are written when the application's state changes, whatever caused it: the window's
@@ -288,7 +280,6 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
         background ? recorder.onBackground() : recorder.onForeground();
     };
     director->setInputObserver([&](const engine::InputEvent& e) {
-        using T = engine::InputEvent::Type;
         const float x = e.designPoint.x, y = e.designPoint.y;
         switch (e.type) {
             case T::TouchBegan:
@@ -304,7 +295,8 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
                 held.reset();
                 break;
             case T::TouchCancelled:
-                recorder.onTouch("cancel", x, y);
+                // A cancel carries no position of its own: the touch stays where it was last seen.
+                if (held) recorder.onTouch("cancel", held->x, held->y);
                 held.reset();
                 break;
             default:
@@ -329,12 +321,17 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
             engine::Clock::advance(jump);
             recorder.onClockJump(jump);
         }
-        // Input between frames, as a script's lines come between its frames.
-        if (engine::Renderer* renderer = director->getRenderer()) {
+        // Input between frames, as a script's lines come between its frames; touches are mapped
+        // to design points the way the director's own input step maps them.
+        if (engine::Window* window = director->getWindow()) {
             events.clear();
-            renderer->pollEvents(events);
-            for (const engine::InputEvent& e : events)
+            window->pollEvents(events);
+            engine::Renderer* renderer = director->getRenderer();
+            for (engine::InputEvent& e : events) {
+                if (e.type == T::TouchBegan || e.type == T::TouchMoved || e.type == T::TouchEnded)
+                    e.designPoint = renderer ? renderer->pixelToDesign(e.pixelPoint) : e.pixelPoint;
                 director->dispatchInputEvent(e);
+            }
         }
         if (director->isQuitRequested()) break;
         director->stepFrames(1, static_cast<float>(kFrameSeconds));

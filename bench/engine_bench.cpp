@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/GameRuntime.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/assets/FontMap.h"
 #include "engine/assets/Texture2D.h"
@@ -410,6 +411,8 @@ class Collector : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The labels are the game's: its fonts and what stands in for them here.
+    glimmora::registerGameIdentity();
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -1,3 +1,7 @@
+# The application the engine is built for: it names the data folder (~/.local/share/NAME) and the
+# variable that moves it (NAME_DATA_DIR, upper case). The engine's sources name no application.
+set(ENGINE_APP_NAME "glimmora" CACHE STRING "Application name behind the data folder and its variable")
+
 # A module is one folder compiled into one static library: every .cpp in it (not its subfolders).
 # Our own code builds with warnings as errors.
 function(glimmora_warnings target)
@@ -30,7 +34,7 @@ function(glimmora_module name)
   cmake_parse_arguments(M "" "" "DEPS" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
-    # A folder without sources yet still gives a library, so link groups can always name it.
+    # A folder without sources yet still gives a library, so the folders above can always name it.
     set(empty ${CMAKE_CURRENT_BINARY_DIR}/${name}_empty.cpp)
     file(WRITE ${empty} "namespace { [[maybe_unused]] int unused_${name}; }\n")
     set(srcs ${empty})
@@ -50,7 +54,12 @@ function(glimmora_test name)
     return()  # a folder whose tests are not written yet
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE ${T_DEPS} glimmora_test_main GTest::gtest GTest::gmock)
+  # Tests of the game get the main that resets the game's process state after every test.
+  set(test_main glimmora_test_main)
+  if("glimmora_game" IN_LIST T_DEPS OR "glimmora_scenario" IN_LIST T_DEPS)
+    set(test_main glimmora_game_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${T_DEPS} ${test_main} GTest::gtest GTest::gmock)
   glimmora_warnings(${name})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "GLIMMORA_TEST_SOURCE_DIR=${CMAKE_SOURCE_DIR}")

@@ -1,9 +1,9 @@
 #include "Classes/model/MVGameEvents.h"
 
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/nodes/Node.h"
 
 void MVGameEvents::dispatch(const std::string& name) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent(name, nullptr);
@@ -15,10 +15,5 @@ void MVGameEvents::dispatchInt(const std::string& name, int value) {
 }
 
 void MVGameEvents::showPopup(MVPopupData& request) {
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_show_popup", &request);
-}
-
-int MVGameEvents::buttonTag(engine::Ref* button) {
-    auto* node = dynamic_cast<engine::Node*>(button);
-    return node != nullptr ? node->getTag() : -1;
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShowPopup, &request);
 }

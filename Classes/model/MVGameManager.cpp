@@ -4,8 +4,10 @@
 #include <cmath>
 
 #include "Classes/model/MVGameEvents.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 
@@ -13,8 +15,6 @@ namespace {
 
 MVGameManager* instance = nullptr;
 
-constexpr int kPopupShop = 4;
-constexpr int kPopupDialog = 5;
 constexpr int kTextNotEnoughGold = 522;
 
 // A balance read from a damaged store must not poison every later sum.
@@ -74,7 +74,7 @@ void MVGameManager::setNowCoin(double value) {
         engine::logWarn("MVGameManager::setNowCoin: ignoring a NaN amount; the balance stays %f", coin);
         return;
     }
-    if (coin < value) MVGameEvents::dispatch("pz_event_get_coin");
+    if (coin < value) MVGameEvents::dispatch(MVEvent::kGetCoin);
     coin = value > 0.0 ? value : 0.0;
     auto& store = engine::Store::getInstance();
     store.setDouble("ud_mv_coin_count", coin);
@@ -87,16 +87,16 @@ bool MVGameManager::addGold(double delta) {
         return false;
     }
     if (delta > 0.0) {
-        MVGameEvents::dispatch("pz_event_get_gold");
+        MVGameEvents::dispatch(MVEvent::kGetGold);
     } else if (delta + gold < 0.0) {
         MVPopupData dialog;
-        dialog.type = kPopupDialog;
+        dialog.type = MVPopupType::kDialog;
         dialog.value = 0;
         dialog.text = MVLang::lang(kTextNotEnoughGold);
         dialog.buttonCallback = [](engine::Ref* button) {
-            if (MVGameEvents::buttonTag(button) != 1) return;
+            if (MVPopupData::pressedButtonTag(button) != 1) return;
             MVPopupData shop;
-            shop.type = kPopupShop;
+            shop.type = MVPopupType::kShop;
             MVGameEvents::showPopup(shop);
         };
         MVGameEvents::showPopup(dialog);

@@ -6,9 +6,11 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
 #include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
@@ -16,8 +18,6 @@
 namespace {
 
 constexpr long kMaxOfflineSeconds = 86400;
-constexpr int kPopupReturn = 3;
-constexpr int kTutorialDailyDraw = 13;
 
 std::string formatAmount(double amount) {
     char text[512];
@@ -69,14 +69,14 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
     store.flush();
 
     MVPopupData welcomeBack;
-    welcomeBack.type = kPopupReturn;
+    welcomeBack.type = MVPopupType::kReturn;
     welcomeBack.text = formatAmount(payout + uncollected);
     welcomeBack.closeCallback = [](int) {};
     MVGameEvents::showPopup(welcomeBack);
 }
 
 bool MVGameManager::checkLotScene() {
-    if (!MVTutorialManager::getInstance()->isRead(kTutorialDailyDraw)) return false;
+    if (!MVTutorialManager::getInstance()->isRead(MVTutorialStep::kSkillWait)) return false;
     const long lastDraw =
         MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
     if (!MVUtil::compareDayWithNow(lastDraw)) return false;

@@ -3,8 +3,10 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/model/MVSaveFormat.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 
@@ -12,7 +14,6 @@ namespace {
 
 constexpr int kSquidId = 18;
 constexpr int kTextFriendDescription = 464;
-constexpr int kPopupMorphing = 9;
 
 // The pair's level at which each style after the first unlocks.
 constexpr int kStyleUnlockLevels[] = {50, 100, 200, 300};
@@ -108,16 +109,16 @@ void MVGameManager::partyLvUp(int i) {
         if (oldStyle != newStyle) {
             // A new look is put on at once, whatever style was chosen before.
             setPlayerVisualLv(newStyle);
-            MVGameEvents::dispatch("MV_EVENT_MORPHING_START");
+            MVGameEvents::dispatch(MVEvent::kMorphingStart);
             MVPopupData morphing;
-            morphing.type = kPopupMorphing;
+            morphing.type = MVPopupType::kMorphing;
             morphing.value = newStyle;
             MVGameEvents::showPopup(morphing);
         }
     }
     store.flush();
     reloadParty();
-    MVGameEvents::dispatchInt("pz_event_add_party", i);
+    MVGameEvents::dispatchInt(MVEvent::kAddParty, i);
 }
 
 int MVGameManager::getUnlockedPlayerVisualLv() const {

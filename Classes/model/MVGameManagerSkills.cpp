@@ -9,7 +9,9 @@
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVSounds.h"
 #include "engine/base/Log.h"
@@ -22,7 +24,6 @@ constexpr int kTextSkillDescription = 396;
 constexpr int kSkillAwakening = 0;
 constexpr int kSkillAlterEgo = 4;
 constexpr int kSoundAwakening = 6;
-constexpr int kTutorialSkillReady = 13;
 constexpr int kParticleDamage = 0;
 
 // A damage number shows the whole part, saturated at the int range.
@@ -112,7 +113,7 @@ void MVGameManager::skillLvUp(int i) {
     auto& store = engine::Store::getInstance();
     store.setString("ud_mv_user_skill_lv", MVSaveFormat::joinIntegers(levels));
     store.flush();
-    MVGameEvents::dispatch("pz_event_add_skill");
+    MVGameEvents::dispatch(MVEvent::kAddSkill);
 }
 
 void MVGameManager::startSkill(int i, bool free) {
@@ -129,7 +130,7 @@ void MVGameManager::resetSkillWait(int i) {
     MVSkillData& skill = skills[static_cast<size_t>(i)];
     if (skill.state != MVSkillData::kRecovering) return;
     skill.state = MVSkillData::kReady;
-    if (skill.isFreeStart) MVGameEvents::dispatchInt("pz_event_skill_end", i);
+    if (skill.isFreeStart) MVGameEvents::dispatchInt(MVEvent::kSkillEnd, i);
     skill.isFreeStart = false;
     skill.time = 0.0;
 }
@@ -165,16 +166,16 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
             skill.state = MVSkillData::kRecovering;
             skill.time = skill.recovery *
                          getGoldShopValue(MVGoldShopData::kWaitCut, waitCutLevels[static_cast<size_t>(i)]);
-            if (!atLaunch) MVGameEvents::dispatchInt("pz_event_skill_end", i);
+            if (!atLaunch) MVGameEvents::dispatchInt(MVEvent::kSkillEnd, i);
             saveSkillTime();
         } else {
             skill.state = MVSkillData::kRecovering;
             if (!atLaunch) resetSkillWait(i);
             auto* tutorial = MVTutorialManager::getInstance();
             // A launch leaves a finished wait at 0 s for the first frame to end; open the step only once.
-            if (i == kSkillAwakening && !tutorial->isRead(kTutorialSkillReady) &&
-                !tutorial->isReading(kTutorialSkillReady)) {
-                tutorial->open(kTutorialSkillReady, nullptr);
+            if (i == kSkillAwakening && !tutorial->isRead(MVTutorialStep::kSkillWait) &&
+                !tutorial->isReading(MVTutorialStep::kSkillWait)) {
+                tutorial->open(MVTutorialStep::kSkillWait, nullptr);
             }
             saveSkillTime();
         }

@@ -4,9 +4,12 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Random.h"
@@ -17,11 +20,7 @@ constexpr int kStagesPerField = 40;
 constexpr double kBossTime = 20.0;
 constexpr double kBigBossTime = 30.0;
 constexpr int kTrainingRunsBeforeQuestion = 50;
-constexpr int kPopupLose = 2;
-constexpr int kPopupDialog = 5;
 constexpr int kTextChallengeBossAgain = 395;
-constexpr int kTutorialBossTimeUp = 14;
-constexpr int kTutorialTraining = 15;
 
 }  // namespace
 
@@ -72,20 +71,20 @@ void MVGameManager::loadStageData() {
         bossTimeLimit = bossTimeFor();
         bossTimeLeft = bossTimeLimit;
         trainingCount = 0;
-        MVGameEvents::dispatch("mv_event_start_boss");
+        MVGameEvents::dispatch(MVEvent::kStartBoss);
     } else {
         isBossStage = false;
         enemyMaxHp = getEnemyHp(static_cast<int>(stage));
         if (isTrainingMode && ++trainingCount == kTrainingRunsBeforeQuestion) {
             dialogPause = true;
             MVPopupData question;
-            question.type = kPopupDialog;
+            question.type = MVPopupType::kDialog;
             question.value = 0;
             question.text = MVLang::lang(kTextChallengeBossAgain);
             question.buttonCallback = [](engine::Ref* button) {
                 auto* manager = MVGameManager::getInstance();
                 manager->trainingCount = 0;
-                if (MVGameEvents::buttonTag(button) == 1) manager->retryBoss();
+                if (MVPopupData::pressedButtonTag(button) == 1) manager->retryBoss();
                 manager->dialogPause = false;
             };
             MVGameEvents::showPopup(question);
@@ -114,11 +113,11 @@ void MVGameManager::retireBoss() {
     auto& store = engine::Store::getInstance();
     store.setBool("ud_mv_training_mode", true);
     store.flush();
-    MVGameEvents::dispatch("pz_event_lose_boss_battle");
+    MVGameEvents::dispatch(MVEvent::kLoseBossBattle);
     store.setBool("ud_mv_training_mode", true);
     store.flush();
     auto* tutorial = MVTutorialManager::getInstance();
-    if (!tutorial->isRead(kTutorialTraining)) tutorial->open(kTutorialTraining, nullptr);
+    if (!tutorial->isRead(MVTutorialStep::kTraining)) tutorial->open(MVTutorialStep::kTraining, nullptr);
     MVSounds::reloadBGM();
 }
 
@@ -144,11 +143,11 @@ void MVGameManager::update(float dt) {
     bossTimeLeft = 0.0;
     isSettled = true;
     auto* tutorial = MVTutorialManager::getInstance();
-    if (tutorial->isRead(kTutorialBossTimeUp)) {
+    if (tutorial->isRead(MVTutorialStep::kBossTimeUp)) {
         MVPopupData lose;
-        lose.type = kPopupLose;
+        lose.type = MVPopupType::kLose;
         MVGameEvents::showPopup(lose);
     } else {
-        tutorial->open(kTutorialBossTimeUp, nullptr);
+        tutorial->open(MVTutorialStep::kBossTimeUp, nullptr);
     }
 }

@@ -1,21 +1,57 @@
+// The harvest scene and its layer: creation, the event table and the three clocks. Taps and the
+// friends' clock are in MVGameSceneTap.cpp, the stage cycle, scenery and bosses in
+// MVGameSceneStage.cpp.
 #include "Classes/scene/MVGameScene.h"
 
+#include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVEnemy.h"
+#include "Classes/scene/MVHarvestDrops.h"
+#include "Classes/scene/MVParticleManager.h"
+#include "Classes/scene/MVParty.h"
+#include "Classes/scene/MVPlayer.h"
+#include "Classes/scene/MVRope.h"
+#include "Classes/scene/MVShowGold.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
+#include "Classes/ss/DataRegistry.h"
+#include "Classes/ss/Player.h"
 #include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVPopupDispatch.h"
+#include "Classes/ui/MVPopupTypes.h"
+#include "Classes/ui/MVUIGame.h"
+#include "Classes/ui/MVUIMenu.h"
+#include "Classes/ui/MVUIMiniMap.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/events/TouchListener.h"
-#include "engine/nodes/Label.h"
-#include "engine/nodes/LayerColor.h"
-#include "engine/nodes/Sprite.h"
 
 namespace {
 
 constexpr int kSideBarZ = 204;
-constexpr int kPopupZ = 201;
 constexpr float kSideBarWidth = 30.f;
+constexpr int kHudZ = 100;
+constexpr int kMenuZ = 200;
+constexpr int kTutorialZ = 201;
+constexpr int kVegetableZ = 45;
+constexpr int kEffectZ = 70;  // particles, tap effects and the shout
+constexpr int kSquidBodyZ = -26;
+constexpr int kTapEffectCount = 3;
+constexpr size_t kPopupRecordLimit = 32;
+constexpr int kTutorialFirst = 2;
+constexpr int kTutorialSkillReady = 13;
+constexpr int kTutorialFirstSkill = 11;
+constexpr int kTutorialSecondSkill = 12;
+constexpr int kRopeRows[] = {0, 1, 3, 4, 5};  // row 2 stands on the pair's own rope
+
+// The integer of an "integer value" payload, or `fallback` without one.
+int intPayload(engine::EventCustom* event, int fallback) {
+    auto* value = event != nullptr ? static_cast<engine::Value*>(event->getUserData()) : nullptr;
+    return value != nullptr ? value->asInt() : fallback;
+}
 
 }  // namespace
 
@@ -35,14 +71,60 @@ bool MVGameSceneLayer::init() {
     if (!Node::init()) return false;
     setName("MVGameSceneLayer");
     setContentSize(engine::Director::getInstance()->getWinSize());
-    listen("pz_event_map_resource_loaded", &MVGameSceneLayer::onMapResourceLoaded);
-    listen("pz_event_show_popup", &MVGameSceneLayer::onOpenPopup);
+
+    auto* touch = engine::EventListenerTouchOneByOne::create();
+    touch->setSwallowTouches(true);
+    touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
+    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(touch, this);
+
+    listen(MVEvent::kShowGold, &MVGameSceneLayer::onShowGold);
+    listen(MVEvent::kOpenMap, &MVGameSceneLayer::onOpenMap);
+    listen(MVEvent::kOpenSetting, &MVGameSceneLayer::onOpenSetting);
+    listen(MVEvent::kShowTreasure, &MVGameSceneLayer::onShowTreasure);
+    listen(MVEvent::kAddParty, &MVGameSceneLayer::onAddParty);
+    listen(MVEvent::kTabSelect, &MVGameSceneLayer::onShowTabMenu);
+    listen(MVEvent::kAddSkill, &MVGameSceneLayer::onAddSkill);
+    listen(MVEvent::kWinBossBattle, &MVGameSceneLayer::onWinBossBattle);
+    listen(MVEvent::kLoseBossBattle, &MVGameSceneLayer::onFailBossBattle);
+    listen(MVEvent::kMonsterNext, &MVGameSceneLayer::onEnemyChange);
+    listen(MVEvent::kSkillOn, &MVGameSceneLayer::onSkillStart);
+    listen(MVEvent::kSkillEnd, &MVGameSceneLayer::onSkillEnd);
+    listen(MVEvent::kShowPopup, &MVGameSceneLayer::onOpenPopup);
+    listen(MVEvent::kTutorialNext, &MVGameSceneLayer::onTutorialNext);
+    listen(MVEvent::kVisualLvChanged, &MVGameSceneLayer::onVisualLvChanged);
+    listen(MVEvent::kStartBoss, &MVGameSceneLayer::onStartBossBattle);
+    listen(MVEvent::kReloadMenuUi, &MVGameSceneLayer::onSetCoin);
+    listen(MVEvent::kMapResourceLoaded, &MVGameSceneLayer::onMapResourceLoaded);
+
+    schedule(&MVGameSceneLayer::updatePerHalfSecond, 0.5f);
+    schedule(&MVGameSceneLayer::updatePerSecond, 1.0f);
+    scheduleUpdate();
+
+    initBackground();
+    initUI();
+    initCharacter();
+    initParticle();
+    reloadBGImages(static_cast<int>(MVGameManager::getInstance()->stageNum()));
+    initTapEffects();
+    initFunc();
+    MVGameManager::getInstance()->loadStageData();
     return true;
 }
 
 MVGameSceneLayer::~MVGameSceneLayer() {
+    auto& events = engine::EventDispatcher::getInstance();
     for (engine::ListenerId id : listeners_)
-        engine::EventDispatcher::getInstance().removeEventListener(id);
+        events.removeEventListener(id);
+    if (reviewCloseListener_ != 0) events.removeEventListener(reviewCloseListener_);
+    unscheduleAllCallbacks();
+    unscheduleUpdate();
+    for (auto& effect : tapEffects)
+        effect->removeFromParent();
+    tapEffects.clear();
+    for (auto& sprite : backgroundSprites)
+        sprite->removeFromParent();
+    backgroundSprites.clear();
+    // The tutorial's layer and the particle manager outlive the layer; ~Node lets go of them.
 }
 
 void MVGameSceneLayer::listen(const char* name, void (MVGameSceneLayer::*handler)(engine::EventCustom*)) {
@@ -50,53 +132,237 @@ void MVGameSceneLayer::listen(const char* name, void (MVGameSceneLayer::*handler
         name, [this, handler](engine::EventCustom* event) { (this->*handler)(event); }));
 }
 
-void MVGameSceneLayer::onMapResourceLoaded(engine::EventCustom*) {
-    mapResourcesLoaded = true;
+void MVGameSceneLayer::initUI() {
+    ui = MVUIGame::create();
+    if (ui != nullptr) addChild(ui, kHudZ);
+    menu = MVUIMenu::create();
+    if (menu != nullptr) addChild(menu, kMenuZ);
+    auto* tutorial = MVTutorialManager::getInstance();
+    if (tutorial->layerNode) {
+        tutorial->layerNode->removeFromParent();
+        addChild(tutorial->layerNode.get(), kTutorialZ);
+    }
+    if (!tutorial->isRead(kTutorialFirst)) tutorial->open(kTutorialFirst, nullptr);
 }
 
-// The popup framework builds the real popups by type; until it exists a request is shown as a plain
-// panel with its text, so that what the game asked for is visible. A tap on it closes it.
+void MVGameSceneLayer::initCharacter() {
+    MVGameManager* manager = MVGameManager::getInstance();
+    player = MVPlayer::create();
+    addChild(player, manager->getPartyZPos(0, false));
+    for (const MVPartyData& data : manager->getPartyList(false))
+        addParty(data, false);
+    for (int row : kRopeRows) {
+        MVRope* rope = MVRope::create(row);
+        if (rope == nullptr) continue;
+        addChild(rope, manager->getPartyZPos(row, true));
+        ropeList.push_back(rope);
+    }
+    enemy = MVEnemy::create();
+    addChild(enemy, kVegetableZ);
+    shoutSprite = engine::Sprite::create("effect/shout/00.png");
+    if (shoutSprite == nullptr) shoutSprite = engine::Sprite::create();
+    shoutSprite->setName("shout");
+    shoutSprite->setVisible(false);
+    addChild(shoutSprite, kEffectZ);
+    manager->loadStageData();
+}
+
+void MVGameSceneLayer::initParticle() {
+    MVParticleManager* particles = MVParticleManager::getInstance();
+    if (particles == nullptr) return;
+    particles->removeFromParent();
+    addChild(particles, kEffectZ);
+}
+
+void MVGameSceneLayer::initTapEffects() {
+    auto& registry = ss::DataRegistry::getInstance();
+    registry.addData("effect/tap/tap.ssbp");
+    registry.addData("effect/tap/tap_magical.ssbp");
+    for (int i = 0; i < kTapEffectCount; ++i) {
+        ss::Player* effect = ss::Player::create();
+        effect->setName("tapEffect");
+        effect->setLoop(1);
+        addChild(effect, kEffectZ);
+        tapEffects.emplace_back(effect);
+    }
+}
+
+void MVGameSceneLayer::initFunc() {
+    auto* tutorial = MVTutorialManager::getInstance();
+    if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSkillReady))
+        tutorial->open(kTutorialSkillReady, nullptr);
+}
+
+void MVGameSceneLayer::addParty(const MVPartyData& data, bool /*hiredNow*/) {
+    if (data.id == 0) return;
+    MVGameManager* manager = MVGameManager::getInstance();
+    if (data.id < 0 || data.id >= manager->partyCount) {
+        engine::logWarn("MVGameSceneLayer: no friend %d to add", data.id);
+        return;
+    }
+    if (data.id == MVParty::kSquidId) {
+        MVPartySquid* actor = MVPartySquid::create();
+        if (actor == nullptr || !actor->initWithType(data.id)) return;
+        addChild(actor->bodySprite.get(), kSquidBodyZ);
+        addChild(actor, manager->getPartyZPos(data.id, false));
+        squid = actor;
+        partyList.push_back(actor);
+        return;
+    }
+    MVParty* actor = MVParty::create();
+    if (actor == nullptr || !actor->initWithType(data.id)) return;
+    addChild(actor, manager->getPartyZPos(data.id, false));
+    partyList.push_back(actor);
+}
+
+// ---- clocks ----
+
+void MVGameSceneLayer::update(float dt) {
+    MVGameManager* manager = MVGameManager::getInstance();
+    manager->update(dt);
+    if (!manager->isNowPause()) {
+        enemy->update();
+        if (!manager->isSettled && manager->partyAtkTotal > 0.0) {
+            updatePartyAttack(dt);
+        } else {
+            shoutSprite->setVisible(false);
+        }
+    }
+    player->update();
+    if (ui != nullptr) ui->update();
+    if (bonusChara != nullptr) MVHarvestDrops::updateBonusChara(bonusChara, dt);
+    if (ui != nullptr) {
+        ui->setTrainingMode(manager->isTrainingMode);
+        if (ui->miniMap != nullptr) ui->miniMap->showTrainingLayer(manager->isTrainingMode);
+    }
+    for (MVRope* rope : ropeList)
+        rope->update(dt);
+}
+
+void MVGameSceneLayer::updatePerHalfSecond(float) {}
+
+void MVGameSceneLayer::updatePerSecond(float) {
+    MVGameManager* manager = MVGameManager::getInstance();
+    if (!manager->isNowPause()) MVHarvestDrops::checkBonusChara(this, bonusChara);
+    if (manager->isDebugMode) attack();
+    if (menu != nullptr) menu->update();
+}
+
+// ---- events ----
+
+void MVGameSceneLayer::onShowGold(engine::EventCustom* event) {
+    auto* request = event != nullptr ? static_cast<ShowGold*>(event->getUserData()) : nullptr;
+    if (request == nullptr) {
+        engine::logWarn("pz_event_show_gold without a payload");
+        return;
+    }
+    ++showGoldCount;
+    lastShowGoldAmount = request->amount;
+    lastShowGoldDirect = request->direct;
+    MVHarvestDrops::showGold(this, *request);
+}
+
+void MVGameSceneLayer::onShowTreasure(engine::EventCustom* event) {
+    auto* drop = event != nullptr ? static_cast<TreasureDrop*>(event->getUserData()) : nullptr;
+    if (drop == nullptr) {
+        engine::logWarn("pz_event_show_treasure without a payload");
+        return;
+    }
+    MVHarvestDrops::showTreasure(this, *drop);
+}
+
+void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
+    if (!mapResourcesLoaded) return;
+    engine::logInfo("MVGameSceneLayer: the world map is not part of this build yet");
+}
+
+void MVGameSceneLayer::onOpenSetting(engine::EventCustom*) {
+    engine::logInfo("MVGameSceneLayer: the side scene is not part of this build yet");
+}
+
+void MVGameSceneLayer::onAddParty(engine::EventCustom* event) {
+    const int id = intPayload(event, -1);
+    MVGameManager* manager = MVGameManager::getInstance();
+    if (id < 0 || id >= manager->partyCount) {
+        engine::logWarn("pz_event_add_party names no friend (%d)", id);
+        return;
+    }
+    const MVPartyData data = manager->getPartyData(id);
+    if (id < 1) {
+        player->lvup();
+        return;
+    }
+    if (data.level == 1) {
+        addParty(data, true);
+    } else {
+        for (MVParty* actor : partyList)
+            if (actor->partyData.id == id) actor->lvUp();
+    }
+    for (MVRope* rope : ropeList)
+        if (rope->row == data.row) rope->reload();
+}
+
+void MVGameSceneLayer::onShowTabMenu(engine::EventCustom* event) {
+    const bool selected = intPayload(event, 0) != 0;
+    if (ui != nullptr) ui->show(!selected);
+}
+
+void MVGameSceneLayer::onAddSkill(engine::EventCustom*) {}
+
+void MVGameSceneLayer::onSkillStart(engine::EventCustom* event) {
+    const int skill = intPayload(event, -1);
+    if (skill == 0) player->startEffect(0);
+    // The cheer's friends take their pictures from another folder while it lasts.
+    if (skill == 1)
+        for (MVParty* actor : partyList)
+            actor->changeCharaAnimation(eCHARA_ANIMATION_TYPE_WAIT);
+}
+
+void MVGameSceneLayer::onSkillEnd(engine::EventCustom* event) {
+    const int skill = intPayload(event, -1);
+    if (skill == 0) player->stopEffect(0);
+    if (skill == 1)
+        for (MVParty* actor : partyList)
+            actor->changeCharaAnimation(eCHARA_ANIMATION_TYPE_WAIT);
+}
+
 void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
-    auto* request = static_cast<MVPopupData*>(event->getUserData());
+    auto* request = event != nullptr ? static_cast<MVPopupData*>(event->getUserData()) : nullptr;
     if (request == nullptr) {
         engine::logWarn("pz_event_show_popup without a popup request");
         return;
     }
-    engine::logInfo("popup %d requested: %s", request->type, request->text.c_str());
+    if (popupRequests.size() == kPopupRecordLimit) popupRequests.erase(popupRequests.begin());
+    popupRequests.push_back({request->type, request->value, request->text, false});
 
-    const engine::Size size = getContentSize();
-    auto* panel = engine::LayerColor::create(engine::Color4B(40, 24, 16, 200), 560.f, 240.f);
-    panel->setName("popup");
-    panel->setTag(request->type);
-    panel->setPosition((size.width - 560.f) / 2.f, (size.height - 240.f) / 2.f);
-    auto* text = engine::Label::createWithTTF(request->text, "MiuraLiner-Midashi.ttf", 32.f,
-                                              engine::Size(520.f, 0.f), engine::TextHAlignment::CENTER);
-    if (text != nullptr) {
-        text->setPosition(280.f, 110.f);
-        text->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        panel->addChild(text);
+    engine::Node* node = MVPopupDispatch::build(*request, this);
+    if (node == nullptr) {
+        // Nothing to show: whoever waits for the popup to close (the walk after a new vegetable,
+        // the review prompt) must not wait for ever.
+        if (request->closeCallback) request->closeCallback(request->type);
+        return;
     }
-    if (auto* kind = engine::Label::createWithTTF("popup " + std::to_string(request->type),
-                                                  "MiuraLiner-Midashi.ttf", 24.f)) {
-        kind->setTextColor(engine::Color4B(255, 214, 120, 255));
-        kind->setPosition(280.f, 205.f);
-        kind->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        panel->addChild(kind);
-    }
-    addChild(panel, kPopupZ);
+    auto* tutorial = MVTutorialManager::getInstance();
+    if (tutorial->isReading(kTutorialFirstSkill) || tutorial->isReading(kTutorialSecondSkill)) return;
+    popupRequests.back().shown = true;
+    addChild(node,
+             request->type == MVPopupType::kNewEnemy ? MVPopupType::kZNewEnemy : MVPopupType::kZDefault);
+}
 
-    const int type = request->type;
-    auto closeCallback = request->closeCallback;
-    auto* listener = engine::EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(true);
-    listener->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    listener->onTouchEnded = [panel, type, closeCallback](engine::Touch*, engine::Event*) {
-        panel->retain();
-        panel->removeFromParent();
-        if (closeCallback) closeCallback(type);
-        panel->autorelease();
-    };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, panel);
+void MVGameSceneLayer::onTutorialNext(engine::EventCustom*) {
+    // The steps' own drawing comes with the tutorial steps; the manager keeps their state.
+}
+
+void MVGameSceneLayer::onVisualLvChanged(engine::EventCustom*) {
+    player->updateVisualLv();
+}
+
+void MVGameSceneLayer::onSetCoin(engine::EventCustom*) {
+    if (menu != nullptr) menu->update();
+}
+
+void MVGameSceneLayer::onMapResourceLoaded(engine::EventCustom*) {
+    mapResourcesLoaded = true;
 }
 
 // ---- MVGameScene ----
@@ -121,7 +387,7 @@ bool MVGameScene::init() {
     addChild(layer);
 
     shakeListener_ = engine::EventDispatcher::getInstance().addCustomEventListener(
-        "mv_event_shake", [this](engine::EventCustom*) {
+        MVEvent::kShake, [this](engine::EventCustom*) {
             layer->stopAllActions();
             layer->setPosition(0.f, 0.f);
             layer->runAction(

@@ -1,33 +1,56 @@
 #include "Classes/scene/MVParticleManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
-#include "engine/actions/ActionInstant.h"
-#include "engine/actions/ActionInterval.h"
+#include "Classes/ss/DataRegistry.h"
+#include "Classes/ss/Player.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
+#include "engine/nodes/NodeContext.h"
+#include "engine/time/Scheduler.h"
 
 namespace {
 
 MVParticleManager* instance = nullptr;
-// Keeps the record from growing without bound over a long session.
-constexpr size_t kHistoryLimit = 256;
 
 constexpr float kPoolFontSize = 50.0f;
 constexpr float kCriticalFontSize = 50.0f;
 constexpr float kDamageFontSize = 40.0f;
+constexpr float kRiseHeight = 150.0f;
 const engine::Color4B kPartyColor(243, 172, 81, 255);
 const engine::Color4B kPairColor(63, 28, 26, 255);
 
-// Stand-ins for the skill animations until the animation player joins: the named child is what
-// removeParticle looks for.
-const char* kRainName = "skill_rain";
-const char* kCheerName = "skill_cheer";
+const char* const kRainFile = "effect/skill/01/magical_01.ssbp";
+const char* const kCheerFile = "effect/skill/02/magical_02.ssbp";
+const char* const kRainData = "magical_01";
+const char* const kCheerData = "magical_02";
+const char* const kRainName = "skill_rain";
+const char* const kCheerName = "skill_cheer";
+
+// The rain's tag says where it is: entering, raining, or leaving (removed when the exit ends).
+constexpr int kRainEntering = 0;
+constexpr int kRainRaining = 1;
+constexpr int kRainLeaving = 2;
 
 int valueOr(const std::map<std::string, int>& request, const char* name, int fallback) {
     auto found = request.find(name);
     return found != request.end() ? found->second : fallback;
+}
+
+void dropPlayer(ss::Player* player) {
+    player->stop();
+    player->releaseAnimation();
+    player->releaseData();
+    player->removeFromParent();
+}
+
+void playRainLoop(ss::Player* rain) {
+    rain->setTag(kRainRaining);
+    rain->play("main/anime_1", 0);
 }
 
 }  // namespace
@@ -51,13 +74,19 @@ void MVParticleManager::destroyInstance() {
     instance = nullptr;
 }
 
+void MVParticleManager::resetForNewRun() {
+    if (instance == nullptr) return;
+    instance->clearEffects();
+}
+
 bool MVParticleManager::init() {
     if (!engine::Node::init()) return false;
-    const std::string font = MVUtil::fontForLang(kPoolFontSize).file;
+    const MVUtil::LabelFont font = MVUtil::fontForLang(kPoolFontSize);
+    poolLanguage_ = static_cast<int>(MVUtil::getLang());
     for (int i = 0; i < kPoolSize; ++i) {
-        engine::Label* label = engine::Label::createWithTTF("", font, kPoolFontSize);
+        engine::Label* label = engine::Label::createWithTTF("", font.file, font.size);
         if (label == nullptr) {
-            // Without a font the numbers are skipped; the requests are still recorded.
+            // Without a font the numbers are skipped.
             engine::logOnce("MVParticleManager.font", "MVParticleManager: no label for damage numbers");
             break;
         }
@@ -67,50 +96,144 @@ bool MVParticleManager::init() {
         addChild(label);
         labelPool.push_back(label);
     }
+    rises_.assign(labelPool.size(), Rise{});
+    ss::DataRegistry::getInstance().addData(kRainFile);
+    scheduleUpdate();
     return true;
 }
 
+void MVParticleManager::onEnter() {
+    engine::Node::onEnter();
+    // The manager outlives the director's schedules (a game restarted in the same process).
+    if (!getContext()->getScheduler().isUpdateScheduled(this)) scheduleUpdate();
+}
+
 void MVParticleManager::makeParticle(int type, const std::map<std::string, int>& request) {
-    if (history_.size() >= kHistoryLimit) history_.erase(history_.begin());
-    history_.push_back({type, request});
+    if (requestListener_) requestListener_(type, request);
     switch (type) {
         case eMVParticleTypeDamage:
             showDamage(request);
             break;
         case eMVParticleTypeRain:
-        case eMVParticleTypeCheer: {
-            const char* name = type == eMVParticleTypeRain ? kRainName : kCheerName;
-            if (getChildByName(name) != nullptr) break;
-            engine::Node* effect = engine::Node::create();
-            effect->setName(name);
-            effect->setPosition(320.0f, Glimmora::game_height / 2.0f);
-            addChild(effect);
+            showRain();
             break;
-        }
+        case eMVParticleTypeCheer:
+            showCheer();
+            break;
         default:
+            engine::logWarn("MVParticleManager: no particle of type %d", type);
             break;
     }
+}
+
+void MVParticleManager::applyLanguageFont() {
+    const int language = static_cast<int>(MVUtil::getLang());
+    if (language == poolLanguage_) return;
+    poolLanguage_ = language;
+    const std::string file = MVUtil::fontForLang(kPoolFontSize).file;
+    for (engine::Label* label : labelPool)
+        label->setFontFile(file);
 }
 
 void MVParticleManager::showDamage(const std::map<std::string, int>& request) {
     // Twenty numbers in rotation: a twenty-first takes over the oldest, wherever it is.
     if (labelPool.empty()) return;
-    engine::Label* label = labelPool[static_cast<size_t>(nextLabel)];
+    applyLanguageFont();
+    const size_t i = static_cast<size_t>(nextLabel);
+    engine::Label* label = labelPool[i];
     nextLabel = (nextLabel + 1) % static_cast<int>(labelPool.size());
     label->stopAllActions();
     label->setString(pz_utils::formatText(valueOr(request, "value", 0)));
-    label->setPosition(static_cast<float>(valueOr(request, "x", 0)),
-                       static_cast<float>(valueOr(request, "y", 0)));
+    const engine::Vec2 at(static_cast<float>(valueOr(request, "x", 0)),
+                          static_cast<float>(valueOr(request, "y", 0)));
+    label->setPosition(at);
     label->setTextColor(valueOr(request, "isParty", 0) != 0 ? kPartyColor : kPairColor);
-    label->setFontSize(valueOr(request, "isCritical", 0) != 0 ? kCriticalFontSize : kDamageFontSize);
+    const float size = valueOr(request, "isCritical", 0) != 0 ? kCriticalFontSize : kDamageFontSize;
+    label->setFontSize(MVUtil::fontForLang(size).size);
     label->setOpacity(255);
-    label->runAction(
-        engine::Sequence::create(engine::Spawn::create(engine::MoveBy::create(1.0f, engine::Vec2(0, 150)),
-                                                       engine::FadeOut::create(1.0f)),
-                                 engine::CallFunc::create([label] { label->setOpacity(0); })));
+    rises_[i] = Rise{at, 0.f, true};
+}
+
+void MVParticleManager::update(float dt) {
+    // Each number rises 150 points and fades out over one second, then stays invisible.
+    for (size_t i = 0; i < rises_.size(); ++i) {
+        Rise& rise = rises_[i];
+        if (!rise.active) continue;
+        rise.elapsed += dt;
+        const float t = std::min(rise.elapsed / kRiseSeconds, 1.f);
+        engine::Label* label = labelPool[i];
+        label->setPosition(rise.from.x, rise.from.y + kRiseHeight * t);
+        label->setOpacity(static_cast<uint8_t>(std::lround(255.f * (1.f - t))));
+        if (t >= 1.f) {
+            label->setOpacity(0);
+            rise.active = false;
+        }
+    }
+}
+
+bool MVParticleManager::isRising(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < rises_.size() && rises_[static_cast<size_t>(i)].active;
+}
+
+void MVParticleManager::showRain() {
+    if (auto* rain = dynamic_cast<ss::Player*>(getChildByName(kRainName))) {
+        // Asked again while it leaves: it rains on. A second rain is never stacked on the first.
+        if (rain->getTag() == kRainLeaving) {
+            rain->setData(kRainData);
+            playRainLoop(rain);
+        }
+        return;
+    }
+    ss::DataRegistry::getInstance().addData(kRainFile);
+    ss::Player* rain = ss::Player::create();
+    if (rain == nullptr) return;
+    rain->setName(kRainName);
+    rain->setData(kRainData);
+    rain->setTag(kRainEntering);
+    rain->setEndOfPlayCallback([](ss::Player* player) {
+        if (player->getTag() == kRainEntering)
+            playRainLoop(player);
+        else if (player->getTag() == kRainLeaving)
+            dropPlayer(player);
+    });
+    rain->play("in/anime_1", 1);
+    rain->setScale(1.f);
+    rain->setPosition(320.f, Glimmora::game_height / 2.f);
+    addChild(rain);
+}
+
+void MVParticleManager::showCheer() {
+    if (getChildByName(kCheerName) != nullptr) return;
+    ss::DataRegistry::getInstance().addData(kCheerFile);
+    ss::Player* cheer = ss::Player::create();
+    if (cheer == nullptr) return;
+    cheer->setName(kCheerName);
+    cheer->setData(kCheerData);
+    cheer->play("main/anime_1", 0);
+    cheer->setPosition(320.f, Glimmora::game_height / 2.f);
+    addChild(cheer);
 }
 
 void MVParticleManager::removeParticle(int type) {
-    if (type == eMVParticleTypeRain) removeChildByName(kRainName);
-    if (type == eMVParticleTypeCheer) removeChildByName(kCheerName);
+    if (type == eMVParticleTypeRain) {
+        auto* rain = dynamic_cast<ss::Player*>(getChildByName(kRainName));
+        if (rain == nullptr) return;
+        rain->setData(kRainData);
+        rain->setTag(kRainLeaving);
+        rain->play("out/anime_1", 1);
+        // Without its animation file nothing would ever end the exit.
+        if (!rain->isPlaying()) dropPlayer(rain);
+    } else if (type == eMVParticleTypeCheer) {
+        if (auto* cheer = dynamic_cast<ss::Player*>(getChildByName(kCheerName))) dropPlayer(cheer);
+    }
+}
+
+void MVParticleManager::clearEffects() {
+    removeParticle(eMVParticleTypeCheer);
+    if (auto* rain = dynamic_cast<ss::Player*>(getChildByName(kRainName))) dropPlayer(rain);
+    for (size_t i = 0; i < labelPool.size(); ++i) {
+        labelPool[i]->setOpacity(0);
+        rises_[i].active = false;
+    }
+    nextLabel = 0;
 }

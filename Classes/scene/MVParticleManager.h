@@ -1,12 +1,16 @@
 #pragma once
 // Short-lived effects asked for by type: rising damage numbers from a pool of twenty labels, and the
 // screen-wide rain and cheer of skills 2 and 1. One node for the whole process; the harvest layer
-// adds it at z 70. Every request is also kept in history() so tests and the scenario runner can see
-// what was asked.
+// adds it at z 70.
+//
+// The manager moves and fades its numbers itself every frame, so a pull creates no node and no
+// action.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "engine/base/Geometry.h"
 #include "engine/nodes/Node.h"
 
 namespace engine {
@@ -22,23 +26,28 @@ enum eMVParticleType {
 class MVParticleManager : public engine::Node {
   public:
     static constexpr int kPoolSize = 20;
+    static constexpr float kRiseSeconds = 1.0f;
 
-    struct Request {
-        int type = 0;
-        std::map<std::string, int> values;  // "value", "x", "y", "isCritical", "isParty"
-    };
+    // Told of every request before it is shown (a debugging overlay, a test).
+    using RequestListener = std::function<void(int type, const std::map<std::string, int>& request)>;
 
     static MVParticleManager* getInstance();
     static void destroyInstance();  // tests: the next getInstance() starts with a new pool
+    // A game restarted in the same process: the skills' effects go and every number is hidden.
+    static void resetForNewRun();
 
     bool init() override;
+    void onEnter() override;
+    void update(float dt) override;
 
     void makeParticle(int type, const std::map<std::string, int>& request);
     void makeParticle(int type) { makeParticle(type, {}); }
     void removeParticle(int type);
 
-    // Every request made so far, oldest first (at most the last 256).
-    const std::vector<Request>& history() const { return history_; }
+    void setRequestListener(RequestListener listener) { requestListener_ = std::move(listener); }
+
+    // Whether pooled label i is still rising from its last number.
+    bool isRising(int i) const;
 
     std::vector<engine::Label*> labelPool;  // children of the manager
     int nextLabel = 0;
@@ -47,6 +56,19 @@ class MVParticleManager : public engine::Node {
     MVParticleManager() = default;
 
   private:
+    struct Rise {
+        engine::Vec2 from;
+        float elapsed = 0.f;
+        bool active = false;
+    };
+
     void showDamage(const std::map<std::string, int>& request);
-    std::vector<Request> history_;
+    void showRain();
+    void showCheer();
+    void applyLanguageFont();
+    void clearEffects();
+
+    std::vector<Rise> rises_;
+    int poolLanguage_ = -1;
+    RequestListener requestListener_;
 };

@@ -5,6 +5,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
@@ -22,10 +23,6 @@ std::string picturePath(int chapter, int picture) {
     char path[64];
     std::snprintf(path, sizeof path, "story/%02d/%02d.png", chapter, picture);
     return path;
-}
-
-const char* titleFont() {
-    return MVUtil::getLang() == eMVLanguageChinese ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf";
 }
 
 }  // namespace
@@ -92,7 +89,7 @@ bool MVStorySceneLayer::init(int chapterNumber, bool, bool opening) {
         button->setAnchorPoint(engine::Vec2(0.f, 0.f));
         const float x = i == 0 ? 32.f : 608.f - button->getContentSize().width;
         button->setPosition(x, A + 16.f);
-        button->setTitleFontName(titleFont());
+        button->setTitleFontName(MVUtil::fontForLang(0.f).file);
         button->setTitleFontSize(30.f);
         button->setTitleColor(engine::Color3B::WHITE);
         button->setTitleText(MVLang::lang(i == 0 ? kTextBack : kTextForward));
@@ -102,11 +99,10 @@ bool MVStorySceneLayer::init(int chapterNumber, bool, bool opening) {
         addChild(button);
     }
 
-    const eMVLanguage lang = MVUtil::getLang();
-    const bool english = lang == eMVLanguageEnglish;
-    const char* font = lang == eMVLanguageChinese ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf";
-    const float size = lang == eMVLanguageChinese ? 32.f : (english ? 30.f : 40.f);
-    textLabel = engine::Label::createWithTTF("", font, size);
+    const bool english = MVUtil::getLang() == eMVLanguageEnglish;
+    // English words are longer: a smaller size keeps the page's lines inside the frame.
+    const MVUtil::LabelFont font = MVUtil::fontForLang(english ? 30.f : 40.f);
+    textLabel = engine::Label::createWithTTF("", font.file, font.size);
     textLabel->setName("text");
     textLabel->setTextColor(engine::Color4B(63, 28, 26, 255));
     textLabel->setAnchorPoint(engine::Vec2(0.5f, 1.f));
@@ -156,11 +152,11 @@ void MVStorySceneLayer::endStory() {
     if (ended_) return;
     ended_ = true;
     unschedule("story_skip");
-    if (isOpening) MVTutorialManager::getInstance()->read(1);
+    if (isOpening) MVTutorialManager::getInstance()->read(MVTutorialStep::kOpeningStory);
     auto* scene = dynamic_cast<MVStoryScene*>(getParent());
     if (scene != nullptr && scene->closeCallback) scene->closeCallback(chapter);
     MVNativeManager::sendScreenTracking("game");
-    MVTutorialManager::getInstance()->read(1);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kOpeningStory);
     engine::Director::getInstance()->popScene();
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/model/MVSaveFormat.h"
+#include "Classes/shell/MVEventNames.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Node.h"
 #include "engine/store/Store.h"
@@ -33,7 +34,7 @@ MVTutorialManager::MVTutorialManager() {
     layerNode = engine::Node::create();
     save();
     harvestListener = engine::EventDispatcher::getInstance().addCustomEventListener(
-        "MV_EVENT_TUTORIAL_MOB_NEXT", [this](engine::EventCustom* event) { reloadCounter(event); });
+        MVEvent::kTutorialMobNext, [this](engine::EventCustom* event) { reloadCounter(event); });
 }
 
 MVTutorialManager::~MVTutorialManager() {
@@ -79,7 +80,7 @@ void MVTutorialManager::next() {
     clearStepNodes();
     tapArea = engine::Rect();
     std::map<std::string, int> step = {{"type", type}, {"page", page}};
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_tutorial_next", &step);
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kTutorialNext, &step);
 }
 
 void MVTutorialManager::close() {

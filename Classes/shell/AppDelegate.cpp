@@ -1,13 +1,14 @@
 #include "Classes/shell/AppDelegate.h"
 
-#include <algorithm>
-
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVSounds.h"
@@ -28,33 +29,20 @@
 
 namespace {
 
-constexpr float kDesignWidth = 640.f;
-constexpr float kDesignHeight = 1136.f;
 constexpr int kTextVideoRewardPaid = 148;
-const char* const kAdSettingsLoaded = "ad_event_load_adsettings";
 
 }  // namespace
 
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate() {
-    auto* director = engine::Director::getInstance();
-    if (ownRenderer_ && director->getRenderer() == ownRenderer_.get()) director->setRenderer(nullptr);
-}
-
-void AppDelegate::initGLContextAttrs() {
-    engine::GLContextAttrs attrs;
-    attrs.redBits = attrs.greenBits = attrs.blueBits = attrs.alphaBits = 8;
-    attrs.depthBits = 24;
-    attrs.stencilBits = 8;
-    engine::Application::setGLContextAttrs(attrs);
-}
+AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto* director = engine::Director::getInstance();
     auto& store = engine::Store::getInstance();
     auto& events = engine::EventDispatcher::getInstance();
 
+    glimmora::registerGameIdentity();
     engine::FileUtils::getInstance().addSearchPath("morvel");
 
     MVNativeManager::initAnalytics();
@@ -67,7 +55,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     store.setBool("ud_mv_shop_item_load", false);
     store.flush();
 
-    createWindowIfNeeded();
+    // The window and renderer come from the runtime (GameRuntime); without them frames run logic only.
     director->setAnimationInterval(1.0 / 60.0);
 
     auto& audio = engine::AudioEngine::getInstance();
@@ -77,13 +65,13 @@ bool AppDelegate::applicationDidFinishLaunching() {
     MVServerSettingUtil::fetch(MVServerSettingUtil::ePromotion);
     MVServerSettingUtil::fetch(MVServerSettingUtil::eAppSetting);
 
-    events.addCustomEventListener(kAdSettingsLoaded, [this](engine::EventCustom*) {
-        engine::EventDispatcher::getInstance().removeCustomEventListeners(kAdSettingsLoaded);
+    events.addCustomEventListener(MVEvent::kLoadAdSettings, [this](engine::EventCustom*) {
+        engine::EventDispatcher::getInstance().removeCustomEventListeners(MVEvent::kLoadAdSettings);
         initAd();
     });
     MVAdFunc::getAdSettingData();
 
-    applyScreenScaling();
+    glimmora::applyDesignResolution();
     Glimmora::game_height = director->getVisibleSize().height;
     Glimmora::ad_height = 100.f;
 
@@ -95,7 +83,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director->runWithScene(gameScene_.get());
 
     auto* tutorial = MVTutorialManager::getInstance();
-    if (!tutorial->isRead(1) && !tutorial->isRead(2)) {
+    if (!tutorial->isRead(MVTutorialStep::kOpeningStory) && !tutorial->isRead(MVTutorialStep::kFirstTaps)) {
         if (auto* story = MVStoryScene::create(0, false, true)) director->pushScene(story);
     }
 
@@ -128,15 +116,15 @@ void AppDelegate::applicationDidEnterBackground() {
     game->saveSkillTime();
     MVAdFunc::pauseAd();
     MVNativeManager::sendStatusLog();
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("MV_EVENT_ENTER_BACKGROUND");
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kEnterBackground);
 }
 
 void AppDelegate::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
     NativeManager::cancellAllLocalPush();
     engine::EventDispatcher::getInstance().addCustomEventListener(
-        kAdSettingsLoaded, [](engine::EventCustom*) {
-            engine::EventDispatcher::getInstance().removeCustomEventListeners(kAdSettingsLoaded);
+        MVEvent::kLoadAdSettings, [](engine::EventCustom*) {
+            engine::EventDispatcher::getInstance().removeCustomEventListeners(MVEvent::kLoadAdSettings);
             MVAdFunc::reloadAd();
             MVAdFunc::resetInterstitialAd();
         });
@@ -160,30 +148,6 @@ void AppDelegate::initAd() {
     MVAdFunc::loadInterstitialAd();
 }
 
-void AppDelegate::createWindowIfNeeded() {
-    auto* director = engine::Director::getInstance();
-    if (director->getRenderer() != nullptr) return;
-    engine::WindowOptions options;
-    options.title = "Glimmora";
-    options.width = static_cast<int>(kDesignWidth);
-    options.height = static_cast<int>(kDesignHeight);
-    options.scale = 1.0f;
-    ownRenderer_ = engine::createWindowRenderer(options);
-    if (!ownRenderer_) {
-        engine::logWarn("AppDelegate: no window could be opened; drawing offscreen");
-        ownRenderer_ = engine::createOffscreenRenderer(options.width, options.height);
-    }
-    director->setRenderer(ownRenderer_.get());
-}
-
-void AppDelegate::applyScreenScaling() {
-    auto* director = engine::Director::getInstance();
-    const engine::Size frame = director->getFrameSize();
-    if (frame.width > 0.f && frame.height > 0.f)
-        director->setContentScaleFactor(std::min(kDesignWidth / frame.width, kDesignHeight / frame.height));
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
-}
-
 void AppDelegate::loadWorldMapSheet() {
     engine::TextureCache::getInstance().addImageAsync("map/bg/bg.png", [](engine::Texture2D* texture) {
         if (texture == nullptr) {
@@ -191,6 +155,6 @@ void AppDelegate::loadWorldMapSheet() {
             return;
         }
         engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile("map/bg/bg.plist", texture);
-        engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_map_resource_loaded");
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kMapResourceLoaded);
     });
 }

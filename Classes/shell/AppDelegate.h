@@ -4,7 +4,6 @@
 
 #include "engine/base/Ref.h"
 #include "engine/director/Application.h"
-#include "engine/render/Renderer.h"
 
 class MVGameScene;
 
@@ -13,7 +12,6 @@ class AppDelegate : public engine::ApplicationDelegate {
     AppDelegate();
     ~AppDelegate() override;
 
-    void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
@@ -24,11 +22,7 @@ class AppDelegate : public engine::ApplicationDelegate {
     MVGameScene* getGameScene() const { return gameScene_.get(); }
 
   private:
-    void createWindowIfNeeded();
-    void applyScreenScaling();
     void loadWorldMapSheet();
 
     engine::RefPtr<MVGameScene> gameScene_;
-    // The window made here when the runtime gave the director none.
-    std::unique_ptr<engine::Renderer> ownRenderer_;
 };

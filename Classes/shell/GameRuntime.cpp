@@ -1,16 +1,16 @@
 #include "Classes/shell/GameRuntime.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
-#include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVNativeBridge.h"
-#include "Classes/shell/MVSounds.h"
-#include "Classes/store/MVAdFunc.h"
+#include "Classes/shell/ProcessState.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/FontMap.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
@@ -19,9 +19,12 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/net/HttpClient.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/MessageBox.h"
 
 namespace fs = std::filesystem;
@@ -29,11 +32,11 @@ namespace fs = std::filesystem;
 namespace glimmora {
 namespace {
 
-constexpr float kDesignWidth = 640.f;
-constexpr float kDesignHeight = 1136.f;
-
 struct Runtime {
     RuntimeOptions options;
+    // The window is the one the director polls (wrapped by the desktop side when it asks); the
+    // renderer draws into the SDL window inside it, so it goes first.
+    std::unique_ptr<engine::Window> window;
     std::unique_ptr<engine::Renderer> renderer;
     engine::Renderer::Kind rendererKind = engine::Renderer::Kind::Null;
     float rendererScale = 0.f;
@@ -66,21 +69,32 @@ engine::Renderer::Kind wantedKind(const RuntimeOptions& o) {
     return o.headless ? engine::Renderer::Kind::Offscreen : engine::Renderer::Kind::Window;
 }
 
-// The renderer stands for the device: it is kept across restarts as long as the same kind is asked for.
+void releaseOutput(Runtime& rt) {
+    auto* director = engine::Director::getInstance();
+    director->setWindow(nullptr);
+    director->setRenderer(nullptr);
+    rt.renderer.reset();
+    rt.window.reset();
+}
+
+// The window and renderer stand for the device: they are kept across restarts as long as the same
+// kind and scale are asked for. This is the only place the game makes them.
 bool prepareRenderer(Runtime& rt) {
     const engine::Renderer::Kind kind = wantedKind(rt.options);
     const float scale = rt.options.scale > 0.f ? rt.options.scale : 1.f;
     if (rt.renderer && rt.rendererKind == kind && rt.rendererScale == scale) return true;
-    engine::Director::getInstance()->setRenderer(nullptr);
-    rt.renderer.reset();
+    releaseOutput(rt);
     const int width = static_cast<int>(kDesignWidth * scale + 0.5f);
     const int height = static_cast<int>(kDesignHeight * scale + 0.5f);
     switch (kind) {
         case engine::Renderer::Kind::Window: {
-            engine::WindowOptions window;
-            window.title = "Glimmora";
-            window.scale = scale;
-            rt.renderer = engine::createWindowRenderer(window);
+            engine::WindowOptions options;
+            options.title = "Glimmora";
+            options.width = width;
+            options.height = height;
+            rt.window = engine::createSdlWindow(options);
+            if (rt.window) rt.renderer = engine::createWindowRenderer(*rt.window);
+            if (rt.renderer && rt.options.wrapWindow) rt.window = rt.options.wrapWindow(std::move(rt.window));
             break;
         }
         case engine::Renderer::Kind::Offscreen:
@@ -93,11 +107,15 @@ bool prepareRenderer(Runtime& rt) {
     if (!rt.renderer) {
         engine::logError("glimmora: the %s renderer could not be started",
                          kind == engine::Renderer::Kind::Window ? "window" : "offscreen");
+        releaseOutput(rt);
         return false;
     }
     rt.rendererKind = kind;
     rt.rendererScale = scale;
-    engine::Director::getInstance()->setRenderer(rt.renderer.get());
+    auto* director = engine::Director::getInstance();
+    director->setWindow(rt.window.get());
+    director->setRenderer(rt.renderer.get());
+    applyDesignResolution();
     return true;
 }
 
@@ -129,6 +147,34 @@ void resetApplicationState() {
 }
 
 }  // namespace
+
+void applyDesignResolution() {
+    auto* director = engine::Director::getInstance();
+    const engine::Size frame = director->getFrameSize();
+    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
+    if (frame.width > 0.f && frame.height > 0.f)
+        director->setContentScaleFactor(std::min(kDesignWidth / frame.width, kDesignHeight / frame.height));
+}
+
+void registerGameIdentity() {
+    // Face order inside the Noto CJK collections: JP, KR, SC, TC, HK. The title font is a bold
+    // Japanese headline face; LiHei Pro is a traditional Chinese sans. Any other missing font is
+    // drawn as the title font is.
+    constexpr long kFaceJP = 0;
+    constexpr long kFaceTC = 3;
+    const std::vector<engine::FontFace> title = {{"NotoSansCJK-Bold.ttc", kFaceJP},
+                                                 {"NotoSansCJK-Regular.ttc", kFaceJP},
+                                                 {"NotoSerifCJK-Bold.ttc", kFaceJP}};
+    const std::vector<engine::FontFace> chinese = {{"NotoSansCJK-Regular.ttc", kFaceTC},
+                                                   {"NotoSansCJK-Bold.ttc", kFaceTC},
+                                                   {"NotoSerifCJK-Regular.ttc", kFaceTC}};
+    auto& fonts = engine::FontMap::getInstance();
+    fonts.setSubstitutes("MiuraLiner-Midashi.ttf", title);
+    fonts.setSubstitutes("LiHei Pro.ttf", chinese);
+    fonts.setFallback(title);
+    engine::Button::setDefaultTitleFont("MiuraLiner-Midashi.ttf", 24.f);
+    engine::HttpClient::getInstance().setUserAgent("Glimmora/1.0");
+}
 
 int systemLanguageNumber() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
@@ -202,25 +248,7 @@ void enterForeground() {
 void stopRuntime() {
     Runtime& rt = runtime();
     resetApplicationState();
-    engine::TextureCache::getInstance().unbindAllImageAsync();
-    engine::MainThreadQueue::getInstance().discardPending();
-    engine::Director::getInstance()->reset();
-    engine::EventDispatcher::getInstance().removeAllListeners();
-    if (rt.started) {
-        // A killed process makes no more sound.
-        auto& audio = engine::AudioEngine::getInstance();
-        audio.stopBackgroundMusic(true);
-        audio.stopAllEffects();
-    }
-    engine::SpriteFrameCache::getInstance().removeSpriteFrames();
-    engine::TextureCache::getInstance().removeAllTextures();
-    MVGameManager::destroyInstance();
-    MVTutorialManager::destroyInstance();
-    MVAdFunc::clearRequests();
-    // The next launch chooses and preloads its music afresh, as a new process would.
-    MVSounds::resetForNewRun();
-    // Closed without a flush: what was not flushed is lost, as in a killed process.
-    engine::Store::destroyInstance();
+    resetProcessState();
     rt.app.reset();
     rt.started = false;
 }
@@ -231,6 +259,10 @@ const RuntimeOptions& runtimeOptions() {
 
 AppDelegate* runtimeDelegate() {
     return runtime().app.get();
+}
+
+engine::Window* runtimeWindow() {
+    return runtime().window.get();
 }
 
 engine::Renderer* runtimeRenderer() {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -49,7 +50,7 @@ void addGold(int amount) {
     }
     MVGameManager::getInstance()->addGold(static_cast<double>(amount));
     engine::Value bought(amount);
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("mv_event_complete_buy", &bought);
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kCompleteBuy, &bought);
 }
 
 void setLang(int language) {
@@ -103,7 +104,7 @@ void onIapCallback(const std::vector<std::string>& ids, const std::vector<std::s
         item.productId = ids[i];
         manager->shopItems.push_back(item);
     }
-    engine::EventDispatcher::getInstance().dispatchCustomEvent("mv_event_load_shop_item");
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kLoadShopItem);
     auto& store = engine::Store::getInstance();
     store.setBool("ud_mv_shop_item_load", true);
     store.flush();

@@ -53,7 +53,11 @@ std::string MVUtil::getLangFilePath(const std::string& base, const std::string& 
 }
 
 MVUtil::LabelFont MVUtil::fontForLang(float size) {
-    if (currentLanguage == eMVLanguageChinese) return {"LiHei Pro.ttf", size * 0.8f};
+    return fontForLang(currentLanguage, size);
+}
+
+MVUtil::LabelFont MVUtil::fontForLang(eMVLanguage lang, float size) {
+    if (lang == eMVLanguageChinese) return {"LiHei Pro.ttf", size * 0.8f};
     return {"MiuraLiner-Midashi.ttf", size};
 }
 

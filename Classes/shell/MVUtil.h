@@ -29,6 +29,8 @@ class MVUtil {
         float size = 0.0f;
     };
     static LabelFont fontForLang(float size);
+    // The same rule for a given language (tools that draw in a language the game is not set to).
+    static LabelFont fontForLang(eMVLanguage lang, float size);
 
     // ---- Strings (MVUtil.cpp) ----
 
@@ -68,6 +70,10 @@ class MVUtil {
     static void getShareImage(int type, int value,
                               std::function<void(const std::string&)> completion = nullptr);
     static void openContact();
+    // ---- Review request (MVUtilReview.cpp) ----
+    // Opens the review popup on the 1st, 21st, 41st … call unless the player wrote or declined a
+    // review for this version; its closing raises "ud_mv_review_popup_close". True when it opened.
+    static bool funcShowReview();
     static bool canShowVideoAds();
     // Passes both paths on and, when showPairOverlay, "lot/%02d.png" of the pair's current style.
     static void downloadWP(const std::string& wallpaperPath, const std::string& characterPath,

@@ -5,6 +5,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
@@ -67,11 +68,9 @@ struct Card {
         target->render(sprite);
     }
 
-    void text(const std::string& words, float sizeChinese, float sizeOther, const engine::Vec2& at,
-              const engine::Vec2& anchor) {
-        const bool chinese = MVUtil::getLang() == eMVLanguageChinese;
-        engine::Label* label = engine::Label::createWithTTF(
-            words, chinese ? "LiHei Pro.ttf" : "MiuraLiner-Midashi.ttf", chinese ? sizeChinese : sizeOther);
+    void text(const std::string& words, float size, const engine::Vec2& at, const engine::Vec2& anchor) {
+        const MVUtil::LabelFont font = MVUtil::fontForLang(size);
+        engine::Label* label = engine::Label::createWithTTF(words, font.file, font.size);
         if (label == nullptr) {
             engine::logWarn("MVUtil::getShareImage: cannot make the label \"%s\"", words.c_str());
             return;
@@ -142,22 +141,20 @@ void MVUtil::getShareImage(int type, int value, std::function<void(const std::st
         case kShareTypeField:
             card.picture(formatPath("common/map/%02d.png", value), false);
             card.picture(getLangFilePath("common/map", "png"), false);
-            card.text(manager->getMapData(value).name, 32, 40, engine::Vec2(84, H - 120),
+            card.text(manager->getMapData(value).name, 40, engine::Vec2(84, H - 120),
                       engine::Vec2(0.f, 0.5f));
             break;
         case kShareTypeFriend:
             card.picture(getLangFilePath("common/nakama", "png"), false);
             card.picture(formatPath("chara/detail/%02d_a_01.png", value), true);
-            card.text(manager->getPartyData(value).name, 40, 50, engine::Vec2(card.width / 2, H - 106),
-                      middle);
-            card.text(MVLang::lang(kTextJoinedParty), 24, 30, engine::Vec2(card.width / 2, H - 146), middle);
+            card.text(manager->getPartyData(value).name, 50, engine::Vec2(card.width / 2, H - 106), middle);
+            card.text(MVLang::lang(kTextJoinedParty), 30, engine::Vec2(card.width / 2, H - 146), middle);
             break;
         case kShareTypeVegetable:
             card.picture(getLangFilePath("common/yasai", "png"), false);
             card.picture(formatPath("enemy/%02d/enemy_%02d_ko_.png", value), true);
-            card.text(manager->getEnemyData(value).name, 40, 50, engine::Vec2(card.width / 2, H - 106),
-                      middle);
-            card.text(MVLang::lang(kTextHarvested), 24, 30, engine::Vec2(card.width / 2, H - 146), middle);
+            card.text(manager->getEnemyData(value).name, 50, engine::Vec2(card.width / 2, H - 106), middle);
+            card.text(MVLang::lang(kTextHarvested), 30, engine::Vec2(card.width / 2, H - 146), middle);
             break;
         default:
             engine::logWarn("MVUtil::getShareImage: unknown picture type %d; only the background is drawn",
@@ -169,7 +166,7 @@ void MVUtil::getShareImage(int type, int value, std::function<void(const std::st
     const bool started = target->saveToFile(
         "tmp.png", engine::Image::Format::PNG, true, [](engine::RenderTexture*, const std::string& fullPath) {
             std::string path = fullPath;
-            engine::EventDispatcher::getInstance().dispatchCustomEvent("mv_event_save_shareimage", &path);
+            engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kSaveShareImage, &path);
         });
     if (!started) engine::logError("MVUtil::getShareImage: tmp.png could not be written");
 }

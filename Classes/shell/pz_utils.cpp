@@ -70,7 +70,7 @@ std::string formatText(double value) {
     return text;
 }
 
-void resetFormatStyleForTests() {
+void forgetFormatStyle() {
     style = FormatStyle{};
 }
 

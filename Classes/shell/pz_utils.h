@@ -9,7 +9,7 @@ namespace pz_utils {
 // chosen at the first call and kept for the life of the process.
 std::string formatText(double value);
 
-// Forgets the style chosen at the first call, so a test can format in another language.
-void resetFormatStyleForTests();
+// Forgets the style chosen at the first call, as the end of the process does (see ProcessState.h).
+void forgetFormatStyle();
 
 }  // namespace pz_utils

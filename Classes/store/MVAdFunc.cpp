@@ -1,5 +1,6 @@
 #include "Classes/store/MVAdFunc.h"
 
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -7,14 +8,14 @@
 
 namespace {
 
-std::vector<std::string>& requestLog() {
-    static std::vector<std::string> log;
-    return log;
+MVAdFunc::RequestListener& requestListener() {
+    static MVAdFunc::RequestListener listener;
+    return listener;
 }
 
 void record(const char* operation) {
-    requestLog().emplace_back(operation);
     engine::logInfo("MVAdFunc::%s", operation);
+    if (requestListener()) requestListener()(operation);
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ void MVAdFunc::getAdSettingData() {
     // the event (on the main thread, never inside the caller) so that start-up goes on.
     engine::logError("ERROR : %s", "no ad-settings server is configured in this build");
     engine::MainThreadQueue::getInstance().post(
-        [] { engine::EventDispatcher::getInstance().dispatchCustomEvent("ad_event_load_adsettings"); });
+        [] { engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kLoadAdSettings); });
 }
 
 void MVAdFunc::reloadAd() {
@@ -52,10 +53,6 @@ void MVAdFunc::pauseAd() {
     record("pauseAd");
 }
 
-const std::vector<std::string>& MVAdFunc::requests() {
-    return requestLog();
-}
-
-void MVAdFunc::clearRequests() {
-    requestLog().clear();
+void MVAdFunc::setRequestListener(RequestListener listener) {
+    requestListener() = std::move(listener);
 }

@@ -5,9 +5,9 @@
 //
 // For now only the parts start-up reaches exist: the language rule, the settings download (no
 // server address is built in yet, so it ends as a failed request does: the event is raised with no
-// settings) and the banner and interstitial calls, which only record that they were asked.
+// settings) and the banner and interstitial calls, which only tell a listener that they were asked.
+#include <functional>
 #include <string>
-#include <vector>
 
 class MVAdFunc {
   public:
@@ -22,7 +22,8 @@ class MVAdFunc {
     static void resetInterstitialAd();
     static void pauseAd();
 
-    // Operations asked of the ad manager in this process, oldest first ("reloadAd", ...).
-    static const std::vector<std::string>& requests();
-    static void clearRequests();
+    // Hears the name of every operation asked of the ad manager ("reloadAd", ...), as it is asked:
+    // the scenario runner's dump and tests record them. One listener; nullptr removes it.
+    using RequestListener = std::function<void(const std::string& operation)>;
+    static void setRequestListener(RequestListener listener);
 };

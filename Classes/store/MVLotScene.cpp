@@ -3,12 +3,6 @@
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
-namespace {
-
-int pushes = 0;
-
-}  // namespace
-
 MVLotScene* MVLotScene::create() {
     auto* scene = new MVLotScene();
     if (!scene->init()) {
@@ -45,9 +39,4 @@ void MVLotScene::pushNew() {
         return;
     }
     engine::Director::getInstance()->pushScene(scene);
-    ++pushes;
-}
-
-int MVLotScene::pushCount() {
-    return pushes;
 }

@@ -18,8 +18,6 @@ class MVLotScene : public engine::Scene {
     static bool isRunning();
     // Pushes a new daily-draw scene on top of the running one (shown from the next frame on).
     static void pushNew();
-    // Daily-draw scenes pushed in this process (the scenario runner and tests read it).
-    static int pushCount();
 
     int phase = kIntro;
     int wallpaperIndex = -1;  // background 0–19, −1 before the draw

@@ -17,4 +17,8 @@ class MVPopupData {
     std::string text;
     std::function<void(engine::Ref*)> buttonCallback;  // dialogs only: called with the pressed button
     std::function<void(int)> closeCallback;            // called with the popup type once it has closed
+
+    // The tag of the pressed dialog button a buttonCallback is given (buttons carry their meaning
+    // in the tag); −1 without one.
+    static int pressedButtonTag(engine::Ref* button);
 };

@@ -16,13 +16,14 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/nodes/NodeContext.h"
 
 namespace engine {
 
 class Action;
 class Node;
 
-class ActionManager {
+class ActionManager final : public NodeActions {
   public:
     ActionManager();
     ~ActionManager();
@@ -30,21 +31,21 @@ class ActionManager {
     ActionManager& operator=(const ActionManager&) = delete;
 
     // Starts `action` on `target` at once; a paused target's actions wait until it resumes.
-    void addAction(Action* action, Node* target, bool paused);
-    void removeAction(Action* action);
-    void removeActionByTag(int tag, Node* target);
-    void removeAllActionsByTag(int tag, Node* target);
-    void removeAllActionsFromTarget(Node* target);
+    void addAction(Action* action, Node* target, bool paused) override;
+    void removeAction(Action* action) override;
+    void removeActionByTag(int tag, Node* target) override;
+    void removeAllActionsByTag(int tag, Node* target) override;
+    void removeAllActionsFromTarget(Node* target) override;
     void removeAllActions();
-    Action* getActionByTag(int tag, const Node* target) const;
-    size_t getNumberOfRunningActionsInTarget(const Node* target) const;
+    Action* getActionByTag(int tag, const Node* target) const override;
+    size_t getNumberOfRunningActionsInTarget(const Node* target) const override;
     size_t getNumberOfRunningActions() const { return liveCount_; }
 
-    void pauseTarget(Node* target);
-    void resumeTarget(Node* target);
+    void pauseTarget(Node* target) override;
+    void resumeTarget(Node* target) override;
     bool isTargetPaused(const Node* target) const;
     // Forgets a node that is going away: its actions and its paused state.
-    void forgetTarget(Node* target);
+    void forgetTarget(Node* target) override;
 
     void update(float dt);
 

@@ -35,8 +35,8 @@ bool isRegularFile(const std::string& path) {
 }  // namespace
 
 FileUtils::FileUtils() {
-#ifdef GLIMMORA_DEFAULT_ASSET_ROOT
-    resourceRoot_ = withSlash(GLIMMORA_DEFAULT_ASSET_ROOT);
+#ifdef ENGINE_DEFAULT_ASSET_ROOT
+    resourceRoot_ = withSlash(ENGINE_DEFAULT_ASSET_ROOT);
 #else
     resourceRoot_ = "./";
 #endif

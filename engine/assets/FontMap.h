@@ -1,9 +1,11 @@
 #pragma once
-// Font file names the game asks for ("MiuraLiner-Midashi.ttf", "LiHei Pro.ttf") mapped to fonts
-// that exist here: a real file of that name in the search paths wins, else the installed Noto CJK
-// face that stands in for it.
+// Font file names a game asks for, mapped to fonts that exist here: a real file of that name in the
+// search paths wins, else the first installed face among the stand-ins registered for the name,
+// else the first installed fallback face (logged once per name). An empty name is the first
+// installed fallback face, unlogged: text with no font of its own still shows.
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
@@ -18,8 +20,15 @@ class FontMap {
     static FontMap& getInstance();
 
     FontFace resolve(const std::string& fontFile) const;
-    // Maps `fontFile` to a system font (overrides the built-in stand-ins).
-    void setSubstitute(const std::string& fontFile, const std::string& systemPath, long faceIndex = 0);
+    // Stands in for `fontFile` (its base name) when no file of that name is found: the first of
+    // `candidates` that is installed. A relative path is in the system font folder.
+    void setSubstitutes(const std::string& fontFile, std::vector<FontFace> candidates);
+    void setSubstitute(const std::string& fontFile, const std::string& systemPath, long faceIndex = 0) {
+        setSubstitutes(fontFile, {FontFace{systemPath, faceIndex}});
+    }
+    // What any other missing font is drawn with, the first installed one winning. By default the
+    // regular Noto CJK faces, which cover Latin and CJK text.
+    void setFallback(std::vector<FontFace> candidates) { fallback_ = std::move(candidates); }
     // Folder of the installed fonts (tests may point it elsewhere).
     void setSystemFontFolder(const std::string& folder) { systemFolder_ = folder; }
 
@@ -28,9 +37,10 @@ class FontMap {
 
   private:
     FontMap();
-    FontFace firstExisting(const FontFace* candidates, size_t count) const;
+    FontFace firstExisting(const std::vector<FontFace>& candidates) const;
 
-    std::unordered_map<std::string, FontFace> substitutes_;
+    std::unordered_map<std::string, std::vector<FontFace>> substitutes_;
+    std::vector<FontFace> fallback_;
     std::string systemFolder_;
 };
 

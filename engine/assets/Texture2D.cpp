@@ -1,12 +1,31 @@
 #include "engine/assets/Texture2D.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "engine/base/Log.h"
-#include "engine/render/Renderer.h"
 
 namespace engine {
+namespace {
+// Never destroyed: textures released while the process exits still report to it.
+std::vector<TextureObserver*>& observers() {
+    static auto* list = new std::vector<TextureObserver*>();
+    return *list;
+}
+}  // namespace
+
+void Texture2D::addObserver(TextureObserver* observer) {
+    auto& list = observers();
+    if (observer && std::find(list.begin(), list.end(), observer) == list.end()) list.push_back(observer);
+}
+
+void Texture2D::removeObserver(TextureObserver* observer) {
+    std::erase(observers(), observer);
+}
 
 Texture2D::~Texture2D() {
-    if (device_.owner) device_.owner->forgetTexture(this);
+    for (TextureObserver* o : observers())
+        o->textureDestroyed(this);
 }
 
 Texture2D* Texture2D::createWithImage(Image&& image) {

@@ -1,6 +1,7 @@
 #pragma once
 // A picture the renderer can draw. It keeps its pixels in memory (so any backend, even the null
-// one, knows its size and content); SDL backends upload a device copy on first use.
+// one, knows its size and content); SDL backends upload a device copy on first use and keep it
+// themselves, told through TextureObserver when the texture goes away.
 #include <cstdint>
 #include <string>
 
@@ -10,7 +11,17 @@
 
 namespace engine {
 
-class Renderer;
+class Texture2D;
+
+// Told when any texture is destroyed (renderers drop the device copies they made of it). Observers
+// are added and removed on the main thread, where textures are destroyed.
+class TextureObserver {
+  public:
+    virtual void textureDestroyed(const Texture2D* texture) = 0;
+
+  protected:
+    ~TextureObserver() = default;
+};
 
 class Texture2D : public Ref {
   public:
@@ -41,13 +52,8 @@ class Texture2D : public Ref {
     const std::string& getPath() const { return path_; }
     void setPath(const std::string& path) { path_ = path; }
 
-    // --- backend bookkeeping (renderers only) ---
-    struct DeviceCopy {
-        void* handle = nullptr;
-        Renderer* owner = nullptr;
-        uint64_t version = 0;
-    };
-    DeviceCopy& deviceCopy() const { return device_; }
+    static void addObserver(TextureObserver* observer);
+    static void removeObserver(TextureObserver* observer);
 
   protected:
     Texture2D() = default;
@@ -61,7 +67,6 @@ class Texture2D : public Ref {
     bool antiAlias_ = true;
     uint64_t contentVersion_ = 1;
     std::string path_;
-    mutable DeviceCopy device_;
 };
 
 }  // namespace engine

@@ -3,8 +3,9 @@
 
 namespace engine {
 
-// GLIMMORA_DATA_DIR, else $XDG_DATA_HOME/glimmora, else ~/.local/share/glimmora. Created when missing.
-// setDataDirectory overrides it for this process (the --data option).
+// For the application NAME the build names (ENGINE_APP_NAME): $NAME_DATA_DIR (upper case), else
+// $XDG_DATA_HOME/NAME, else ~/.local/share/NAME. Created when missing. setDataDirectory overrides
+// it for this process (the --data option).
 std::string dataDirectory();
 void setDataDirectory(const std::string& dir);
 

@@ -4,20 +4,10 @@
 #include "engine/director/Director.h"
 
 namespace engine {
-namespace {
-GLContextAttrs g_attrs;
-}
 
 Application* Application::getInstance() {
     static Application app;
     return &app;
-}
-
-void Application::setGLContextAttrs(const GLContextAttrs& attrs) {
-    g_attrs = attrs;
-}
-GLContextAttrs Application::getGLContextAttrs() {
-    return g_attrs;
 }
 
 bool Application::launch() {
@@ -25,7 +15,6 @@ bool Application::launch() {
         logError("application has no delegate");
         return false;
     }
-    delegate_->initGLContextAttrs();
     return delegate_->applicationDidFinishLaunching();
 }
 

@@ -5,15 +5,9 @@
 
 namespace engine {
 
-// Surface settings asked for before the window exists (bits per channel, depth, stencil).
-struct GLContextAttrs {
-    int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8, depthBits = 24, stencilBits = 8;
-};
-
 class ApplicationDelegate {
   public:
     virtual ~ApplicationDelegate() = default;
-    virtual void initGLContextAttrs() {}
     // Builds the first scene; false aborts the run.
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
@@ -33,14 +27,12 @@ class Application {
     // Only the launch step (for hosts and tests that drive frames themselves).
     bool launch();
 
-    // Called by the director when the renderer reports the app leaving / returning. Repeated
-    // reports of the same state are ignored.
+    // Called by the director when the window reports the app leaving / returning (and by hosts
+    // and the desktop side that decide so themselves). Repeated reports of the same state are
+    // ignored.
     void enterBackground();
     void enterForeground();
     bool isInBackground() const { return inBackground_; }
-
-    static void setGLContextAttrs(const GLContextAttrs& attrs);
-    static GLContextAttrs getGLContextAttrs();
 
   private:
     Application() = default;

@@ -7,6 +7,7 @@
 #include "engine/base/Log.h"
 #include "engine/director/Application.h"
 #include "engine/events/TouchDispatcher.h"
+#include "engine/nodes/NodeContext.h"
 #include "engine/nodes/Scene.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/time/Scheduler.h"
@@ -20,7 +21,10 @@ Director* Director::getInstance() {
 }
 
 Director::Director()
-    : scheduler_(std::make_unique<Scheduler>()), actionManager_(std::make_unique<ActionManager>()) {
+    : scheduler_(&NodeContext::current().getScheduler()), actionManager_(std::make_unique<ActionManager>()) {
+    NodeContext::current().setActions(actionManager_.get());
+    // Made here so that it watches for destroyed nodes before any listener is added.
+    TouchDispatcher::getInstance();
     ActionManager* actions = actionManager_.get();
     scheduler_->scheduleUpdate(actions, Scheduler::PRIORITY_SYSTEM, false,
                                [actions](float dt) { actions->update(dt); });
@@ -96,6 +100,7 @@ void Director::applySceneChange() {
         old.reset();
     }
     runningScene_ = target;
+    updateNodeContext();
     if (target) {
         target->onEnter();
         target->onEnterTransitionDidFinish();
@@ -120,27 +125,14 @@ void Director::dispatchInputEvent(const InputEvent& e) {
             touches->touchCancelled(e.touchId, e.designPoint);
             break;
         case InputEvent::Type::EnterBackground:
-            // Minimised or hidden: from now on only the window's return brings the game back.
-            backgroundForFocus_ = false;
             touches->cancelAllTouches();
             Application::getInstance()->enterBackground();
             break;
         case InputEvent::Type::EnterForeground:
-            backgroundForFocus_ = false;
-            unfocusedTime_ = 0.f;
             Application::getInstance()->enterForeground();
             break;
         case InputEvent::Type::FocusLost:
-            if (!unfocused_) unfocusedTime_ = 0.f;
-            unfocused_ = true;
-            break;
         case InputEvent::Type::FocusGained:
-            unfocused_ = false;
-            unfocusedTime_ = 0.f;
-            if (backgroundForFocus_) {
-                backgroundForFocus_ = false;
-                Application::getInstance()->enterForeground();
-            }
             break;
         case InputEvent::Type::Quit:
             end();
@@ -150,23 +142,24 @@ void Director::dispatchInputEvent(const InputEvent& e) {
 }
 
 void Director::handleInput() {
-    if (!renderer_) return;
+    if (!window_) return;
     events_.clear();
-    renderer_->pollEvents(events_);
-    // Copy: a handler may end the director or swap renderers.
+    window_->pollEvents(events_);
+    // Moved out: a handler may end the director or swap windows and renderers.
     std::vector<InputEvent> events;
     events.swap(events_);
-    for (const InputEvent& e : events)
+    for (InputEvent& e : events) {
+        switch (e.type) {
+            case InputEvent::Type::TouchBegan:
+            case InputEvent::Type::TouchMoved:
+            case InputEvent::Type::TouchEnded:
+                e.designPoint = renderer_ ? renderer_->pixelToDesign(e.pixelPoint) : e.pixelPoint;
+                break;
+            default:
+                break;
+        }
         dispatchInputEvent(e);
-}
-
-void Director::checkUnfocusedTime(float dt) {
-    if (!unfocused_ || animationStopped_ || Application::getInstance()->isInBackground()) return;
-    unfocusedTime_ += dt;
-    if (unfocusedTime_ < kUnfocusedBackgroundSeconds) return;
-    backgroundForFocus_ = true;
-    TouchDispatcher::getInstance()->cancelAllTouches();
-    Application::getInstance()->enterBackground();
+    }
 }
 
 void Director::drawScene() {
@@ -180,7 +173,6 @@ void Director::frame(float dt) {
     deltaTime_ = dt;
     MainThreadQueue::getInstance().runPending();
     handleInput();
-    checkUnfocusedTime(dt);
     if (animationStopped_) {
         // The input step sent the app to the background: the rest of this frame is skipped.
         AutoreleasePool::current().clear();
@@ -200,7 +192,7 @@ void Director::mainLoop() {
     auto now = std::chrono::steady_clock::now();
     float dt = std::chrono::duration<float>(now - lastFrame_).count();
     lastFrame_ = now;
-    if (dt < 0.f) dt = 0.f;
+    dt = std::clamp(dt, 0.f, kMaxFrameDeltaSeconds);
     if (animationStopped_) {
         // Stopped (background): only input is polled, so the return to the foreground is seen.
         handleInput();
@@ -274,7 +266,19 @@ void Director::setAnimationInterval(double seconds) {
 void Director::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
     Renderer::setCurrent(renderer);
-    if (renderer_) renderer_->setDesignResolution(designSize_, policy_);
+    if (renderer_ && designSize_.width > 0.f) renderer_->setDesignResolution(designSize_, policy_);
+    updateNodeContext();
+}
+
+Size Director::getWinSize() const {
+    if (designSize_.width > 0.f) return designSize_;
+    return renderer_ ? renderer_->getDesignSize() : Size::ZERO;
+}
+
+void Director::updateNodeContext() {
+    NodeContext& context = NodeContext::current();
+    context.setRunningScene(runningScene_.get());
+    context.setWinSize(getWinSize());
 }
 
 void Director::setDesignResolutionSize(float width, float height, ResolutionPolicy policy) {
@@ -285,10 +289,11 @@ void Director::setDesignResolutionSize(float width, float height, ResolutionPoli
     designSize_ = Size(width, height);
     policy_ = policy;
     if (renderer_) renderer_->setDesignResolution(designSize_, policy_);
+    updateNodeContext();
 }
 
 Size Director::getVisibleSize() const {
-    Size design = renderer_ ? renderer_->getDesignSize() : designSize_;
+    Size design = renderer_ ? renderer_->getDesignSize() : getWinSize();
     if (renderer_ && policy_ == ResolutionPolicy::NoBorder && renderer_->getScaleX() > 0.f &&
         renderer_->getScaleY() > 0.f) {
         Size pixels = renderer_->getPixelSize();
@@ -299,13 +304,13 @@ Size Director::getVisibleSize() const {
 }
 
 Vec2 Director::getVisibleOrigin() const {
-    Size design = renderer_ ? renderer_->getDesignSize() : designSize_;
+    Size design = renderer_ ? renderer_->getDesignSize() : getWinSize();
     Size visible = getVisibleSize();
     return Vec2((design.width - visible.width) / 2.f, (design.height - visible.height) / 2.f);
 }
 
 Size Director::getFrameSize() const {
-    return renderer_ ? renderer_->getPixelSize() : designSize_;
+    return renderer_ ? renderer_->getPixelSize() : getWinSize();
 }
 
 void Director::reset() {
@@ -317,6 +322,7 @@ void Director::reset() {
         old->onExit();
         old->cleanup();
     }
+    updateNodeContext();
     TouchDispatcher::getInstance()->removeAllEventListeners();
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
@@ -328,9 +334,6 @@ void Director::reset() {
     animationStopped_ = false;
     quitRequested_ = false;
     nextDeltaTimeZero_ = true;
-    unfocused_ = false;
-    unfocusedTime_ = 0.f;
-    backgroundForFocus_ = false;
     totalFrames_ = 0;
     totalTime_ = 0;
     deltaTime_ = 0.f;

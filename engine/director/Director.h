@@ -1,13 +1,16 @@
 #pragma once
-// The director runs the game: the scene stack, the frame loop and its clock, the renderer, the
-// scheduler, the action manager and the touch dispatcher.
+// The director runs the game: the scene stack, the frame loop and its clock, the window it polls,
+// the renderer it draws with, the scheduler, the action manager and the touch dispatcher. It fills
+// the node context (NodeContext.h) that nodes reach these through.
 //
-// A frame: run the main-thread queue; poll the renderer's input and dispatch it (touches to the
+// A frame: run the main-thread queue; poll the window's input and dispatch it (touches to the
 // touch dispatcher, background / foreground / quit to the application); advance the scheduler
 // (actions first, then updates and timers); switch to the scene asked for by push/pop/replace; draw
 // the running scene; drain the autorelease pool. Scene changes asked for during a frame thus take
 // effect before that frame is drawn, and `getRunningScene()` shows the new scene right after the
 // frame. Changes are never applied in the middle of a callback, so a button may pop its own scene.
+// The frame loop's dt is the time since the previous frame, but never more than
+// kMaxFrameDeltaSeconds: after a stall nothing in the game jumps by more than a few frames.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -17,6 +20,7 @@
 #include "engine/base/Color.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -45,14 +49,20 @@ class Director {
     bool isSendCleanupToScene() const { return sendCleanupToScene_; }
 
     // --- frames ---
-    // One frame with the time since the previous one from the monotonic clock.
+    // The longest frame the loop lets the game see: 5 frames at 60 per second. A stall (a slow
+    // disk, a debugger stop, a window held while dragged) then costs the game at most that much
+    // time, so boss timers and flying coins cannot leap. Fixed steps (stepFrames) are not cut.
+    static constexpr float kMaxFrameDeltaSeconds = 5.f / 60.f;
+    // One frame with the time since the previous one from the monotonic clock (at most
+    // kMaxFrameDeltaSeconds).
     void mainLoop();
     // `n` frames of exactly `dt` seconds each (tests, the scenario runner).
     void stepFrames(int n, float dt = 1.f / 60.f);
     // Frames until `end()` or a Quit event, paced to the animation interval.
     void run();
     void end() { quitRequested_ = true; }
-    // One input event as the renderer reports it (the frame loop's input step; the scenario runner).
+    // One input event, touches in design points (the frame loop's input step; the scenario runner).
+    // Focus changes are left to whoever watches the window (see host/desktop).
     void dispatchInputEvent(const InputEvent& event);
     // Called with every input event after it was dispatched (a session recorder); nullptr removes it.
     void setInputObserver(std::function<void(const InputEvent&)> observer) {
@@ -65,9 +75,6 @@ class Director {
     void stopAnimation();
     void startAnimation();
     bool isAnimationStopped() const { return animationStopped_; }
-    // A desktop window that stays unfocused this long (in frame time) counts as gone to the
-    // background, as a phone app does when the player turns to another one; the focus back returns.
-    static constexpr float kUnfocusedBackgroundSeconds = 30.f;
     // Stops the scheduler and actions but keeps drawing.
     void pause();
     void resume();
@@ -79,13 +86,17 @@ class Director {
     // Time the director has run frames for (the sum of dt).
     double getTotalTime() const { return totalTime_; }
 
-    // --- output ---
+    // --- input and output ---
+    // The window whose events frames poll (not owned); nullptr polls nothing.
+    void setWindow(Window* window) { window_ = window; }
+    Window* getWindow() const { return window_; }
     // The renderer frames draw to (not owned); nullptr runs logic only.
     void setRenderer(Renderer* renderer);
     Renderer* getRenderer() const { return renderer_; }
     void setClearColor(const Color4B& c) { clearColor_ = c; }
+    // The game's design area; until it is set, the renderer's output size (zero without one).
     void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
-    Size getWinSize() const { return designSize_; }
+    Size getWinSize() const;
     // The part of the design area the player sees, in design points.
     Size getVisibleSize() const;
     Vec2 getVisibleOrigin() const;
@@ -95,12 +106,9 @@ class Director {
     void setContentScaleFactor(float f) { contentScaleFactor_ = f > 0.f ? f : 1.f; }
     float getContentScaleFactor() const { return contentScaleFactor_; }
 
-    Scheduler* getScheduler() const { return scheduler_.get(); }
+    Scheduler* getScheduler() const { return scheduler_; }
     ActionManager* getActionManager() const { return actionManager_.get(); }
     TouchDispatcher* getTouchDispatcher() const;
-
-    // Draw order stamp for the next visited node (visit uses it; touch priority follows it).
-    uint64_t nextDrawOrder() { return ++drawOrder_; }
 
     // Tears down every scene, schedule, action and listener (tests, shutdown).
     void reset();
@@ -110,19 +118,21 @@ class Director {
     ~Director();
     void frame(float dt);
     void handleInput();
-    void checkUnfocusedTime(float dt);
     void applySceneChange();
     void drawScene();
+    // Tells the node context the scene on screen and the design area.
+    void updateNodeContext();
 
-    std::unique_ptr<Scheduler> scheduler_;
+    Scheduler* scheduler_;  // the node context's
     std::unique_ptr<ActionManager> actionManager_;
+    Window* window_ = nullptr;
     Renderer* renderer_ = nullptr;
 
     std::vector<RefPtr<Scene>> stack_;
     RefPtr<Scene> runningScene_;
     bool sendCleanupToScene_ = false;
 
-    Size designSize_{640.f, 1136.f};
+    Size designSize_;  // zero until set
     ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
     float contentScaleFactor_ = 1.f;
     Color4B clearColor_ = Color4B::BLACK;
@@ -133,13 +143,9 @@ class Director {
     bool nextDeltaTimeZero_ = true;
     bool quitRequested_ = false;
     bool inFrame_ = false;
-    bool unfocused_ = false;
-    float unfocusedTime_ = 0.f;
-    bool backgroundForFocus_ = false;  // the background was entered because of the lost focus
     float deltaTime_ = 0.f;
     double totalTime_ = 0;
     uint64_t totalFrames_ = 0;
-    uint64_t drawOrder_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
     std::vector<InputEvent> events_;
     std::function<void(const InputEvent&)> inputObserver_;

@@ -4,32 +4,18 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
 
 namespace engine {
-namespace {
-
-// Drawing order of the running scene's nodes, computed the way visit draws them, so that nodes
-// added since the last frame are ordered correctly too. Hidden nodes get the place they would be
-// drawn in, for listeners that hear while hidden.
-void collectDrawOrder(Node* node, std::unordered_map<const Node*, uint64_t>& order, uint64_t& next) {
-    const auto& children = node->getChildren();
-    size_t i = 0;
-    for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
-        collectDrawOrder(children[i], order, next);
-    order[node] = ++next;
-    for (; i < children.size(); ++i)
-        collectDrawOrder(children[i], order, next);
-}
-
-}  // namespace
-
 TouchDispatcher* TouchDispatcher::getInstance() {
     // Never destroyed: nodes released during process exit still unregister from it.
     static auto* instance = new TouchDispatcher();
     return instance;
+}
+
+TouchDispatcher::TouchDispatcher() {
+    NodeContext::current().addWatcher(this);
 }
 
 void TouchDispatcher::addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener,
@@ -112,7 +98,7 @@ bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) con
     Node* node = listener->node_;
     if (!node) return true;
     if (!node->isRunning() || node->isPaused()) return false;
-    Scene* running = Director::getInstance()->getRunningScene();
+    Scene* running = NodeContext::current().getRunningScene();
     if (!running) return false;
     const Node* n = node;
     for (; n; n = n->getParent()) {
@@ -123,9 +109,13 @@ bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) con
 }
 
 std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() const {
+    // The running scene's nodes in the order visit draws them, computed now so that nodes added
+    // since the last frame are ordered correctly too; hidden nodes get the place they would be
+    // drawn in, for listeners that hear while hidden.
     std::unordered_map<const Node*, uint64_t> order;
     uint64_t next = 0;
-    if (Scene* running = Director::getInstance()->getRunningScene()) collectDrawOrder(running, order, next);
+    if (Scene* running = NodeContext::current().getRunningScene())
+        Node::forEachInDrawOrder(running, [&](Node* n) { order[n] = ++next; });
 
     std::vector<ListenerPtr> sorted = listeners_;
     auto band = [](const EventListenerTouchOneByOne* l) {

@@ -11,12 +11,13 @@
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 #include "engine/events/TouchListener.h"
+#include "engine/nodes/NodeContext.h"
 
 namespace engine {
 
 class Node;
 
-class TouchDispatcher {
+class TouchDispatcher final : public NodeWatcher {
   public:
     static TouchDispatcher* getInstance();
 
@@ -38,8 +39,11 @@ class TouchDispatcher {
     // Cancels every touch in progress (the app went to the background).
     void cancelAllTouches();
 
+    // A destroyed node's listeners go with it.
+    void nodeDestroyed(Node* node) override { removeEventListenersForTarget(node); }
+
   private:
-    TouchDispatcher() = default;
+    TouchDispatcher();
     using ListenerPtr = RefPtr<EventListenerTouchOneByOne>;
     std::vector<ListenerPtr> orderedListeners() const;
     bool isEligible(const EventListenerTouchOneByOne* listener) const;

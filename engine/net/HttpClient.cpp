@@ -25,6 +25,7 @@ struct Transfer {
     long connectTimeoutMs = 0;
     long totalTimeoutMs = 0;
     size_t maxBody = 0;
+    std::string userAgent;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     std::vector<uint8_t> body;
@@ -63,6 +64,7 @@ struct HttpClient::Impl {
     double connectTimeout = kDefaultConnectTimeout;
     double totalTimeout = kDefaultTotalTimeout;
     size_t maxBody = kDefaultMaxBodyBytes;
+    std::string userAgent;
 
     std::thread worker;
     std::atomic<bool> stopping{false};
@@ -118,7 +120,7 @@ struct HttpClient::Impl {
         curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-        curl_easy_setopt(e, CURLOPT_USERAGENT, "Glimmora/1.0");
+        if (!t->userAgent.empty()) curl_easy_setopt(e, CURLOPT_USERAGENT, t->userAgent.c_str());
         curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t->maxBody));
         curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, onBodyBytes);
         curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
@@ -253,6 +255,7 @@ uint64_t HttpClient::send(HttpRequest request) {
     t->connectTimeoutMs = std::max(1L, static_cast<long>(impl_->connectTimeout * 1000));
     t->totalTimeoutMs = std::max(1L, static_cast<long>(impl_->totalTimeout * 1000));
     t->maxBody = impl_->maxBody;
+    t->userAgent = impl_->userAgent;
     impl_->queued.push_back(std::move(t));
     impl_->ensureWorker();
     curl_multi_wakeup(impl_->multi);
@@ -294,6 +297,15 @@ double HttpClient::getTotalTimeout() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->totalTimeout;
 }
+void HttpClient::setUserAgent(const std::string& userAgent) {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    impl_->userAgent = userAgent;
+}
+std::string HttpClient::getUserAgent() const {
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    return impl_->userAgent;
+}
+
 size_t HttpClient::getMaxBodyBytes() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->maxBody;

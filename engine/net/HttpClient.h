@@ -56,6 +56,9 @@ class HttpClient {
     double getConnectTimeout() const;
     double getTotalTimeout() const;
     size_t getMaxBodyBytes() const;
+    // The User-Agent of requests sent afterwards ("Name/1.0"); empty sends none.
+    void setUserAgent(const std::string& userAgent);
+    std::string getUserAgent() const;
 
     // Requests whose callback has not run yet.
     size_t pendingCount() const;

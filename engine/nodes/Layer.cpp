@@ -1,6 +1,6 @@
 #include "engine/nodes/Layer.h"
 
-#include "engine/director/Director.h"
+#include "engine/nodes/NodeContext.h"
 
 namespace engine {
 
@@ -18,7 +18,7 @@ bool Layer::init() {
     if (!Node::init()) return false;
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(Director::getInstance()->getWinSize());
+    setContentSize(context_->getWinSize());
     return true;
 }
 

@@ -1,12 +1,12 @@
 #include "engine/nodes/LayerColor.h"
 
-#include "engine/director/Director.h"
+#include "engine/nodes/NodeContext.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 
 LayerColor* LayerColor::create(const Color4B& color) {
-    Size win = Director::getInstance()->getWinSize();
+    Size win = NodeContext::current().getWinSize();
     return create(color, win.width, win.height);
 }
 

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/actions/Action.h"
-#include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
-#include "engine/events/TouchDispatcher.h"
+#include "engine/nodes/NodeContext.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/Scheduler.h"
@@ -33,14 +30,10 @@ Node* Node::create() {
     return n;
 }
 
-Node::Node()
-    : scheduler_(Director::getInstance()->getScheduler()),
-      actionManager_(Director::getInstance()->getActionManager()) {}
+Node::Node() : context_(&NodeContext::current()) {}
 
 Node::~Node() {
-    TouchDispatcher::getInstance()->removeEventListenersForTarget(this);
-    actionManager_->forgetTarget(this);
-    scheduler_->forgetTarget(this);
+    context_->nodeDestroyed(this);
     for (Node* child : children_) {
         child->parent_ = nullptr;
         child->release();
@@ -391,7 +384,6 @@ void Node::visit(Renderer* renderer, const AffineTransform& parentTransform) {
     size_t i = 0;
     for (; i < count && held[base + i]->localZOrder_ < 0; ++i)
         held[base + i]->visit(renderer, world);
-    drawOrder_ = Director::getInstance()->nextDrawOrder();
     if (renderer) {
         renderer->setGlobalZ(globalZOrder_);
         draw(renderer, world);
@@ -408,57 +400,70 @@ void Node::draw(Renderer*, const AffineTransform&) {}
 
 // --- actions ---
 
+namespace {
+// Without an action manager (no director made yet) nothing can run the action: say so once.
+NodeActions* actionsOf(const NodeContext* context) {
+    NodeActions* actions = context->getActions();
+    if (!actions)
+        logOnce("node-no-actions", "node actions asked for before any action manager exists; ignored");
+    return actions;
+}
+}  // namespace
+
 Action* Node::runAction(Action* action) {
     if (!action) {
         logWarn("runAction: null action ignored");
         return nullptr;
     }
-    actionManager_->addAction(action, this, !running_ || isPaused());
+    if (NodeActions* actions = actionsOf(context_)) actions->addAction(action, this, !running_ || isPaused());
     return action;
 }
 
 void Node::stopAllActions() {
-    actionManager_->removeAllActionsFromTarget(this);
+    if (NodeActions* actions = context_->getActions()) actions->removeAllActionsFromTarget(this);
 }
 void Node::stopAction(Action* action) {
-    actionManager_->removeAction(action);
+    if (NodeActions* actions = context_->getActions()) actions->removeAction(action);
 }
 void Node::stopActionByTag(int tag) {
-    actionManager_->removeActionByTag(tag, this);
+    if (NodeActions* actions = context_->getActions()) actions->removeActionByTag(tag, this);
 }
 void Node::stopAllActionsByTag(int tag) {
-    actionManager_->removeAllActionsByTag(tag, this);
+    if (NodeActions* actions = context_->getActions()) actions->removeAllActionsByTag(tag, this);
 }
 Action* Node::getActionByTag(int tag) const {
-    return actionManager_->getActionByTag(tag, this);
+    NodeActions* actions = context_->getActions();
+    return actions ? actions->getActionByTag(tag, this) : nullptr;
 }
 size_t Node::getNumberOfRunningActions() const {
-    return actionManager_->getNumberOfRunningActionsInTarget(this);
+    NodeActions* actions = context_->getActions();
+    return actions ? actions->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 // --- schedules ---
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    scheduler_->scheduleUpdate(this, priority, !running_ || isPaused(), [this](float dt) { update(dt); });
+    context_->getScheduler().scheduleUpdate(this, priority, !running_ || isPaused(),
+                                            [this](float dt) { update(dt); });
 }
 
 void Node::unscheduleUpdate() {
-    scheduler_->unscheduleUpdate(this);
+    context_->getScheduler().unscheduleUpdate(this);
 }
 void Node::update(float) {}
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
-    scheduler_->schedule(selector, this, interval, repeat, delay, !running_ || isPaused());
+    context_->getScheduler().schedule(selector, this, interval, repeat, delay, !running_ || isPaused());
 }
 
 void Node::scheduleOnce(SEL_SCHEDULE selector, float delay) {
     schedule(selector, 0.f, 0, delay);
 }
 void Node::unschedule(SEL_SCHEDULE selector) {
-    scheduler_->unschedule(selector, this);
+    context_->getScheduler().unschedule(selector, this);
 }
 bool Node::isScheduled(SEL_SCHEDULE selector) const {
-    return scheduler_->isScheduled(selector, this);
+    return context_->getScheduler().isScheduled(selector, this);
 }
 
 void Node::schedule(std::function<void(float)> callback, float interval, const std::string& key) {
@@ -467,7 +472,8 @@ void Node::schedule(std::function<void(float)> callback, float interval, const s
 
 void Node::schedule(std::function<void(float)> callback, float interval, unsigned int repeat, float delay,
                     const std::string& key) {
-    scheduler_->schedule(std::move(callback), this, interval, repeat, delay, !running_ || isPaused(), key);
+    context_->getScheduler().schedule(std::move(callback), this, interval, repeat, delay,
+                                      !running_ || isPaused(), key);
 }
 
 void Node::scheduleOnce(std::function<void(float)> callback, float delay, const std::string& key) {
@@ -475,27 +481,27 @@ void Node::scheduleOnce(std::function<void(float)> callback, float delay, const 
 }
 
 void Node::unschedule(const std::string& key) {
-    scheduler_->unschedule(key, this);
+    context_->getScheduler().unschedule(key, this);
 }
 bool Node::isScheduled(const std::string& key) const {
-    return scheduler_->isScheduled(key, this);
+    return context_->getScheduler().isScheduled(key, this);
 }
 void Node::unscheduleAllCallbacks() {
-    scheduler_->unscheduleAllForTarget(this);
+    context_->getScheduler().unscheduleAllForTarget(this);
 }
 
 void Node::pause() {
-    scheduler_->pauseTarget(this);
-    actionManager_->pauseTarget(this);
+    context_->getScheduler().pauseTarget(this);
+    if (NodeActions* actions = context_->getActions()) actions->pauseTarget(this);
 }
 
 void Node::resume() {
-    scheduler_->resumeTarget(this);
-    actionManager_->resumeTarget(this);
+    context_->getScheduler().resumeTarget(this);
+    if (NodeActions* actions = context_->getActions()) actions->resumeTarget(this);
 }
 
 bool Node::isPaused() const {
-    return scheduler_->isTargetPaused(this);
+    return context_->getScheduler().isTargetPaused(this);
 }
 
 }  // namespace engine

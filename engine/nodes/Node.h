@@ -1,6 +1,6 @@
 #pragma once
 // The scene-graph node: a transform, a colour, children ordered by local z then arrival, and the
-// node's actions and schedules (held by the director's action manager and scheduler).
+// node's actions and schedules (kept by the scheduler and action manager of its context).
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -17,8 +17,7 @@ namespace engine {
 class Renderer;
 class Action;
 class Scene;
-class Scheduler;
-class ActionManager;
+class NodeContext;
 
 // A member callback run by the scheduler: `schedule(&MyLayer::tick, 1.0f)`.
 using SEL_SCHEDULE = void (Ref::*)(float);
@@ -73,8 +72,6 @@ class Node : public Ref {
     // default, means "as the parent": children of a panel at 201 draw at 201, after the panel.
     void setGlobalZOrder(float z) { globalZOrder_ = z; }
     float getGlobalZOrder() const { return globalZOrder_; }
-    // Order in which the node was drawn in the last visit (0 before its first visit).
-    uint64_t getDrawOrder() const { return drawOrder_; }
 
     void setTag(int tag) { tag_ = tag; }
     int getTag() const { return tag_; }
@@ -182,6 +179,19 @@ class Node : public Ref {
     // --- drawing ---
     virtual void visit(Renderer* renderer, const AffineTransform& parentTransform);
     virtual void draw(Renderer* renderer, const AffineTransform& nodeToWorld);
+    // Calls `fn` for `root` and every node under it in the order visit draws them (children with a
+    // negative local z, the node, the other children), hidden subtrees included. Touch dispatch
+    // orders its listeners by it, so the node drawn in front hears first.
+    template <typename Fn>
+    static void forEachInDrawOrder(Node* root, Fn&& fn) {
+        const auto& children = root->getChildren();
+        size_t i = 0;
+        for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i)
+            forEachInDrawOrder(children[i], fn);
+        fn(root);
+        for (; i < children.size(); ++i)
+            forEachInDrawOrder(children[i], fn);
+    }
 
     // --- actions ---
     Action* runAction(Action* action);
@@ -238,6 +248,8 @@ class Node : public Ref {
     virtual void resume();
     bool isPaused() const;
 
+    NodeContext* getContext() const { return context_; }
+
   protected:
     Node();
     ~Node() override;
@@ -270,7 +282,6 @@ class Node : public Ref {
     int localZOrder_ = 0;
     uint64_t orderOfArrival_ = 0;
     float globalZOrder_ = 0.f;
-    uint64_t drawOrder_ = 0;
     int tag_ = INVALID_TAG;
     std::string name_;
 
@@ -278,8 +289,8 @@ class Node : public Ref {
     RefPtr<Ref> userObject_;
     Value userValue_;
 
-    Scheduler* scheduler_;
-    ActionManager* actionManager_;
+    // Where the node's schedules, actions and lifetime are reported (NodeContext.h).
+    NodeContext* context_;
 
   private:
     void insertChild(Node* child, int localZOrder);

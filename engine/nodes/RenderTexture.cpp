@@ -6,16 +6,15 @@
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/director/Director.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/MainThreadQueue.h"
 
 namespace engine {
 namespace {
 
+// The director's renderer (it makes its renderer the current one).
 Renderer* activeRenderer() {
-    Renderer* r = Director::getInstance()->getRenderer();
-    return r ? r : Renderer::getCurrent();
+    return Renderer::getCurrent();
 }
 
 bool safeRelativeName(const std::string& name) {

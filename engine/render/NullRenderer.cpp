@@ -1,3 +1,4 @@
+#include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -21,11 +22,11 @@ class NullRenderer final : public Renderer {
 }  // namespace
 
 std::unique_ptr<Renderer> createNullRenderer(int pixelWidth, int pixelHeight) {
-    if (pixelWidth <= 0) pixelWidth = 640;
-    if (pixelHeight <= 0) pixelHeight = 1136;
-    auto r = std::unique_ptr<Renderer>(new NullRenderer(pixelWidth, pixelHeight));
-    r->setDesignResolution(Size(640.f, 1136.f), ResolutionPolicy::ShowAll);
-    return r;
+    if (pixelWidth <= 0 || pixelHeight <= 0) {
+        logError("null renderer of %dx%d refused", pixelWidth, pixelHeight);
+        return nullptr;
+    }
+    return std::unique_ptr<Renderer>(new NullRenderer(pixelWidth, pixelHeight));
 }
 
 }  // namespace engine

@@ -67,6 +67,7 @@ void Renderer::setDesignResolution(Size design, ResolutionPolicy policy) {
         return;
     }
     designSize_ = design;
+    designGiven_ = true;
     policy_ = policy;
     updateViewport();
 }
@@ -74,6 +75,7 @@ void Renderer::setDesignResolution(Size design, ResolutionPolicy policy) {
 void Renderer::setPixelSize(Size pixels) {
     if (pixels.width <= 0.f || pixels.height <= 0.f) return;
     pixelSize_ = pixels;
+    if (!designGiven_) designSize_ = pixels;
     updateViewport();
 }
 
@@ -417,8 +419,6 @@ void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
 bool Renderer::readTargetPixels(const Texture2D*, std::vector<uint8_t>&, int&, int&) {
     return false;
 }
-
-void Renderer::pollEvents(std::vector<InputEvent>&) {}
 
 bool Renderer::readPixels(std::vector<uint8_t>&, int&, int&) {
     return false;

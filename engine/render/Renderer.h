@@ -14,6 +14,7 @@
 namespace engine {
 
 class Texture2D;
+class Window;
 
 enum class ResolutionPolicy {
     ShowAll,      // uniform scale that fits the whole design area; letterbox the rest
@@ -21,24 +22,6 @@ enum class ResolutionPolicy {
     NoBorder,     // uniform scale that fills the window; the design area may be cropped
     FixedWidth,   // scale by the width, the height follows the window
     FixedHeight,  // scale by the height, the width follows the window
-};
-
-struct InputEvent {
-    enum class Type {
-        TouchBegan,
-        TouchMoved,
-        TouchEnded,
-        TouchCancelled,
-        EnterBackground,
-        EnterForeground,
-        // The window lost or regained the keyboard focus while staying on screen.
-        FocusLost,
-        FocusGained,
-        Quit
-    };
-    Type type = Type::TouchBegan;
-    int touchId = 0;
-    Vec2 designPoint;
 };
 
 // Per-edge insets of a nine-slice in texture pixels (left, top, right, bottom of the source).
@@ -68,6 +51,7 @@ class Renderer {
     uint64_t getFrameCount() const { return frameCount_; }
 
     // --- resolution ---
+    // Until a design size is given, the design area is the output itself (one point per pixel).
     virtual void setDesignResolution(Size design, ResolutionPolicy policy);
     Size getDesignSize() const { return designSize_; }
     ResolutionPolicy getResolutionPolicy() const { return policy_; }
@@ -124,9 +108,6 @@ class Renderer {
     bool isRenderingToTarget() const { return !targetStack_.empty(); }
     // RGBA pixels of a render target, rows top to bottom; false when the backend has none.
     virtual bool readTargetPixels(const Texture2D* target, std::vector<uint8_t>& rgba, int& w, int& h);
-
-    // --- input ---
-    virtual void pollEvents(std::vector<InputEvent>& out);
 
     // --- output ---
     // RGBA pixels of the last finished frame (top row first); false when there is nothing to read.
@@ -187,10 +168,11 @@ class Renderer {
     const Clip* activeClip() const;
     void flushFrom(size_t firstCommand, size_t firstVertex);
 
-    Size designSize_{640.f, 1136.f};
+    Size designSize_{1.f, 1.f};
+    bool designGiven_ = false;
     ResolutionPolicy policy_ = ResolutionPolicy::ShowAll;
-    Size pixelSize_{640.f, 1136.f};
-    Rect viewport_{0.f, 0.f, 640.f, 1136.f};
+    Size pixelSize_{1.f, 1.f};
+    Rect viewport_{0.f, 0.f, 1.f, 1.f};
     float scaleX_ = 1.f, scaleY_ = 1.f;
     float globalZ_ = 0.f;
     float inheritedZ_ = 0.f;
@@ -207,23 +189,12 @@ class Renderer {
     std::vector<Clip> clipStack_;
 };
 
-struct WindowOptions {
-    std::string title = "Glimmora";
-    // Pixel size of the window; 0 = the design size times `scale`.
-    int width = 0;
-    int height = 0;
-    float scale = 0.5f;
-    bool resizable = true;
-    bool hidden = false;
-    bool vsync = true;
-    Size designSize{640.f, 1136.f};
-};
-
-// SDL2 window (initialises SDL video); nullptr with a log line when no display is available.
-std::unique_ptr<Renderer> createWindowRenderer(const WindowOptions& options = {});
+// Draws into `window` (which must outlive it) with SDL's hardware renderer when there is one,
+// else its software one; nullptr with a log line when `window` has no SDL window or SDL refuses.
+std::unique_ptr<Renderer> createWindowRenderer(Window& window, bool vsync = true);
 // SDL software renderer drawing into memory: pixels, screenshots and render targets without a display.
 std::unique_ptr<Renderer> createOffscreenRenderer(int pixelWidth, int pixelHeight);
 // Draws nothing and needs no SDL video; still answers sizes and coordinate mapping.
-std::unique_ptr<Renderer> createNullRenderer(int pixelWidth = 640, int pixelHeight = 1136);
+std::unique_ptr<Renderer> createNullRenderer(int pixelWidth, int pixelHeight);
 
 }  // namespace engine

@@ -243,10 +243,6 @@ bool Scheduler::isTargetPaused(const void* target) const {
     return pausedTargets_.count(target) != 0;
 }
 
-void Scheduler::performFunctionInNextUpdate(std::function<void()> fn) {
-    nextUpdateFunctions_.push_back(std::move(fn));
-}
-
 size_t Scheduler::timerCount() const {
     return static_cast<size_t>(
         std::count_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->dead; }));
@@ -262,13 +258,6 @@ void Scheduler::sweep() {
 void Scheduler::update(float rawDt) {
     const float dt = rawDt * timeScale_;
     ++updating_;
-
-    if (!nextUpdateFunctions_.empty()) {
-        std::vector<std::function<void()>> fns;
-        fns.swap(nextUpdateFunctions_);
-        for (auto& fn : fns)
-            fn();
-    }
 
     // Snapshots: entries added by callbacks start next frame; removed ones are skipped at once. The
     // buffers are reused from frame to frame (a nested update, which nothing should do, gets its own).

@@ -62,9 +62,6 @@ class Scheduler {
     void resumeTarget(void* target);
     bool isTargetPaused(const void* target) const;
 
-    // Work to run on the next update, before everything else (from the main thread).
-    void performFunctionInNextUpdate(std::function<void()> fn);
-
     size_t timerCount() const;
 
   private:
@@ -76,7 +73,6 @@ class Scheduler {
     std::vector<std::shared_ptr<UpdateEntry>> updates_;
     std::vector<std::shared_ptr<Timer>> timers_;
     std::set<const void*> pausedTargets_;
-    std::vector<std::function<void()>> nextUpdateFunctions_;
     std::vector<std::shared_ptr<UpdateEntry>> updateSnapshot_;
     std::vector<std::shared_ptr<Timer>> timerSnapshot_;
     uint64_t arrival_ = 0;

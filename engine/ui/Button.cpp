@@ -12,7 +12,25 @@ namespace {
 // The look of a disabled button that has no picture of its own for it.
 const Color3B kDimmed(150, 150, 150);
 
+struct TitleDefaults {
+    std::string font;
+    float size = 24.f;
+};
+TitleDefaults& titleDefaults() {
+    static TitleDefaults defaults;
+    return defaults;
+}
+
 }  // namespace
+
+void Button::setDefaultTitleFont(const std::string& font, float size) {
+    titleDefaults().font = font;
+    if (size > 0.f) titleDefaults().size = size;
+}
+
+const std::string& Button::getDefaultTitleFontName() {
+    return titleDefaults().font;
+}
 
 Button* Button::create() {
     auto* b = new Button();
@@ -32,6 +50,8 @@ Button* Button::create(const std::string& normal, const std::string& pressed, co
 
 bool Button::init() {
     if (!Node::init()) return false;
+    titleFont_ = titleDefaults().font;
+    titleFontSize_ = titleDefaults().size;
     setAnchorPoint(Vec2::ANCHOR_MIDDLE);
     normal_ = Sprite::create();
     pressed_ = Sprite::create();

@@ -36,6 +36,10 @@ class Button : public Node {
     void setTitleText(const std::string& text);
     std::string getTitleText() const;
     void setTitleFontName(const std::string& font);
+    // The font and size titles of buttons made from now on start with (the game's own face; until
+    // it is set, the default face at 24 points).
+    static void setDefaultTitleFont(const std::string& font, float size);
+    static const std::string& getDefaultTitleFontName();
     const std::string& getTitleFontName() const { return titleFont_; }
     void setTitleFontSize(float size);
     float getTitleFontSize() const { return titleFontSize_; }
@@ -99,7 +103,7 @@ class Button : public Node {
     Sprite* disabled_ = nullptr;
     Label* title_ = nullptr;
     bool hasNormal_ = false, hasPressed_ = false, hasDisabled_ = false;
-    std::string titleFont_ = "MiuraLiner-Midashi.ttf";
+    std::string titleFont_;
     float titleFontSize_ = 24.f;
     Color3B titleColor_ = Color3B::WHITE;
 

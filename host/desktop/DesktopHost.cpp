@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "Classes/shell/MVNativeBridge.h"
@@ -48,7 +49,13 @@ DesktopHostOptions DesktopHostOptions::fromEnvironment() {
 
 DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(options)) {
     dataDir_ = options_.dataDir.empty() ? engine::dataDirectory() : options_.dataDir;
-    if (!dataDir_.empty() && dataDir_.back() == '/') dataDir_.pop_back();
+    // The file writer takes a relative path as relative to the data directory: a relative folder
+    // here would be put in front twice ("DIR/DIR/products.json").
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(dataDir_, ec);
+    if (!ec) dataDir_ = absolute.lexically_normal().string();
+    while (dataDir_.size() > 1 && dataDir_.back() == '/')
+        dataDir_.pop_back();
 }
 
 std::string DesktopHost::path(const std::string& name) const {

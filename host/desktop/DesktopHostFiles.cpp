@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeBridge.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -94,7 +95,7 @@ bool DesktopHost::share(int target, const std::string& text, const std::string& 
                             ec.message().c_str());
     }
     engine::logInfo("DesktopHost: shared to %s as %s", kTargetNames[target], textFile.c_str());
-    bridge::callCustomEvent("mv_event_share");
+    bridge::callCustomEvent(MVEvent::kShare);
     return true;
 }
 

@@ -27,9 +27,10 @@ std::shared_ptr<glimmora::jni::JniHost> jniHost() {
     return host;
 }
 
-// A frame count from the host: nothing for a negative one, at most an hour of frames per call.
+// A frame count from the host: nothing for a negative one, at most a minute of frames per call, so
+// that one call returns within seconds (a whole game frame runs for each).
 int clampFrames(jint frames) {
-    constexpr jint kMaxFrames = 60 * 60 * 60;
+    constexpr jint kMaxFrames = 60 * 60;
     if (frames < 0) return 0;
     return frames > kMaxFrames ? kMaxFrames : static_cast<int>(frames);
 }

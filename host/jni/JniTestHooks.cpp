@@ -12,12 +12,14 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
+#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
@@ -43,8 +45,8 @@ std::map<std::string, std::vector<std::string>>& heard() {
 
 std::string payloadText(const std::string& name, void* data) {
     if (data == nullptr) return "-";
-    if (name == "mv_event_complete_buy") return std::to_string(static_cast<engine::Value*>(data)->asInt());
-    if (name == "mv_event_save_shareimage") return *static_cast<std::string*>(data);
+    if (name == MVEvent::kCompleteBuy) return std::to_string(static_cast<engine::Value*>(data)->asInt());
+    if (name == MVEvent::kSaveShareImage) return *static_cast<std::string*>(data);
     return "?";
 }
 
@@ -117,6 +119,7 @@ std::string run(const std::string& what, const Args& args) {
 
     // State the native methods change.
     if (what == "gold") return std::to_string(static_cast<long long>(manager->gold));
+    if (what == "frames") return std::to_string(engine::Director::getInstance()->getTotalFrames());
     if (what == "lang") return std::to_string(static_cast<int>(MVUtil::getLang()));
     if (what == "text") return MVLang::lang(intArg(args, 0));
     if (what == "shopItems") {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ScenarioRunner.h"
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"
 
@@ -174,6 +175,38 @@ TEST_F(SaveTool, DumpShowsEveryKeyAndDecodesMessagePack) {
     EXPECT_EQ(doc["ud_mv_enemy_popup_show_list"]["value"], "93c3c2c3");
     EXPECT_EQ(doc["ud_mv_enemy_popup_show_list"]["msgpack"], nlohmann::json::parse("[true,false,true]"));
     EXPECT_FALSE(doc["ud_mv_broken"].contains("msgpack"));
+}
+
+TEST_F(SaveTool, PrintsSavedValuesAsTheRunnersDumpDoes) {
+    engine::setDataDirectory(dir_);
+    engine::Store& store = engine::Store::getInstance();
+    store.setFloat("volume", 0.1f);
+    store.setDouble("far", 1.0 / 0.0);
+    store.setData("album",
+                  {0x82, 0xa1, 0x61, 0x01, 0xa1, 0x62, 0x92, 0x01, 0xcb, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0});
+    store.setData("picture", {0xc4, 0x02, 0xab, 0xcd});  // a binary value
+    engine::Bytes deep(100000, 0x91);
+    deep.push_back(0x90);
+    store.setData("deep", deep);
+    ASSERT_TRUE(store.flush());
+    const nlohmann::json dumped = glimmora::scenario::buildDump()["store"];
+    engine::Store::destroyInstance();
+    engine::setDataDirectory("");
+
+    Result r = save({"dump", "--json"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto doc = nlohmann::json::parse(r.out);
+    EXPECT_EQ(doc["volume"]["value"], dumped["volume"]);
+    EXPECT_EQ(doc["volume"]["value"], 0.1);
+    EXPECT_EQ(doc["far"]["value"], dumped["far"]);
+    for (const char* key : {"album", "picture"}) {
+        SCOPED_TRACE(key);
+        EXPECT_EQ(doc[key]["msgpack"], dumped[key]);
+    }
+    EXPECT_EQ(dumped["picture"], nlohmann::json::parse(R"({"bin":"abcd"})"));
+    // Too deep for either to walk: both give the bytes.
+    EXPECT_FALSE(doc["deep"].contains("msgpack"));
+    EXPECT_EQ(doc["deep"]["value"], dumped["deep"]);
 }
 
 TEST_F(SaveTool, DeleteAndResetChangeTheFile) {

@@ -12,6 +12,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/shell/AppDelegate.h"
 #include "Classes/shell/GameRuntime.h"
@@ -20,6 +21,7 @@
 #include "Classes/shell/MVLang.h"
 #include "Classes/store/MVAdFunc.h"
 #include "Classes/store/MVServerSettingUtil.h"
+#include "Classes/ui/MVPopupData.h"
 #include "app/ScenarioRunner.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -29,11 +31,13 @@
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/ui/MessageBox.h"
+#include "host/desktop/UnfocusedBackgroundWindow.h"
 
 namespace fs = std::filesystem;
 
@@ -80,8 +84,11 @@ class Lifecycle : public testing::Test {
         options_.lang = 1;
         engine::Clock::setNow(1772359200);  // 2026-03-01 10:00 UTC
         engine::MessageBox::clearShown();
+        MVAdFunc::setRequestListener(
+            [this](const std::string& operation) { adRequests_.push_back(operation); });
     }
     void TearDown() override {
+        MVAdFunc::setRequestListener(nullptr);
         glimmora::stopRuntime();
         engine::Clock::useSystemTime();
     }
@@ -92,6 +99,7 @@ class Lifecycle : public testing::Test {
     }
     void restart() {
         glimmora::stopRuntime();
+        adRequests_.clear();
         start();
     }
     static void frames(int n) {
@@ -122,30 +130,29 @@ class Lifecycle : public testing::Test {
     fs::path dir_;
     glimmora::RuntimeOptions options_;
     std::shared_ptr<RecordingHost> host_;
+    std::vector<std::string> adRequests_;  // what the ad manager was asked, oldest first
 };
 
 // Stands in for the desktop window: each frame's poll hands out the window events queued by the test.
-class WindowEvents : public engine::Renderer {
+class WindowEvents : public engine::Window {
   public:
-    Kind kind() const override { return Kind::Null; }
     void pollEvents(std::vector<engine::InputEvent>& out) override {
         out.insert(out.end(), queued.begin(), queued.end());
         queued.clear();
     }
-    void send(engine::InputEvent::Type type) { queued.push_back({type, 0, {}}); }
+    void send(engine::InputEvent::Type type) { queued.push_back({type, 0, {}, {}}); }
     std::vector<engine::InputEvent> queued;
-
-  protected:
-    void submit(const Command*, size_t, const Vertex*) override {}
-    void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
-    void clearFrame(const engine::Color4B&) override {}
 };
 
 // Counts the welcome-back requests the model raises.
+// Counts welcome-back requests (type 3); a hired friend meanwhile harvests and meets new vegetables.
 struct PopupCounter {
     PopupCounter() {
         id = engine::EventDispatcher::getInstance().addCustomEventListener(
-            "pz_event_show_popup", [this](engine::EventCustom*) { ++count; });
+            "pz_event_show_popup", [this](engine::EventCustom* event) {
+                auto* request = static_cast<MVPopupData*>(event->getUserData());
+                if (request != nullptr && request->type == 3) ++count;
+            });
     }
     ~PopupCounter() { engine::EventDispatcher::getInstance().removeEventListener(id); }
     int count = 0;
@@ -254,7 +261,7 @@ TEST_F(Lifecycle, GoingToTheBackgroundStampsTheTimeAndStopsTheFrames) {
     EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"), "1772359200");
     EXPECT_EQ(leaving, 1);
     EXPECT_EQ(host_->count("event status_open_"), 4u);
-    EXPECT_EQ(MVAdFunc::requests().back(), "pauseAd");
+    EXPECT_EQ(adRequests_.back(), "pauseAd");
 
     const uint64_t before = engine::Director::getInstance()->getTotalFrames();
     frames(5);
@@ -296,19 +303,18 @@ TEST_F(Lifecycle, EachReturnListensOnceForTheAdSettings) {
     EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 1u);
     frames(1);
     EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 0u);
-    EXPECT_EQ(MVAdFunc::requests(),
-              (std::vector<std::string>{"getAdSettingData", "reloadAd", "loadInterstitialAd"}));
+    EXPECT_EQ(adRequests_, (std::vector<std::string>{"getAdSettingData", "reloadAd", "loadInterstitialAd"}));
 
     for (int trip = 0; trip < 2; ++trip) {
         SCOPED_TRACE(trip);
-        MVAdFunc::clearRequests();
+        adRequests_.clear();
         glimmora::enterBackground();
         glimmora::enterForeground();
         EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 1u);
         frames(1);
         EXPECT_EQ(events.listenerCount("ad_event_load_adsettings"), 0u);
-        EXPECT_EQ(MVAdFunc::requests(), (std::vector<std::string>{"pauseAd", "getAdSettingData", "reloadAd",
-                                                                  "resetInterstitialAd"}));
+        EXPECT_EQ(adRequests_, (std::vector<std::string>{"pauseAd", "getAdSettingData", "reloadAd",
+                                                         "resetInterstitialAd"}));
     }
 }
 
@@ -321,8 +327,11 @@ TEST_F(Lifecycle, ARestartLosesWhatWasNeitherFlushedNorRunAndKeepsTheRest) {
     engine::Store::getInstance().setInt("unflushed_key", 1);
     bool ran = false;
     engine::MainThreadQueue::getInstance().post([&] { ran = true; });
+    // Held here, so a new manager cannot be given the same address.
+    engine::RefPtr<MVParticleManager> particlesBefore(MVParticleManager::getInstance());
 
     restart();
+    EXPECT_NE(MVParticleManager::getInstance(), particlesBefore.get()) << "a new process has a new pool";
     EXPECT_FALSE(engine::Application::getInstance()->isInBackground());
     EXPECT_FALSE(engine::Director::getInstance()->isAnimationStopped());
     EXPECT_FALSE(engine::Store::getInstance().has("unflushed_key"));
@@ -413,13 +422,16 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     start();
     frames(1);
     auto* director = engine::Director::getInstance();
-    engine::Renderer* device = director->getRenderer();
-    WindowEvents window;
-    director->setRenderer(&window);
+    // The desktop's rule over the window the director polls, as the glimmora executable sets it up.
+    auto events = std::make_unique<WindowEvents>();
+    WindowEvents& window = *events;
+    auto watched = glimmora::UnfocusedBackgroundWindow::wrap(std::move(events));
+    director->setWindow(watched.get());
     auto* app = engine::Application::getInstance();
     PopupCounter popups;
     using Type = engine::InputEvent::Type;
-    const int limitFrames = static_cast<int>(engine::Director::kUnfocusedBackgroundSeconds * 60.f);
+    const int limitFrames =
+        static_cast<int>(glimmora::UnfocusedBackgroundWindow::kUnfocusedBackgroundSeconds * 60.0);
 
     // A glance at another window is not leaving the game.
     window.send(Type::FocusLost);
@@ -460,7 +472,7 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     frames(1);
     EXPECT_FALSE(app->isInBackground());
 
-    director->setRenderer(device);
+    director->setWindow(nullptr);
 }
 
 TEST_F(Lifecycle, LaunchRestoresTheSavedVolumes) {

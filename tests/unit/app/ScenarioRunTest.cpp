@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/DataDir.h"
+#include "engine/store/Store.h"
 
 namespace fs = std::filesystem;
 
@@ -213,4 +214,38 @@ TEST_F(ScenarioRun, PricesWithACommaReachTheHostCallWhole) {
         "expect $.manager.shopItems[1].productId == seeds_10\n"
         "expect $.manager.shopItems[1].priceText == ¥120\n");
     EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(ScenarioRun, SavedMessagePackIsDecodedUnlessNestedTooDeepToWalk) {
+    {
+        engine::setDataDirectory((dir_ / "data").string());
+        engine::Store& store = engine::Store::getInstance();
+        // {"a":1,"b":[1,1.5]}, the album's shape.
+        store.setData("album",
+                      {0x82, 0xa1, 0x61, 0x01, 0xa1, 0x62, 0x92, 0x01, 0xcb, 0x3f, 0xf8, 0, 0, 0, 0, 0, 0});
+        engine::Bytes deep(100000, 0x91);  // arrays in arrays, 100,000 deep
+        deep.push_back(0x90);
+        store.setData("deep", deep);
+        ASSERT_TRUE(store.flush());
+        engine::Store::destroyInstance();
+        engine::setDataDirectory("");
+    }
+    Played r = play(
+        "dump state.json\n"
+        "expect $.store.album.b[1] == 1.5\n"
+        "expect $.storeTypes.deep == bytes\n");
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
+    const std::string deepHex = dump["store"]["deep"].get<std::string>();
+    EXPECT_EQ(deepHex.size(), 200002u) << "shown as its bytes";
+    EXPECT_EQ(deepHex.substr(0, 6), "919191");
+}
+
+TEST_F(ScenarioRun, ARelativeDataFolderHoldsTheHostsFilesDirectly) {
+    // The later --data wins over the one play() gives; it is relative to the working directory.
+    Played r = play("frames 2\n", false, {"--data", "relative"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "relative" / "save.db"));
+    EXPECT_TRUE(fs::exists(dir_ / "relative" / "products.json"));
+    EXPECT_FALSE(fs::exists(dir_ / "relative" / "relative"));
 }

@@ -37,7 +37,7 @@ std::optional<json> at(const json& root, const std::string& path) {
 
 TEST(ScenarioScript, MalformedLinesReportTheirLineAndReason) {
     struct Case {
-        const char* line;
+        std::string line;
         const char* reason;  // a part of the message
     } const cases[] = {
         {"frames", "usage: frames N"},
@@ -71,10 +71,20 @@ TEST(ScenarioScript, MalformedLinesReportTheirLineAndReason) {
         {"save k bytes 0g", "pairs of hex digits"},
         {"save k bytes abc", "pairs of hex digits"},
         {"saved k int 1", "saved lines come first"},
+        // No value the store's type cannot hold, as `glimmora save set` refuses them.
+        {"save k float 1e300", "beyond the range of a float"},
+        {"save k float -3.5e38", "beyond the range of a float"},
+        {"saved k float 1e300", "beyond the range of a float"},
+        {"save k double 1e400", "not a number"},
+        {"save k double nan", "not a number"},
+        {"tap 1e300 5", "beyond the range of a float"},
+        // Comparing and printing walk a value recursively: its nesting has the tools' one limit.
+        {"expect $.a == " + std::string(65, '[') + std::string(65, ']'), "deeper than 64"},
+        {"expect $.a == " + std::string(100000, '[') + std::string(100000, ']'), "deeper than 64"},
         {"jump 3", "unknown command 'jump'"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.line.substr(0, 80));
         // A comment and a blank line before the faulty one: the number counts every line.
         ParseError error = parseFailure(std::string("# setup\n\nframes 1\n") + c.line + "\nframes 1\n");
         EXPECT_EQ(error.line, 4);

@@ -26,6 +26,7 @@
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
 #include "host/desktop/DesktopHost.h"
+#include "host/desktop/UnfocusedBackgroundWindow.h"
 
 namespace fs = std::filesystem;
 using glimmora::scenario::Command;
@@ -388,6 +389,36 @@ TEST_F(Recording, AScriptedSessionReplaysFromItsRecordingToTheSameState) {
     expectSameState(original, replayed);
 }
 
+TEST_F(Recording, AHarvestWithItsRandomDrawsReplaysToTheSameState) {
+    // Past the opening story, on the harvest scene, with no seed of its own: the recording's seed
+    // is the one the start drew. Vegetables, critical pulls, tap numbers and where the acorns
+    // fall are all drawn from it; the dump is taken while coins are still out.
+    std::string session =
+        "saved ud_mv_tutorial_now_index string 0,1,1,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+        "frames 3\n";
+    for (int round = 0; round < 6; ++round) {
+        for (int pull = 0; pull < 14; ++pull)
+            session += pull % 3 == 0 ? "tap 320 500\nframes 1\n" : "tap 320 500\n";
+        session += "frames 2\nwait 0.8\ntap 320 170\nwait 1.5\n";  // the card of a new vegetable
+        if (round == 2) session += "background\nwait 2\nclock +600\nforeground\nframes 30\n";
+    }
+    std::ofstream(dir_ / "session.scn") << session << "dump original.json\n";
+    ASSERT_EQ(runGlimmora(dir_, "--data data --script session.scn --record session.rec.scn"), 0)
+        << slurp(dir_ / "err.txt");
+
+    const std::string recording = slurp(dir_ / "session.rec.scn");
+    ASSERT_EQ(recording.rfind("seed ", 0), 0u) << recording;
+    fs::create_directories(dir_ / "fresh");
+    std::ofstream(dir_ / "replay.scn") << recording << "dump replayed.json\n";
+    ASSERT_EQ(runGlimmora(dir_, "--data fresh --script replay.scn"), 0) << slurp(dir_ / "err.txt");
+    const json original = json::parse(slurp(dir_ / "original.json"));
+    const json replayed = json::parse(slurp(dir_ / "replayed.json"));
+    EXPECT_GE(original["manager"]["stage"].get<int>(), 3);
+    EXPECT_GT(original["manager"]["coin"].get<double>(), 0.0);
+    EXPECT_FALSE(original["harvest"]["drops"]["coins"].empty());
+    expectSameState(original, replayed);
+}
+
 TEST_F(Recording, ARecordingThatCannotBeWrittenStopsTheScriptBeforeItRuns) {
     std::ofstream(dir_ / "occupied") << "a file, not a folder";
     std::ofstream(dir_ / "session.scn") << "frames 1\ndump state.json\n";
@@ -405,23 +436,20 @@ TEST_F(Recording, ARecordingIsNeverWrittenOverTheScriptItRecords) {
     EXPECT_EQ(slurp(dir_ / "session.scn"), script);
 }
 
-// Stands in for the desktop window: each poll hands out the window events queued so far.
-class FakeWindow : public engine::Renderer {
+// Stands in for the desktop window: each poll hands out the window events queued so far. Touches
+// are given at the design point, sent as the output pixel a window would see there.
+class FakeWindow : public engine::Window {
   public:
-    Kind kind() const override { return Kind::Null; }
     void pollEvents(std::vector<engine::InputEvent>& out) override {
         out.insert(out.end(), queued.begin(), queued.end());
         queued.clear();
     }
     void send(engine::InputEvent::Type type, float x = 0.f, float y = 0.f) {
-        queued.push_back({type, 0, engine::Vec2(x, y)});
+        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        const engine::Vec2 design(x, y);
+        queued.push_back({type, 0, {}, renderer ? renderer->designToPixel(design) : design});
     }
     std::vector<engine::InputEvent> queued;
-
-  protected:
-    void submit(const Command*, size_t, const Vertex*) override {}
-    void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
-    void clearFrame(const engine::Color4B&) override {}
 };
 
 std::shared_ptr<glimmora::Host> desktopHost(const fs::path& dir) {
@@ -449,9 +477,11 @@ TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
         options.dataDir = original.string();
         ASSERT_TRUE(glimmora::startRuntime(options, desktopHost(original)));
         auto* director = engine::Director::getInstance();
-        engine::Renderer* device = director->getRenderer();
-        FakeWindow window;
-        director->setRenderer(&window);
+        // The desktop's window, with its rule that a long loss of focus sends the game away.
+        auto events = std::make_unique<FakeWindow>();
+        FakeWindow& window = *events;
+        glimmora::UnfocusedBackgroundWindow desktopWindow(std::move(events));
+        director->setWindow(&desktopWindow);
 
         // What the player does, by the loop's turn; the loop asks the system clock once a turn.
         int turn = 0;
@@ -481,7 +511,7 @@ TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
         };
         EXPECT_EQ(glimmora::scenario::runRecordedMainLoop(recorder, loop), 0);
         played = glimmora::scenario::buildDump();
-        director->setRenderer(device);
+        director->setWindow(nullptr);
         glimmora::stopRuntime();
     }
     const std::string text = recording.str();

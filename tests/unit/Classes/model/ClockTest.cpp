@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
 #include "ModelTestSupport.h"
@@ -114,11 +115,10 @@ TEST_F(Clock, CalendarDayComparison) {
 TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
     auto* director = engine::Director::getInstance();
     director->runWithScene(engine::Scene::create());  // the harvest scene
-    const int pushesBefore = MVLotScene::pushCount();
-    EXPECT_FALSE(gm()->checkLotScene());  // tutorial step 13 not read yet
-    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore);
+    EXPECT_FALSE(gm()->checkLotScene());              // the skill-wait tutorial is not read yet
+    EXPECT_EQ(director->getSceneCount(), 1u);
 
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     EXPECT_TRUE(gm()->checkLotScene());  // never drawn: "0" is another day
     director->stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());
@@ -126,7 +126,6 @@ TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
     EXPECT_TRUE(gm()->checkLotScene());  // already showing: not pushed twice
     director->stepFrames(1);
     EXPECT_EQ(director->getSceneCount(), 2u);
-    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 1);
 
     // The draw is made and the scene closed; the same day asks for nothing more.
     store().setString("ud_mv_lot_time", std::to_string(kNoon - 3600));
@@ -138,12 +137,12 @@ TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
     EXPECT_TRUE(gm()->checkLotScene());
     director->stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());
-    EXPECT_EQ(MVLotScene::pushCount(), pushesBefore + 2);
+    EXPECT_EQ(director->getSceneCount(), 2u);
     director->reset();
 }
 
 TEST_F(Clock, DailyDrawWithNoSceneRunningIsPushedAtOnce) {
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     EXPECT_TRUE(gm()->checkLotScene());
     engine::Director::getInstance()->stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());

@@ -2,6 +2,7 @@
 // from the background, the alter ego's whole activation, and restarts of an activation.
 #include <gtest/gtest.h>
 
+#include "Classes/scene/MVTutorialSteps.h"
 #include "ModelTestSupport.h"
 
 namespace {
@@ -56,6 +57,8 @@ TEST_F(EventFlow, LaunchAfterAnActivationRaisesOnlyTheWelcomeBack) {
 }
 
 TEST_F(EventFlow, AlterEgoPullsThroughItsWholeActivation) {
+    std::vector<ParticleRequest> requests;
+    recordParticles(requests);
     gm()->stageNum(400);
     gm()->loadStageData();
     const double fullHp = gm()->enemyHp;
@@ -65,7 +68,7 @@ TEST_F(EventFlow, AlterEgoPullsThroughItsWholeActivation) {
     runSeconds(41);
     const double pulls = (fullHp - gm()->enemyHp) / gm()->playerAtk;
     EXPECT_NEAR(pulls, 160, 1);
-    EXPECT_EQ(MVParticleManager::getInstance()->history().size(), static_cast<size_t>(pulls + 0.5));
+    EXPECT_EQ(requests.size(), static_cast<size_t>(pulls + 0.5));
     EXPECT_EQ(eventNames(), (std::vector<std::string>{"pz_event_skill_on", "pz_event_skill_end"}));
     EXPECT_EQ(events[1].value, 4);
     EXPECT_NEAR(gm()->getSkillData(4).time, 2700 - 1, 0.1);  // recovering for the last second
@@ -93,10 +96,10 @@ TEST_F(EventFlow, FirstAwakeningRechargeOpensTheSkillTutorial) {
     gm()->skillLvUp(0);
     gm()->startSkill(0, false);
     runSeconds(21);
-    EXPECT_FALSE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_FALSE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
     gm()->update(600.0f);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kReady);
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
 
     // Once read, later recharges open nothing.
     MVTutorialManager::getInstance()->close();

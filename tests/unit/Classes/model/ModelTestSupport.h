@@ -3,6 +3,7 @@
 // random seed, and a record of the events the model raises.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVSounds.h"
+#include "Classes/shell/ProcessState.h"
 #include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
@@ -17,6 +19,12 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
+
+// A particle request as the model made it.
+struct ParticleRequest {
+    int type = 0;
+    std::map<std::string, int> values;  // "value", "x", "y", "isCritical", "isParty"
+};
 
 struct RecordedEvent {
     std::string name;
@@ -37,27 +45,27 @@ class ModelTest : public testing::Test {
         engine::Clock::setTimeZone("UTC");
         engine::Clock::setNow(kNoon);
         engine::Random::seed(12345);
-        // A sound played by an earlier test in this process must not hold back the same one here.
-        MVSounds::resetForNewRun();
         resetEverything();
     }
 
-    void TearDown() override {
-        engine::Director::getInstance()->reset();
-        engine::EventDispatcher::getInstance().removeAllListeners();
-        MVGameManager::destroyInstance();
-        MVTutorialManager::destroyInstance();
-        MVParticleManager::destroyInstance();
-    }
+    void TearDown() override { glimmora::resetProcessState(); }
 
     static engine::Store& store() { return engine::Store::getInstance(); }
+
+    // Keeps every particle request from now on in `requests`.
+    static void recordParticles(std::vector<ParticleRequest>& requests) {
+        MVParticleManager::getInstance()->setRequestListener(
+            [&requests](int type, const std::map<std::string, int>& values) {
+                requests.push_back({type, values});
+            });
+    }
+
     static MVGameManager* gm() { return MVGameManager::getInstance(); }
 
+    // As a fresh process on an empty save (a sound played by an earlier test in this process no
+    // longer holds back the same one here).
     void resetEverything() {
-        engine::EventDispatcher::getInstance().removeAllListeners();
-        MVGameManager::destroyInstance();
-        MVTutorialManager::destroyInstance();
-        MVParticleManager::destroyInstance();
+        glimmora::resetProcessState();
         store().removeAll();
         store().flush();
         listen();

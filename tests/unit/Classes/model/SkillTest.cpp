@@ -2,6 +2,7 @@
 // saved waits across restarts and the background.
 #include <gtest/gtest.h>
 
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "ModelTestSupport.h"
 #include "engine/audio/AudioEngine.h"
@@ -95,7 +96,7 @@ TEST_F(Skill, AwakeningRunsThenRecovers) {
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kRecovering);
 
     // Once the recovery has run out the skill is ready, with no event of its own.
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     runFrames(6001);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kReady);
     EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, 0);
@@ -207,6 +208,8 @@ TEST_F(Skill, ClocksStandStillUnderTheTutorialAndFreezingPopups) {
 }
 
 TEST_F(Skill, AlterEgoPullsFourTimesASecondUnlessSettled) {
+    std::vector<ParticleRequest> requests;
+    recordParticles(requests);
     Glimmora::ad_height = 100;
     gm()->playerLv = 10;
     gm()->setPlayerLv();
@@ -220,7 +223,6 @@ TEST_F(Skill, AlterEgoPullsFourTimesASecondUnlessSettled) {
         gm()->update(1.0f / 60.0f);
     EXPECT_DOUBLE_EQ(gm()->enemyHp, 2500 - 400);  // 4 pulls in the first second
 
-    const auto& requests = MVParticleManager::getInstance()->history();
     ASSERT_EQ(requests.size(), 4u);
     EXPECT_EQ(requests[0].type, 0);
     EXPECT_EQ(requests[0].values.at("value"), 100);
@@ -242,11 +244,13 @@ TEST_F(Skill, AlterEgoPullsFourTimesASecondUnlessSettled) {
 }
 
 TEST_F(Skill, HugeAttackShowsTheLargestDamageNumber) {
+    std::vector<ParticleRequest> requests;
+    recordParticles(requests);
     gm()->playerAtk = 1e12;
     gm()->startSkill(4, true);
     gm()->update(0.1f);
-    ASSERT_FALSE(MVParticleManager::getInstance()->history().empty());
-    EXPECT_EQ(MVParticleManager::getInstance()->history()[0].values.at("value"), 2147483647);
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests[0].values.at("value"), 2147483647);
 }
 
 TEST_F(Skill, ClosedDuringAnActivationComesBackRecovering) {
@@ -276,7 +280,7 @@ TEST_F(Skill, WithoutFriendsTheOfflineTimeDoesNotCount) {
 TEST_F(Skill, RecoveryEndedOfflineFinishesOnTheFirstFrameQuietly) {
     gm()->partyLvUp(1);
     learn(0);
-    MVTutorialManager::getInstance()->read(13);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     gm()->startSkill(0, false);
     finishActivation(0);
     events.clear();
@@ -295,11 +299,11 @@ TEST_F(Skill, FirstRechargeOpensTheSkillTutorialOnce) {
     gm()->startSkill(0, false);
     finishActivation(0);
     closeFor(3600);
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
     gm()->tutorialPause = false;
     gm()->update(0.016f);
     EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kReady);
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(13));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kSkillWait));
 }
 
 TEST_F(Skill, BackgroundDuringAnActivationEndsItOnTheReturn) {

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVLang.h"
 #include "ModelTestSupport.h"
 #include "engine/nodes/Node.h"
@@ -136,7 +137,7 @@ TEST_F(Stage, HarvestSavesTheNextStageAcrossARestart) {
 }
 
 TEST_F(Stage, BossTimerRunsOnlyInAFightAndStopsUnderPauses) {
-    MVTutorialManager::getInstance()->read(14);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
     goToStage(9);
     gm()->isSettled = true;  // the entrance plays
     gm()->update(5.0f);
@@ -152,7 +153,7 @@ TEST_F(Stage, BossTimerRunsOnlyInAFightAndStopsUnderPauses) {
 }
 
 TEST_F(Stage, LostBossAsksTheDefeatPopupOnceTheTutorialWasSeen) {
-    MVTutorialManager::getInstance()->read(14);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
     goToStage(9);
     runOutBossTime();
     EXPECT_TRUE(gm()->isSettled);
@@ -168,11 +169,11 @@ TEST_F(Stage, FirstLostBossOpensTheTutorialInstead) {
     goToStage(9);
     runOutBossTime();
     EXPECT_TRUE(popups().empty());
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(14));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kBossTimeUp));
 }
 
 TEST_F(Stage, ContinueGivesFreshTimeAgainstTheSameBoss) {
-    MVTutorialManager::getInstance()->read(14);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
     goToStage(39);
     gm()->attack(1000);
     runOutBossTime();
@@ -184,7 +185,7 @@ TEST_F(Stage, ContinueGivesFreshTimeAgainstTheSameBoss) {
 }
 
 TEST_F(Stage, RetireTrainsOnTheSameStageAndSurvivesARestart) {
-    MVTutorialManager::getInstance()->read(14);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
     goToStage(9);
     runOutBossTime();
     events.clear();
@@ -196,7 +197,7 @@ TEST_F(Stage, RetireTrainsOnTheSameStageAndSurvivesARestart) {
     EXPECT_EQ(gm()->trainingCount, 1);
     EXPECT_EQ(eventNames(), std::vector<std::string>{"pz_event_lose_boss_battle"});
     EXPECT_TRUE(store().getBool("ud_mv_training_mode", false));
-    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(15));
+    EXPECT_TRUE(MVTutorialManager::getInstance()->isReading(MVTutorialStep::kTraining));
     EXPECT_EQ(store().getString("ud_mv_now_bgm_name", ""), "sound/bgm/00.mp3");
 
     for (int i = 0; i < 10; ++i)
@@ -210,8 +211,8 @@ TEST_F(Stage, RetireTrainsOnTheSameStageAndSurvivesARestart) {
 }
 
 TEST_F(Stage, TrainingAsksTheChallengeQuestionEveryFiftyVegetables) {
-    MVTutorialManager::getInstance()->read(14);
-    MVTutorialManager::getInstance()->read(15);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kTraining);
     goToStage(9);
     runOutBossTime();
     gm()->retireBoss();  // the first of the fifty loads
@@ -253,7 +254,7 @@ TEST_F(Stage, TrainingAsksTheChallengeQuestionEveryFiftyVegetables) {
 }
 
 TEST_F(Stage, RetryFromTheHudStartsTheBossAgain) {
-    MVTutorialManager::getInstance()->read(14);
+    MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
     goToStage(19);
     runOutBossTime();
     gm()->retireBoss();

@@ -6,6 +6,7 @@
 
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
+#include "Classes/shell/ProcessState.h"
 #include "Classes/shell/pz_utils.h"
 
 namespace {
@@ -17,7 +18,7 @@ struct FormatCase {
 
 void expectFormats(eMVLanguage language, const std::vector<FormatCase>& cases) {
     MVUtil::setLang(language);
-    pz_utils::resetFormatStyleForTests();
+    glimmora::resetProcessState();  // a new process chooses its style afresh
     for (const auto& c : cases)
         EXPECT_EQ(pz_utils::formatText(c.value), c.shown) << "value " << c.value;
 }
@@ -70,13 +71,13 @@ TEST(FormatText, NegativeAmountsKeepTheirSignInFront) {
 
 TEST(FormatText, StyleIsFixedAtTheFirstCall) {
     MVUtil::setLang(eMVLanguageEnglish);
-    pz_utils::resetFormatStyleForTests();
+    glimmora::resetProcessState();  // a new process chooses its style afresh
     EXPECT_EQ(pz_utils::formatText(12345), "12.34k");
     MVUtil::setLang(eMVLanguageJapanese);
     EXPECT_EQ(pz_utils::formatText(12345), "12.34k");
     EXPECT_EQ(pz_utils::formatText(9999), "9.99k");
 
-    pz_utils::resetFormatStyleForTests();
+    glimmora::resetProcessState();  // a new process chooses its style afresh
     EXPECT_EQ(pz_utils::formatText(12345), "1.23万");
     MVUtil::setLang(eMVLanguageEnglish);
     EXPECT_EQ(pz_utils::formatText(12345), "1.23万");

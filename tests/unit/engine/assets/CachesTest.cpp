@@ -231,37 +231,63 @@ TEST_F(CachesTest, DamagedSheetsAreRefusedWithoutCrashing) {
     EXPECT_FALSE(cache.addSpriteFramesWithFile("sheets/orphan.plist"));
 }
 
-TEST_F(CachesTest, FontMapResolvesGameFontsToNotoUnlessARealFileIsThere) {
-    FontMap& fonts = FontMap::getInstance();
-    FontFace title = fonts.resolve("MiuraLiner-Midashi.ttf");
-    FontFace chinese = fonts.resolve("LiHei Pro.ttf");
+TEST_F(CachesTest, FontMapGivesRegisteredStandInsUnlessARealFileIsThere) {
     if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")) GTEST_SKIP() << "no Noto CJK";
-    ASSERT_TRUE(title.isValid());
-    EXPECT_NE(title.path.find("/usr/share/fonts/opentype/noto/NotoSansCJK"), std::string::npos);
-    EXPECT_EQ(title.faceIndex, 0);  // the Japanese face
-    ASSERT_TRUE(chinese.isValid());
-    EXPECT_NE(chinese.path.find("NotoSansCJK"), std::string::npos);
-    EXPECT_EQ(chinese.faceIndex, 3);  // the traditional Chinese face
+    FontMap& fonts = FontMap::getInstance();
+    // The first installed candidate wins; a missing one is passed over.
+    fonts.setSubstitutes("Headline.ttf", {{"NoSuchFace.ttc", 1}, {"NotoSansCJK-Regular.ttc", 0}});
+    fonts.setSubstitute("Sans TC.ttf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 3);
+    int lines = 0;
+    setLogSink([&](LogLevel, const std::string&) { ++lines; });
+    FontFace headline = fonts.resolve("Headline.ttf");
+    FontFace chinese = fonts.resolve("Sans TC.ttf");
+    setLogSink(nullptr);
+    EXPECT_EQ(headline.path, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+    EXPECT_EQ(headline.faceIndex, 0);
+    EXPECT_EQ(chinese.faceIndex, 3);
+    EXPECT_EQ(lines, 0) << "a registered stand-in is no substitution worth a line";
     // Asked for by a path under the asset folder, the name still maps.
-    EXPECT_EQ(fonts.resolve("fonts/MiuraLiner-Midashi.ttf").path, title.path);
+    EXPECT_EQ(fonts.resolve("fonts/Headline.ttf").path, headline.path);
 
     // Real artwork in the search path wins.
-    put("fonts/MiuraLiner-Midashi.ttf", "pretend font bytes");
+    put("fonts/Headline.ttf", "pretend font bytes");
     FileUtils::getInstance().setSearchPaths({"fonts"});
-    EXPECT_EQ(fonts.resolve("MiuraLiner-Midashi.ttf").path, root + "/fonts/MiuraLiner-Midashi.ttf");
-    EXPECT_EQ(fonts.resolve("LiHei Pro.ttf").path, chinese.path);
+    EXPECT_EQ(fonts.resolve("Headline.ttf").path, root + "/fonts/Headline.ttf");
+    EXPECT_EQ(fonts.resolve("Sans TC.ttf").path, chinese.path);
+}
 
-    EXPECT_FALSE(fonts.resolve("").isValid());
+TEST_F(CachesTest, FontMapFallsBackForUnknownNamesAndForStandInsNotInstalled) {
+    if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")) GTEST_SKIP() << "no Noto CJK";
+    FontMap& fonts = FontMap::getInstance();
+    fonts.setSubstitutes("Gone.ttf", {{"NoSuchFace.ttc", 0}});
+    std::vector<std::string> logged;
+    setLogSink([&](LogLevel, const std::string& line) { logged.push_back(line); });
+    struct Case {
+        const char* name;
+        bool logs;
+    } const cases[] = {{"Unknown.ttf", true}, {"Gone.ttf", true}, {"", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logged.clear();
+        FontFace face = fonts.resolve(c.name);
+        fonts.resolve(c.name);
+        EXPECT_EQ(face.path, "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc");
+        EXPECT_EQ(logged.size(), c.logs ? 1u : 0u) << "once per name";
+    }
+    // The fallback is the game's to choose.
+    fonts.setFallback({{"NotoSansCJK-Bold.ttc", 3}});
+    EXPECT_EQ(fonts.resolve("Other.ttf").faceIndex, 3);
+    setLogSink(nullptr);
 }
 
 TEST_F(CachesTest, FontMapWithoutInstalledFontsGivesNothingAndLogs) {
     FontMap::getInstance().setSystemFontFolder(root + "/no-fonts/");
     int lines = 0;
     setLogSink([&](LogLevel, const std::string& line) {
-        if (line.find("MiuraLiner") != std::string::npos) ++lines;
+        if (line.find("Headline") != std::string::npos) ++lines;
     });
-    EXPECT_FALSE(FontMap::getInstance().resolve("MiuraLiner-Midashi.ttf").isValid());
-    EXPECT_FALSE(FontMap::getInstance().resolve("MiuraLiner-Midashi.ttf").isValid());
+    EXPECT_FALSE(FontMap::getInstance().resolve("Headline.ttf").isValid());
+    EXPECT_FALSE(FontMap::getInstance().resolve("Headline.ttf").isValid());
     setLogSink(nullptr);
     EXPECT_EQ(lines, 1);
     FontMap::getInstance().setSystemFontFolder("/usr/share/fonts/opentype/noto/");

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/actions/ActionInstant.h"
@@ -10,6 +12,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/nodes/Scene.h"
+#include "engine/platform/Window.h"
 #include "engine/render/Renderer.h"
 #include "engine/time/MainThreadQueue.h"
 
@@ -194,10 +197,9 @@ TEST_F(DirectorTest, BackgroundAndForegroundReachTheDelegateOnce) {
     Application::getInstance()->setDelegate(nullptr);
 }
 
-// A renderer whose input is scripted by the test: each frame's poll hands out what was queued.
-class ScriptedRenderer : public Renderer {
+// A window whose input is scripted by the test: each frame's poll hands out what was queued.
+class ScriptedWindow : public Window {
   public:
-    Kind kind() const override { return Kind::Null; }
     void pollEvents(std::vector<InputEvent>& out) override {
         ++polls;
         out.insert(out.end(), queued.begin(), queued.end());
@@ -205,16 +207,15 @@ class ScriptedRenderer : public Renderer {
     }
     std::vector<InputEvent> queued;
     int polls = 0;
-
-  protected:
-    void submit(const Command*, size_t, const Vertex*) override {}
-    void bindTarget(Texture2D*, const Color4B*) override {}
-    void clearFrame(const Color4B&) override {}
 };
 
+InputEvent touchAtPixel(InputEvent::Type type, int id, Vec2 pixel) {
+    return {type, id, {}, pixel};
+}
+
 TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
-    ScriptedRenderer renderer;
-    d->setRenderer(&renderer);
+    ScriptedWindow window;
+    d->setWindow(&window);
     RecordingDelegate delegate;
     Application::getInstance()->setDelegate(&delegate);
     auto* scene = Scene::create();
@@ -233,36 +234,75 @@ TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
     l->onTouchCancelled = [&](Touch*, Event*) { log.push_back("cancelled"); };
     TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(l, scene);
 
-    renderer.queued = {{InputEvent::Type::TouchBegan, 0, {10, 20}},
-                       {InputEvent::Type::TouchMoved, 0, {30, 20}}};
+    // Without a renderer window pixels are design points.
+    window.queued = {touchAtPixel(InputEvent::Type::TouchBegan, 0, {10, 20}),
+                     touchAtPixel(InputEvent::Type::TouchMoved, 0, {30, 20})};
     d->stepFrames(1);
-    renderer.queued = {{InputEvent::Type::TouchEnded, 0, {30, 20}},
-                       {InputEvent::Type::TouchBegan, 1, {50, 5}}};
+    window.queued = {touchAtPixel(InputEvent::Type::TouchEnded, 0, {30, 20}),
+                     touchAtPixel(InputEvent::Type::TouchBegan, 1, {50, 5})};
     d->stepFrames(1);
     EXPECT_EQ(updates, 2);
 
     // Leaving with a finger down: the touch is cancelled, the game hears it, frames stop.
-    renderer.queued = {{InputEvent::Type::EnterBackground, 0, {}}};
+    window.queued = {{InputEvent::Type::EnterBackground, 0, {}, {}}};
     d->stepFrames(1);
     EXPECT_EQ(log, (std::vector<std::string>{"began 10", "moved 30", "ended", "began 50", "cancelled"}));
     EXPECT_TRUE(d->isAnimationStopped());
-    int polls = renderer.polls;
+    int polls = window.polls;
     d->stepFrames(10);
     EXPECT_EQ(updates, 2) << "no game time passes in the background";
-    EXPECT_EQ(renderer.polls, polls + 10) << "input is still polled, so the return is seen";
+    EXPECT_EQ(window.polls, polls + 10) << "input is still polled, so the return is seen";
 
-    renderer.queued = {{InputEvent::Type::EnterForeground, 0, {}}};
+    window.queued = {{InputEvent::Type::EnterForeground, 0, {}, {}}};
     d->stepFrames(1);
     EXPECT_FALSE(d->isAnimationStopped());
     d->stepFrames(1);
     EXPECT_EQ(updates, 3);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"background", "foreground"}));
 
-    renderer.queued = {{InputEvent::Type::Quit, 0, {}}};
+    window.queued = {{InputEvent::Type::Quit, 0, {}, {}}};
     d->stepFrames(5);
     EXPECT_TRUE(d->isQuitRequested());
     EXPECT_EQ(updates, 4) << "the frame that saw the quit finishes; none follows";
     Application::getInstance()->setDelegate(nullptr);
+    d->setWindow(nullptr);
+}
+
+TEST_F(DirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothing) {
+    // Half-size output, letterboxed left and right: design (x, y) is at pixel (60 + x/2, 568 - y/2).
+    d->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    auto renderer = createNullRenderer(440, 568);
+    d->setRenderer(renderer.get());
+    ScriptedWindow window;
+    d->setWindow(&window);
+    RecordingDelegate delegate;
+    Application::getInstance()->setDelegate(&delegate);
+    auto* scene = Scene::create();
+    d->runWithScene(scene);
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event*) {
+        log.push_back("began " + std::to_string(int(t->getLocation().x)) + "," +
+                      std::to_string(int(t->getLocation().y)));
+        return true;
+    };
+    l->onTouchEnded = [&](Touch* t, Event*) {
+        log.push_back("ended " + std::to_string(int(t->getLocation().x)) + "," +
+                      std::to_string(int(t->getLocation().y)));
+    };
+    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(l, scene);
+
+    window.queued = {touchAtPixel(InputEvent::Type::TouchBegan, 0, {60, 568}),
+                     {InputEvent::Type::FocusLost, 0, {}, {}},
+                     touchAtPixel(InputEvent::Type::TouchEnded, 0, {380, 0})};
+    d->stepFrames(1);
+    // Long unfocused: whether that means going away is for the desktop side to say.
+    window.queued = {{InputEvent::Type::FocusLost, 0, {}, {}}};
+    d->stepFrames(3600);
+    EXPECT_EQ(log, (std::vector<std::string>{"began 0,0", "ended 640,1136"}));
+    EXPECT_FALSE(d->isAnimationStopped());
+    EXPECT_EQ(delegate.calls, std::vector<std::string>{});
+    Application::getInstance()->setDelegate(nullptr);
+    d->setWindow(nullptr);
     d->setRenderer(nullptr);
 }
 
@@ -307,6 +347,28 @@ TEST_F(DirectorTest, MainLoopMeasuresTimeOnTheMonotonicClock) {
     EXPECT_GE(dts[1], 0.f);
     EXPECT_GE(dts[2], 0.f);
     EXPECT_NEAR(d->getTotalTime(), double(dts[1]) + double(dts[2]), 1e-6);
+}
+
+TEST_F(DirectorTest, AStalledFrameCountsAsAFewFramesOnlyButFixedStepsAreKept) {
+    auto* scene = Scene::create();
+    d->runWithScene(scene);
+    std::vector<float> dts;
+    scene->schedule([&](float dt) { dts.push_back(dt); }, 0.f, "dt");
+    auto* mover = Node::create();
+    scene->addChild(mover);
+    mover->runAction(MoveBy::create(10.f, Vec2(1000, 0)));  // 100 points a second
+    d->mainLoop();
+    // A stall far longer than the clamp (sleep_for waits at least this long).
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    d->mainLoop();
+    ASSERT_EQ(dts.size(), 2u);
+    EXPECT_EQ(dts[1], Director::kMaxFrameDeltaSeconds);
+    EXPECT_NEAR(mover->getPositionX(), 100.f * Director::kMaxFrameDeltaSeconds, 1e-3f)
+        << "actions see the cut frame, not the stall";
+
+    d->stepFrames(1, 0.5f);  // the runner's and tests' own step is what they ask for
+    ASSERT_EQ(dts.size(), 3u);
+    EXPECT_EQ(dts[2], 0.5f);
 }
 
 TEST_F(DirectorTest, ShowAllLetterboxesAWideWindowAndKeepsTheDesignAreaVisible) {

@@ -226,12 +226,32 @@ TEST_F(NodeTest, AddChildRejectsBadTrees) {
     EXPECT_EQ(a->getChildrenCount(), 1u);
 }
 
-TEST_F(NodeTest, VisitDrawsNegativeZFirstAndSkipsHiddenSubtrees) {
-    Node* root = Node::create();
-    Node* back = Node::create();
-    Node* front = Node::create();
-    Node* hidden = Node::create();
-    Node* underHidden = Node::create();
+// Writes its name into a shared log when it draws.
+class DrawLog : public Node {
+  public:
+    static DrawLog* create(const std::string& name, std::vector<std::string>* log) {
+        auto* n = new DrawLog();
+        n->init();
+        n->setName(name);
+        n->log_ = log;
+        n->autorelease();
+        return n;
+    }
+    void draw(engine::Renderer*, const engine::AffineTransform&) override { log_->push_back(getName()); }
+
+  private:
+    std::vector<std::string>* log_ = nullptr;
+};
+
+TEST_F(NodeTest, VisitDrawsNegativeZFirstAndSkipsHiddenSubtreesAndTouchOrderFollowsIt) {
+    auto renderer = engine::createNullRenderer(64, 64);
+    director->setRenderer(renderer.get());
+    std::vector<std::string> drawn;
+    Node* root = DrawLog::create("root", &drawn);
+    Node* back = DrawLog::create("back", &drawn);
+    Node* front = DrawLog::create("front", &drawn);
+    Node* hidden = DrawLog::create("hidden", &drawn);
+    Node* underHidden = DrawLog::create("under hidden", &drawn);
     root->addChild(front, 1);
     root->addChild(back, -1);
     root->addChild(hidden, 2);
@@ -239,15 +259,19 @@ TEST_F(NodeTest, VisitDrawsNegativeZFirstAndSkipsHiddenSubtrees) {
     hidden->setVisible(false);
     scene->addChild(root);
     frames(1);
-    EXPECT_LT(back->getDrawOrder(), root->getDrawOrder());
-    EXPECT_LT(root->getDrawOrder(), front->getDrawOrder());
-    EXPECT_EQ(hidden->getDrawOrder(), 0u);
-    EXPECT_EQ(underHidden->getDrawOrder(), 0u);
+    EXPECT_EQ(drawn, (std::vector<std::string>{"back", "root", "front"}));
+
+    // The order touch dispatch ranks listeners by: the same, hidden nodes in the place they would draw.
+    std::vector<std::string> order;
+    Node::forEachInDrawOrder(root, [&](Node* n) { order.push_back(n->getName()); });
+    EXPECT_EQ(order, (std::vector<std::string>{"back", "root", "front", "hidden", "under hidden"}));
+    director->setRenderer(nullptr);
 }
 
 TEST_F(NodeTest, LayerColorFillsItsRectangle) {
     auto renderer = engine::createOffscreenRenderer(64, 114);
     if (!renderer) GTEST_SKIP() << "no offscreen renderer";
+    director->setDesignResolutionSize(640, 1136, engine::ResolutionPolicy::ShowAll);
     director->setRenderer(renderer.get());
     auto* layer = engine::LayerColor::create({255, 0, 0, 255}, 320, 1136);  // left half
     scene->addChild(layer);

@@ -12,11 +12,13 @@
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
+#include "engine/events/TouchDispatcher.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/RenderTexture.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/platform/Window.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
 #include "tests/unit/engine/render/RenderTestSupport.h"
 
@@ -85,6 +87,47 @@ TEST_F(RenderTest, TexturedSpriteKeepsItsPictureUprightAndFlips) {
     f = drawFrame();
     EXPECT_COLOR_NEAR(at(f, 45, 55), kBlue);
     EXPECT_COLOR_NEAR(at(f, 55, 45), kGreen);
+}
+
+TEST_F(RenderTest, DeviceCopiesFollowTheirTextureAcrossRenderersAndDieWithIt) {
+    auto solid = [](Color4B c) {
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 20 * 20; ++i)
+            rgba.insert(rgba.end(), {c.r, c.g, c.b, c.a});
+        return rgba;
+    };
+    const std::vector<uint8_t> red = solid(kRed), green = solid(kGreen);
+
+    // One texture drawn by two renderers in turn: each keeps its own copy, neither goes stale.
+    RefPtr<Texture2D> shared = Texture2D::createWithRGBA(red.data(), 20, 20);
+    Sprite* s = Sprite::createWithTexture(shared.get());
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    auto other = createOffscreenRenderer(100, 100);
+    ASSERT_NE(other, nullptr);
+    for (Renderer* r : {renderer.get(), other.get(), renderer.get()}) {
+        director->setRenderer(r);
+        frames(1);
+        Frame f;
+        ASSERT_TRUE(f.read(*r));
+        EXPECT_COLOR_NEAR(f.atDesign(*r, 50.5f, 50.5f), kRed);
+    }
+    director->setRenderer(renderer.get());
+
+    // A texture that goes away takes its copy with it: a new one, even at the same address and
+    // content version, is uploaded afresh.
+    s->removeFromParent();
+    shared.reset();
+    AutoreleasePool::current().clear();
+    for (int i = 0; i < 3; ++i) {
+        RefPtr<Texture2D> fresh = Texture2D::createWithRGBA(green.data(), 20, 20);
+        Sprite* g = Sprite::createWithTexture(fresh.get());
+        g->setPosition(50, 50);
+        scene->addChild(g);
+        Frame f = drawFrame();
+        EXPECT_COLOR_NEAR(at(f, 50, 50), kGreen) << "round " << i;
+        g->removeFromParent();
+    }
 }
 
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
@@ -363,27 +406,34 @@ TEST_F(RenderTest, ShowAllLetterboxesTheDesignArea) {
     director->setRenderer(renderer.get());
 }
 
-TEST_F(RenderTest, WindowSizeComesFromTheScaleOrIsGivenAndLetterboxes) {
+TEST_F(RenderTest, AWindowRendererDrawsIntoItsWindowLetterboxedAndTheWindowsClicksLandOnDesignPoints) {
     // SDL's dummy video driver stands in for a display.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
-    WindowOptions byScale;
-    byScale.scale = 0.25f;
-    byScale.vsync = false;
-    auto window = createWindowRenderer(byScale);
+    WindowOptions quarter;
+    quarter.width = 160;
+    quarter.height = 284;
+    auto platformWindow = createSdlWindow(quarter);
+    ASSERT_NE(platformWindow, nullptr);
+    auto window = createWindowRenderer(*platformWindow, false);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->kind(), Renderer::Kind::Window);
     EXPECT_EQ(window->getPixelSize(), Size(160, 284));
+    director->setRenderer(window.get());
     EXPECT_FLOAT_EQ(window->getScaleX(), 0.25f);
+    director->setRenderer(renderer.get());
     window.reset();
+    platformWindow.reset();
 
     WindowOptions wide;
     wide.width = 400;  // wider than the design's shape: bars left and right
     wide.height = 284;
-    wide.vsync = false;
-    window = createWindowRenderer(wide);
+    platformWindow = createSdlWindow(wide);
+    ASSERT_NE(platformWindow, nullptr);
+    window = createWindowRenderer(*platformWindow, false);
     ASSERT_NE(window, nullptr);
     director->setRenderer(window.get());
+    director->setWindow(platformWindow.get());
     EXPECT_EQ(window->getViewportPixels(), Rect(120, 0, 160, 284));
     scene->setContentSize(Size(640, 1136));
     scene->addChild(LayerColor::create(kRed, 640, 1136));
@@ -394,14 +444,30 @@ TEST_F(RenderTest, WindowSizeComesFromTheScaleOrIsGivenAndLetterboxes) {
     EXPECT_COLOR_NEAR(f.at(60, 140), kBlack);
     EXPECT_COLOR_NEAR(f.at(200, 140), kRed);
     EXPECT_COLOR_NEAR(f.at(340, 140), kBlack);
-    // A click in the window lands on the design point under it.
-    EXPECT_EQ(window->pixelToDesign(Vec2(200, 142)), Vec2(320, 568));
+
+    // A click in the window lands on the design point under it: the window reports it, the
+    // director maps it through the renderer.
+    std::vector<std::string> touches;
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [&](Touch* t, Event*) {
+        touches.push_back(std::to_string(int(t->getLocation().x)) + "," +
+                          std::to_string(int(t->getLocation().y)));
+        return true;
+    };
+    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, scene);
+    SDL_Window* sdlWindow = platformWindow->getSdlWindow();
+    ASSERT_NE(sdlWindow, nullptr);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(sdlWindow);
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 200;
+    click.button.y = 142;
+    SDL_PushEvent(&click);
+    frames(1);
+    EXPECT_EQ(touches, std::vector<std::string>{"320,568"});
 
     // The player makes the window tall and narrow: bars move to the top and bottom.
-    SDL_Window* sdlWindow = nullptr;
-    for (Uint32 id = 1; id < 16 && !sdlWindow; ++id)
-        sdlWindow = SDL_GetWindowFromID(id);
-    ASSERT_NE(sdlWindow, nullptr);
     EXPECT_TRUE(SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_RESIZABLE);
     SDL_SetWindowSize(sdlWindow, 160, 400);
     frames(1);
@@ -412,6 +478,7 @@ TEST_F(RenderTest, WindowSizeComesFromTheScaleOrIsGivenAndLetterboxes) {
     EXPECT_COLOR_NEAR(f.at(80, 20), kBlack);
     EXPECT_COLOR_NEAR(f.at(80, 200), kRed);
     EXPECT_COLOR_NEAR(f.at(80, 380), kBlack);
+    director->setWindow(nullptr);
     director->setRenderer(renderer.get());
 }
 
@@ -572,7 +639,7 @@ TEST_F(RenderTest, RenderTextureCollectsDrawsShowsUprightAndSavesAPng) {
 
 TEST_F(RenderTest, RenderTextureWithoutPixelsStillWritesItsPicture) {
     // Logic-only runs keep no pixels; the game's share flow still gets a file of the right size.
-    auto none = createNullRenderer();
+    auto none = createNullRenderer(100, 100);
     director->setRenderer(none.get());
     RenderTexture* rt = RenderTexture::create(30, 20);
     rt->beginWithClear(1.f, 0.f, 0.f, 1.f);

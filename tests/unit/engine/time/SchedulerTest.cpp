@@ -5,6 +5,7 @@
 
 #include "engine/actions/ActionInstant.h"
 #include "engine/nodes/Node.h"
+#include "engine/time/MainThreadQueue.h"
 #include "engine/time/Scheduler.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
 
@@ -197,9 +198,9 @@ TEST_F(SchedulerTest, AFrameRunsActionsThenUpdatesThenTimers) {
     director->getScheduler()->scheduleUpdate(&order, 3, false,
                                              [&](float) { order.push_back("late update"); });
     t->runAction(engine::CallFunc::create([&] { order.push_back("action"); }));
-    director->getScheduler()->performFunctionInNextUpdate([&] { order.push_back("next-update work"); });
+    engine::MainThreadQueue::getInstance().post([&] { order.push_back("main-thread work"); });
     frames(1);
-    EXPECT_EQ(order, (std::vector<std::string>{"next-update work", "action", "late update", "timer"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"main-thread work", "action", "late update", "timer"}));
     EXPECT_EQ(t->updates, 1);
     director->getScheduler()->unscheduleUpdate(&order);
 }

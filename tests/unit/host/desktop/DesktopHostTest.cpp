@@ -98,6 +98,25 @@ TEST_F(DesktopHostTest, FirstUseWritesSixDefaultProducts) {
     }
 }
 
+TEST_F(DesktopHostTest, ARelativeDataFolderIsTakenFromTheWorkingDirectoryOnce) {
+    // As `glimmora --data saves` passes it: the data directory and the host's folder are both relative.
+    const fs::path before = fs::current_path();
+    fs::current_path(data);
+    engine::setDataDirectory("saves");
+    glimmora::DesktopHostOptions options;
+    options.dataDir = "saves";
+    {
+        TestHost host(options);
+        host.loadProducts();
+        host.sendEventTracking("c", "a", "l", 1);
+    }
+    fs::current_path(before);
+    engine::setDataDirectory("");
+    EXPECT_TRUE(fs::exists(data / "saves" / "products.json"));
+    EXPECT_TRUE(fs::exists(data / "saves" / "analytics.log"));
+    EXPECT_FALSE(fs::exists(data / "saves" / "saves"));
+}
+
 TEST_F(DesktopHostTest, ProductsFileIsReadInOrderAndBadEntriesAreLeftOut) {
     const std::string text = R"({"products": [
         {"id": "b.big", "price": "$9.99", "seeds": 280},

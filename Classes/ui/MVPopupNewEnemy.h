@@ -1,0 +1,19 @@
+#pragma once
+// The celebration of a vegetable harvested for the first time (popup type 6): stars, rays, the
+// vegetable with its name, "added to the guide" and a button back to the game. The requester's
+// close callback goes on with the harvest.
+#include "Classes/ui/MVPopupBase.h"
+
+class MVPopupNewEnemy : public MVPopupBase {
+  public:
+    static MVPopupNewEnemy* create(int vegetableId);
+    // False for an id without a vegetable record.
+    bool init(int vegetableId);
+
+  protected:
+    friend class MVPopupBase;
+    MVPopupNewEnemy() = default;
+
+  private:
+    void addStars(float h, float a);
+};

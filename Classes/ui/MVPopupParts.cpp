@@ -1,0 +1,183 @@
+#include "Classes/ui/MVPopupParts.h"
+
+#include <algorithm>
+
+#include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVNativeManager.h"
+#include "Classes/shell/MVUtil.h"
+#include "Classes/ui/MVPopupBase.h"
+#include "engine/base/Log.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/ui/MessageBox.h"
+
+namespace MVPopupParts {
+
+namespace {
+
+constexpr float kMinFontShare = 0.6f;
+// A title keeps this much of the button face free at its ends.
+constexpr float kTitleMargin = 24.f;
+
+constexpr int kTextShareCaption = 255;
+constexpr int kTextShareComplete = 554;
+constexpr int kTextVerify = 531;
+
+const char* const kShareButtons[] = {"common/share_tw.png", "common/share_fb.png", "common/share_line.png"};
+
+}  // namespace
+
+std::string text(int row) {
+    std::string words = MVLang::lang(row);
+    if (words.empty()) engine::logWarn("popup: text row %d is missing; shown empty", row);
+    return words;
+}
+
+engine::Label* label(const std::string& words, float size, const engine::Color4B& color, float width,
+                     engine::TextHAlignment align) {
+    const MVUtil::LabelFont font = MVUtil::fontForLang(size);
+    engine::Label* made =
+        engine::Label::createWithTTF(words, font.file, font.size, engine::Size(width, 0.f), align);
+    if (made == nullptr) {
+        engine::logWarn("popup: no label for \"%s\" in %s", words.c_str(), font.file.c_str());
+        made = engine::Label::create();
+    }
+    made->setTextColor(color);
+    return made;
+}
+
+void fitLines(engine::Label* label, int maxLines) {
+    if (label == nullptr || maxLines <= 0) return;
+    const float lineHeight = label->getLineHeight();
+    const float original = label->getFontSize();
+    float size = original;
+    while (label->getStringNumLines() > maxLines && size - 1.f >= original * kMinFontShare) {
+        size -= 1.f;
+        label->setFontSize(size);
+        label->setLineHeight(lineHeight);
+    }
+    if (size < original)
+        engine::logInfo("popup: \"%s\" set at %.1f instead of %.1f to fit %d line(s)",
+                        label->getString().c_str(), size, original, maxLines);
+    const int lines = label->getStringNumLines();
+    if (lines > maxLines) {
+        label->setScale(float(maxLines) / float(lines));
+        engine::logInfo("popup: \"%s\" scaled to %d of its %d lines", label->getString().c_str(), maxLines,
+                        lines);
+    }
+}
+
+void shrinkToFit(engine::Label* label, float width, float height) {
+    if (label == nullptr) return;
+    const engine::Size box = label->getContentSize();
+    float scale = 1.f;
+    if (width > 0.f && box.width > width) scale = std::min(scale, width / box.width);
+    if (height > 0.f && box.height > height) scale = std::min(scale, height / box.height);
+    label->setScale(scale);
+    if (scale < 1.f)
+        engine::logInfo("popup: \"%s\" scaled by %.2f to fit", label->getString().c_str(), scale);
+}
+
+engine::Scale9Sprite* panel(float width, float height) {
+    engine::Scale9Sprite* made = engine::Scale9Sprite::create(
+        "ui/popup/bg.png", engine::Rect(0.f, 0.f, 600.f, 300.f), engine::Rect(100.f, 100.f, 100.f, 100.f));
+    if (made == nullptr) made = engine::Scale9Sprite::create();
+    made->setContentSize(engine::Size(width, height));
+    made->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    return made;
+}
+
+engine::Button* addCloseButton(engine::Node* panel, std::function<void(engine::Ref*)> onPress) {
+    engine::Button* close = engine::Button::create("ui/popup/close.png");
+    const engine::Size button = close->getContentSize();
+    const engine::Size box = panel->getContentSize();
+    close->setPosition(box.width - button.width / 2.f, box.height - button.height / 2.f);
+    close->setName("close");
+    close->addClickEventListener(std::move(onPress));
+    panel->addChild(close, 10);
+    return close;
+}
+
+engine::Scale9Sprite* addCard(MVPopupBase* popup, float height) {
+    engine::Scale9Sprite* card = panel(kPanelWidth, height);
+    card->setName("panel");
+    card->setPosition(popup->dimmer->getContentSize().width / 2.f,
+                      popup->dimmer->getContentSize().height / 2.f);
+    popup->dimmer->addChild(card, 1000);
+    addCloseButton(card, [popup](engine::Ref*) { popup->closePopup(); });
+    return card;
+}
+
+engine::Button* button(const std::string& image, const std::string& title, float titleSize,
+                       std::function<void(engine::Ref*)> onPress, const std::string& pressedImage) {
+    engine::Button* made = engine::Button::create(image, pressedImage);
+    const MVUtil::LabelFont font = MVUtil::fontForLang(titleSize);
+    made->setTitleFontName(font.file);
+    made->setTitleFontSize(font.size);
+    made->setTitleColor(engine::Color3B::WHITE);
+    made->setTitleText(title);
+    // A title longer than the face is set smaller, not scaled: a press zooms the title itself.
+    if (!image.empty()) {
+        const float room = made->getContentSize().width - kTitleMargin;
+        float size = font.size;
+        engine::Label* titleLabel = made->getTitleRenderer();
+        while (titleLabel != nullptr && titleLabel->getContentSize().width > room &&
+               size - 1.f >= font.size * kMinFontShare) {
+            size -= 1.f;
+            made->setTitleFontSize(size);
+        }
+        if (size < font.size)
+            engine::logInfo("popup: button title \"%s\" set at %.1f instead of %.1f", title.c_str(), size,
+                            font.size);
+    }
+    made->addClickEventListener(std::move(onPress));
+    return made;
+}
+
+void addShareRow(engine::Node* panel, std::function<void(engine::Ref*)> onPress) {
+    const float w = panel->getContentSize().width;
+    engine::Label* caption = label(text(kTextShareCaption), 33.f);
+    caption->setAnchorPoint(engine::Vec2(0.5f, 0.f));
+    caption->setPosition(w / 2.f, 108.f);
+    shrinkToFit(caption, w - 60.f, 0.f);
+    caption->setName("shareCaption");
+    panel->addChild(caption);
+    for (int i = 0; i < 3; ++i) {
+        engine::Button* service = engine::Button::create(kShareButtons[i]);
+        service->setAnchorPoint(engine::Vec2(0.5f, 0.f));
+        service->setPosition(w / 2.f - 100.f + 100.f * float(i), 40.f);
+        service->setTag(i);
+        service->setName("share");
+        service->setVisible(MVUtil::canShare(i));
+        service->addClickEventListener(onPress);
+        panel->addChild(service);
+    }
+}
+
+void share(ShareKind kind, int id, int service, int textRow, const std::string& label) {
+    auto& events = engine::EventDispatcher::getInstance();
+    // One share at a time: an earlier press still waiting for its picture is replaced.
+    events.removeCustomEventListeners(MVEvent::kSaveShareImage);
+    const std::string words = MVLang::lang(textRow);
+    events.addCustomEventListener(
+        MVEvent::kSaveShareImage, [service, words, label](engine::EventCustom* saved) {
+            auto* path = static_cast<std::string*>(saved->getUserData());
+            auto& dispatcher = engine::EventDispatcher::getInstance();
+            dispatcher.removeCustomEventListeners(MVEvent::kSaveShareImage);
+            dispatcher.removeCustomEventListeners(MVEvent::kShare);
+            if (path == nullptr) {
+                engine::logWarn("popup share: the share picture came without a path");
+                return;
+            }
+            dispatcher.addCustomEventListener(MVEvent::kShare, [service, label](engine::EventCustom*) {
+                // Heard once: a later share from another screen is not counted as this card's.
+                engine::EventDispatcher::getInstance().removeCustomEventListeners(MVEvent::kShare);
+                MVNativeManager::sendEventTracking("share", MVUtil::getShareType(service), label, -1);
+                engine::MessageBox::show(MVLang::lang(kTextShareComplete), MVLang::lang(kTextVerify));
+            });
+            MVUtil::share(service, words, *path);
+        });
+    MVUtil::getShareImage(int(kind), id, nullptr);
+}
+
+}  // namespace MVPopupParts

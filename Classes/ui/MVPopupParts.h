@@ -1,0 +1,60 @@
+#pragma once
+// Pieces every popup builds from: texts in the current language's font, the common panel with its
+// close button, buttons with a title, fitting a text into the room its layout leaves, and the
+// share flow of the friend and vegetable cards.
+#include <functional>
+#include <string>
+
+#include "engine/base/Color.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scale9Sprite.h"
+#include "engine/ui/Button.h"
+
+class MVPopupBase;
+
+namespace MVPopupParts {
+
+// The dark brown of every text on a popup panel.
+inline const engine::Color4B kTextColor(63, 28, 26, 255);
+inline constexpr float kPanelWidth = 600.f;
+
+// Row `row` of the text table; a missing row is logged and shows as an empty text.
+std::string text(int row);
+
+// A label in the current language's font (Chinese at 0.8 times `size`). `width` > 0 wraps at that
+// width. Never nullptr: a label that cannot be made is an empty one.
+engine::Label* label(const std::string& words, float size, const engine::Color4B& color = kTextColor,
+                     float width = 0.f, engine::TextHAlignment align = engine::TextHAlignment::CENTER);
+
+// Lowers the font size one point at a time (down to 60 % of its size) until the wrapped text needs
+// at most `maxLines` lines; a text that still needs more is scaled down to fit `maxLines` lines.
+// Keeps the label's line height, so the lines stay on the panel's ruled lines.
+void fitLines(engine::Label* label, int maxLines);
+// Scales the label down, never up, so that its box fits `width` × `height` (0 = no limit).
+void shrinkToFit(engine::Label* label, float width, float height);
+
+// The nine-slice panel "ui/popup/bg.png" at `size`, anchored at its centre.
+engine::Scale9Sprite* panel(float width, float height);
+// The close button in the panel's top-right corner, half a button inside each edge.
+engine::Button* addCloseButton(engine::Node* panel, std::function<void(engine::Ref*)> onPress);
+// The card frame of the friend and vegetable cards: a panel of `height` centred on the popup's
+// dimmer at local z 1000, with a close button that closes the popup. It keeps the global z of the
+// popup: one of its own would draw it over any popup opened later (a dialog over the card).
+engine::Scale9Sprite* addCard(MVPopupBase* popup, float height);
+// A picture button with a white title in the current language's font, shrunk to the button face.
+engine::Button* button(const std::string& image, const std::string& title, float titleSize,
+                       std::function<void(engine::Ref*)> onPress, const std::string& pressedImage = "");
+
+// The friend and vegetable cards' share row: caption text 255 anchored middle-bottom at
+// (w / 2, 108) and the three service buttons (tag = service) at (w / 2 − 100 + 100 i, 40), each
+// shown only when the device can share there.
+void addShareRow(engine::Node* panel, std::function<void(engine::Ref*)> onPress);
+
+// Share kinds of MVUtil::getShareImage used by the cards.
+enum ShareKind { kShareFriend = 1, kShareVegetable = 2 };
+// Composes the share picture of `kind`/`id`, hands it with text `textRow` to service `service`,
+// and when the host reports the share done sends the analytics event (label `label`) and shows
+// "Share complete!!". Holds no pointer to the popup, which may close meanwhile.
+void share(ShareKind kind, int id, int service, int textRow, const std::string& label);
+
+}  // namespace MVPopupParts

@@ -1,0 +1,58 @@
+#pragma once
+// Small pieces every HUD and menu screen builds with: labels in the language's font, texts by row
+// with a safe default, picture swaps that skip work when nothing changed, and shrinking a text
+// that would overflow the space its layout gives it.
+#include <string>
+
+#include "engine/base/Color.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/ui/Button.h"
+
+namespace MVUIHelpers {
+
+// The game's brown text colour, used by most labels on cards and plates.
+inline const engine::Color3B kBrown{63, 28, 26};
+
+// Label in the current language's font at `size` (Chinese at 0.8×), in `color`.
+engine::Label* makeLabel(const std::string& text, float size, const engine::Color3B& color);
+
+// Extra kerning for a label in the current language's font. The layouts' values were set for the
+// game's own title font, whose glyphs carry wide side bearings; a stand-in face (the real file is
+// not in the package) keeps a tenth of it, so tight numbers do not run into each other.
+float kerning(float designed);
+void setKerning(engine::Label* label, float designed);
+
+// Row `row` of the text table; a row that is missing or empty in this language is logged and
+// answered with "" so the label simply shows nothing.
+std::string text(int row);
+
+// Scales the label down (never up) so its width stays within `maxWidth` points.
+void shrinkToWidth(engine::Label* label, float maxWidth);
+// Scales the label down so its whole block fits `maxWidth` × `maxHeight`.
+void shrinkToBox(engine::Label* label, float maxWidth, float maxHeight);
+
+// Lowers a wrapping label's font size a point at a time (not below `minSize`) until its lines
+// fit `maxHeight`, so a long translation re-wraps across the full width instead of shrinking.
+void fitWrappedText(engine::Label* label, float maxHeight, float minSize);
+
+// Anchor + position in one call (layouts give both together).
+void place(engine::Node* node, const engine::Vec2& anchor, float x, float y);
+
+// A picture made from `path`, or an empty sprite when the file is missing (the engine has already
+// logged it), so layouts never hold a null child.
+engine::Sprite* makeSprite(const std::string& path);
+
+// Creates a node the way every screen's create() does: init, then autorelease, or drop it (the
+// last release deletes it; screens keep their destructors protected).
+template <typename T>
+T* finishCreate(T* node) {
+    if (node->init()) {
+        node->autorelease();
+        return node;
+    }
+    node->release();
+    return nullptr;
+}
+
+}  // namespace MVUIHelpers

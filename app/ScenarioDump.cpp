@@ -1,0 +1,206 @@
+#include "app/ScenarioDump.h"
+
+#include <cxxabi.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVSceneDump.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/Glimmora.h"
+#include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVUtil.h"
+#include "Classes/ss/Player.h"
+#include "app/ModelJson.h"
+#include "app/SavedValueJson.h"
+#include "engine/assets/FileUtils.h"
+#include "engine/director/Application.h"
+#include "engine/director/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scene.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/store/Store.h"
+#include "engine/time/Clock.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/MessageBox.h"
+
+using nlohmann::json;
+
+namespace glimmora::scenario {
+
+std::string demangledClass(const std::type_info& type) {
+    int status = 0;
+    char* name = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string result = (status == 0 && name != nullptr) ? name : type.name();
+    std::free(name);
+    return result;
+}
+
+std::string assetPathInDump(const std::string& fullPath) {
+    const auto& files = engine::FileUtils::getInstance();
+    const std::string& root = files.getDefaultResourceRootPath();
+    auto startsWith = [&](const std::string& folder) {
+        return !folder.empty() && fullPath.size() > folder.size() &&
+               fullPath.compare(0, folder.size(), folder) == 0;
+    };
+    for (const std::string& dir : files.getSearchPaths()) {
+        const std::string folder = !dir.empty() && dir[0] == '/' ? dir : root + dir;
+        if (startsWith(folder)) return fullPath.substr(folder.size());
+    }
+    if (startsWith(root)) return fullPath.substr(root.size());
+    return fullPath;
+}
+
+namespace {
+
+// JSON has no NaN or infinity: such a number is shown as null, as the text of the dump would.
+void nonFiniteToNull(json& v) {
+    if (v.is_number_float() && !std::isfinite(v.get<double>())) {
+        v = nullptr;
+    } else if (v.is_structured()) {
+        for (json& child : v)
+            nonFiniteToNull(child);
+    }
+}
+
+json managerSection(const DumpExtras&) {
+    MVGameManager* m = MVGameManager::getInstance();
+    json j = *m;
+    j["isNowPause"] = m->isNowPause();
+    nonFiniteToNull(j);
+    return j;
+}
+
+json storeSection(const DumpExtras&) {
+    engine::Store& store = engine::Store::getInstance();
+    json values = json::object();
+    for (const std::string& key : store.keys())
+        if (auto type = store.typeOf(key)) values[key] = savedValueJson(store, key, *type);
+    return values;
+}
+
+json storeTypesSection(const DumpExtras&) {
+    engine::Store& store = engine::Store::getInstance();
+    json types = json::object();
+    for (const std::string& key : store.keys())
+        if (auto type = store.typeOf(key)) types[key] = engine::storeTypeName(*type);
+    return types;
+}
+
+json scenesSection(const DumpExtras&) {
+    json scenes = json::array();
+    for (const auto& scene : engine::Director::getInstance()->getSceneStack())
+        scenes.push_back({{"class", demangledClass(typeid(*scene))}, {"name", scene->getName()}});
+    return scenes;
+}
+
+json nodeTree(const engine::Node* node) {
+    json j = {
+        {"class", demangledClass(typeid(*node))},
+        {"name", node->getName()},
+        {"tag", node->getTag()},
+        {"x", node->getPositionX()},
+        {"y", node->getPositionY()},
+        {"z", node->getLocalZOrder()},
+        {"visible", node->isVisible()},
+        {"opacity", node->getOpacity()},
+    };
+    if (auto* label = dynamic_cast<const engine::Label*>(node)) j["text"] = label->getString();
+    if (auto* button = dynamic_cast<const engine::Button*>(node)) j["title"] = button->getTitleText();
+    if (auto* sprite = dynamic_cast<const engine::Sprite*>(node)) {
+        if (engine::Texture2D* texture = sprite->getTexture())
+            j["texture"] = assetPathInDump(texture->getPath());
+    }
+    if (auto* player = dynamic_cast<const ss::Player*>(node)) {
+        j["animation"] = player->getCurrentPackName().empty()
+                             ? std::string()
+                             : player->getCurrentPackName() + "/" + player->getCurrentAnimationName();
+        j["playing"] = player->isPlaying();
+    }
+    json children = json::array();
+    for (const engine::Node* child : node->getChildren())
+        children.push_back(nodeTree(child));
+    j["children"] = std::move(children);
+    return j;
+}
+
+json sceneSection(const DumpExtras&) {
+    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    return running ? nodeTree(running) : json(nullptr);
+}
+
+const char* languageName(eMVLanguage lang) {
+    switch (lang) {
+        case eMVLanguageJapanese:
+            return "ja";
+        case eMVLanguageEnglish:
+            return "en";
+        case eMVLanguageChinese:
+            return "zh";
+    }
+    return "?";
+}
+
+json runtimeSection(const DumpExtras& extras) {
+    auto* director = engine::Director::getInstance();
+    json tutorial = json::array();
+    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
+        if (MVTutorialManager::getInstance()->isRead(k)) tutorial.push_back(k);
+
+    json boxes = json::array();
+    for (const auto& box : engine::MessageBox::getShown())
+        boxes.push_back({{"title", box.title}, {"message", box.message}});
+
+    const int64_t now = engine::Clock::now();
+    auto* harvest = director->getSceneStack().empty()
+                        ? nullptr
+                        : dynamic_cast<MVGameScene*>(director->getSceneStack().front().get());
+    return {
+        {"frames", director->getTotalFrames()},
+        {"gameTime", director->getTotalTime()},
+        {"clock", now},
+        {"date", engine::Clock::formatLocal(now, "%Y-%m-%dT%H:%M:%S")},
+        {"background", engine::Application::getInstance()->isInBackground()},
+        {"lang", languageName(MVUtil::getLang())},
+        {"gameHeight", Glimmora::game_height},
+        {"adHeight", Glimmora::ad_height},
+        {"contentScaleFactor", director->getContentScaleFactor()},
+        {"mapResourcesLoaded", harvest && harvest->layer ? harvest->layer->mapResourcesLoaded : false},
+        {"tutorialRead", tutorial},
+        {"messageBoxes", boxes},
+        {"adRequests", extras.adRequests},
+        {"adSettingsListeners",
+         engine::EventDispatcher::getInstance().listenerCount(MVEvent::kLoadAdSettings)},
+        {"hostResult", extras.lastHostResult},
+    };
+}
+
+json harvestSection(const DumpExtras&) {
+    return MVSceneDump::describeHarvest();
+}
+
+struct DumpSection {
+    const char* name;
+    json (*build)(const DumpExtras& extras);
+};
+
+// The dump, section by section (each a member of the top object).
+constexpr DumpSection kSections[] = {
+    {"manager", managerSection}, {"store", storeSection}, {"storeTypes", storeTypesSection},
+    {"scenes", scenesSection},   {"scene", sceneSection}, {"runtime", runtimeSection},
+    {"harvest", harvestSection},
+};
+
+}  // namespace
+
+json buildDump(const DumpExtras& extras) {
+    json dump = json::object();
+    for (const DumpSection& section : kSections)
+        dump[section.name] = section.build(extras);
+    return dump;
+}
+
+}  // namespace glimmora::scenario

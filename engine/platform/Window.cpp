@@ -1,0 +1,7 @@
+#include "engine/platform/Window.h"
+
+namespace engine {
+
+Window::~Window() = default;
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#pragma once
+// Allocations made through operator new by this test program so far.
+long allocationCount();
