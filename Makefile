@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize bench format format-check clean
+.PHONY: all deps configure build run test sanitize fuzz bench format format-check clean
 
 all: build
 
@@ -34,6 +34,23 @@ sanitize: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DGLIMMORA_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
 	@$(SANITIZER_ENV) cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest -j $(JOBS) --output-on-failure --timeout 1200
+
+# libFuzzer on every target of tests/fuzz for SECONDS each (FUZZ_JOBS targets at a time), in a clang
+# build of its own with AddressSanitizer and UndefinedBehaviorSanitizer. New inputs go to
+# $(FUZZ_BUILD)/fuzz/corpus/NAME, faults to $(FUZZ_BUILD)/fuzz/artifacts/NAME; the seeds in the tree
+# are left as they are. (`make test` replays the seeds without fuzzing.)
+FUZZ_BUILD ?= build-fuzz
+SECONDS ?= 60
+FUZZ_JOBS ?= 4
+
+fuzz:
+	@bash scripts/install-deps --fuzz
+	@cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+		-DCMAKE_CXX_COMPILER=clang++ -DGLIMMORA_SANITIZE=ON -DGLIMMORA_FUZZ=ON \
+		-DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link \
+		$(CMAKE_FLAGS) >/dev/null
+	@$(SANITIZER_ENV) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target glimmora_fuzz_targets
+	@$(SANITIZER_ENV) bash tests/fuzz/run-fuzzers $(FUZZ_BUILD) $(SECONDS) $(FUZZ_JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done

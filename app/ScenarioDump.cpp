@@ -92,8 +92,10 @@ json storeTypesSection(const DumpExtras&) {
 
 json scenesSection(const DumpExtras&) {
     json scenes = json::array();
-    for (const auto& scene : engine::Director::getInstance()->getSceneStack())
+    for (const auto& held : engine::Director::getInstance()->getSceneStack()) {
+        const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it
         scenes.push_back({{"class", demangledClass(typeid(*scene))}, {"name", scene->getName()}});
+    }
     return scenes;
 }
 

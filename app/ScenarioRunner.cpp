@@ -300,7 +300,8 @@ std::string ScenarioRunner::summary() const {
              << ", golden seeds from " << s.goldAtStart << " to " << m->gold << ", the stage from "
              << s.stageAtStart << " to " << m->stage << ". ";
         std::string stack;
-        for (const auto& scene : engine::Director::getInstance()->getSceneStack()) {
+        for (const auto& held : engine::Director::getInstance()->getSceneStack()) {
+            const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it
             if (!stack.empty()) stack += " > ";
             stack += scene->getName().empty() ? demangledClass(typeid(*scene)) : scene->getName();
         }

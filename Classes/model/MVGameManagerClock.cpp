@@ -41,7 +41,11 @@ void MVGameManager::saveLastTime() {
 }
 
 void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
-    long elapsed = static_cast<long>(engine::Clock::now()) - getLastTime();
+    // A damaged departure time may lie at either end of the 64-bit range: the difference saturates.
+    long elapsed = 0;
+    if (__builtin_sub_overflow(static_cast<long>(engine::Clock::now()), getLastTime(), &elapsed)) {
+        elapsed = getLastTime() < 0 ? kMaxOfflineSeconds : 0;
+    }
     if (elapsed > kMaxOfflineSeconds) elapsed = kMaxOfflineSeconds;
     if (elapsed <= 0) return;
 
@@ -55,7 +59,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
 
     setSkillRecoveryDuration(static_cast<float>(elapsed), atLaunch);
     const double payout = getBackgroundCoin(static_cast<double>(elapsed));
-    if (static_cast<long long>(payout) <= 0) return;
+    if (!(payout >= 1.0)) return;  // less than one acorn (or no number at all) pays nothing
 
     auto& store = engine::Store::getInstance();
     double uncollected = store.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);

@@ -30,12 +30,14 @@ double MVGameManager::getPlayerAtk(int lv) {
 }
 
 double MVGameManager::getPartyAtk(double base, int lv) {
-    return base + base / 10.0 * (lv - 1);
+    // In double: a damaged save's level of INT_MIN must not overflow the step below level 1.
+    return base + base / 10.0 * (static_cast<double>(lv) - 1.0);
 }
 
 double MVGameManager::getEnemyHp(int s) {
-    int x = (s / 10) * 10 + 10;
-    int field = s / 40;
+    // 64-bit: the last stages of int would pass the int range by the step of ten.
+    const int64_t x = static_cast<int64_t>(s / 10) * 10 + 10;
+    const int field = s / 40;
     double multiplier = 1.0;
     if (field > 9) {
         // From the eleventh field on the vegetables toughen by 40 % a field, up to five times.

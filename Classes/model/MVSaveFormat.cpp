@@ -34,5 +34,6 @@ std::string MVSaveFormat::formatTimeStamp(long seconds) {
 }
 
 long MVSaveFormat::parseTimeStamp(const std::string& text) {
-    return std::atol(text.c_str());
+    // strtol saturates out-of-range text, where atol's result would be undefined.
+    return std::strtol(text.c_str(), nullptr, 10);
 }

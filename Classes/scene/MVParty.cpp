@@ -8,6 +8,7 @@
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -72,6 +73,17 @@ bool MVParty::initWithType(int id) {
 
 void MVParty::updateParty(float) {}
 
+engine::Texture2D* MVParty::pullPicture(int frame) {
+    const char* prefix = picturePrefix();
+    if (prefix != pullPrefix_) {
+        pullPrefix_ = prefix;
+        for (int i = 0; i < 2; ++i)
+            pullPictures_[i] = engine::TextureCache::getInstance().addImage(
+                picture("chara/attack/%s%02d_%02d.png", prefix, partyData.id, i));
+    }
+    return pullPictures_[frame].get();
+}
+
 void MVParty::lvUp() {
     levelUpEffect->stop();
     levelUpEffect->setEndOfPlayCallback([](ss::Player* effect) { effect->setVisible(false); });
@@ -90,10 +102,10 @@ void MVParty::changeCharaAnimation(eCHARA_ANIMATION_TYPE type) {
     const int id = partyData.id;
     switch (type) {
         case eCHARA_ANIMATION_TYPE_WAIT:
-            charaSprite->setTexture(picture("chara/attack/%s%02d_%02d.png", prefix, id, 0));
+            MVCharaAnimation::showPicture(charaSprite, pullPicture(0));
             break;
         case eCHARA_ANIMATION_TYPE_ATTACK:
-            charaSprite->setTexture(picture("chara/attack/%s%02d_%02d.png", prefix, id, 1));
+            MVCharaAnimation::showPicture(charaSprite, pullPicture(1));
             charaSprite->runAction(engine::Sequence::create(
                 engine::DelayTime::create(cheer ? 0.1f : 0.575f),
                 engine::CallFunc::create([this] { changeCharaAnimation(eCHARA_ANIMATION_TYPE_WAIT); })));

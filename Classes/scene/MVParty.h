@@ -3,6 +3,7 @@
 // hangs from the top of the screen instead. Children use harvest-layer coordinates.
 #include "Classes/model/MVPartyData.h"
 #include "Classes/scene/MVCharaAnimation.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
@@ -36,6 +37,14 @@ class MVParty : public engine::Node {
     void createLevelUpEffect(const engine::Vec2& position, float scale);
     // "cheer/" while the cheer skill is active at the moment a picture is chosen.
     static const char* picturePrefix();
+
+  private:
+    // Frame 0 (standing) or 1 (pulling) of the current folder. Every friend changes picture twice a
+    // second; looked up by file name each time, the path would be resolved on disk again.
+    engine::Texture2D* pullPicture(int frame);
+
+    const char* pullPrefix_ = nullptr;  // the folder the two pictures below come from
+    engine::RefPtr<engine::Texture2D> pullPictures_[2];
 };
 
 class MVPartySquid : public MVParty {

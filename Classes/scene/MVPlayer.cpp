@@ -1,6 +1,7 @@
 #include "Classes/scene/MVPlayer.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
@@ -9,6 +10,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/time/Random.h"
 
@@ -130,7 +132,28 @@ engine::Sprite* MVPlayer::ropeSprite() const {
 }
 
 void MVPlayer::setRopePicture(const char* path) {
-    if (engine::Sprite* rope = ropeSprite()) rope->setTexture(path);
+    engine::Sprite* rope = ropeSprite();
+    if (rope == nullptr) return;
+    // The down and pulled ropes alternate on every tap: each is found by name once.
+    engine::RefPtr<engine::Texture2D>* kept = std::strcmp(path, kRopePulled) == 0 ? &ropePulledPicture_
+                                              : std::strcmp(path, kRopeDown) == 0 ? &ropeDownPicture_
+                                                                                  : nullptr;
+    if (kept == nullptr) {
+        rope->setTexture(path);
+        return;
+    }
+    if (!*kept) *kept = engine::TextureCache::getInstance().addImage(path);
+    MVCharaAnimation::showPicture(rope, kept->get());
+}
+
+engine::Animation* MVPlayer::charaAnimation(int type, const char* folder, float delay) {
+    const auto at = static_cast<size_t>(type);
+    if (charaAnimationStyles_[at] != visualLv) {
+        charaAnimationStyles_[at] = visualLv;
+        charaAnimations_[at] = MVCharaAnimation::twoFrameAnimation(framePath(folder, visualLv, 0),
+                                                                   framePath(folder, visualLv, 1), delay);
+    }
+    return charaAnimations_[at].get();
 }
 
 void MVPlayer::applyZOrders() {
@@ -151,8 +174,8 @@ void MVPlayer::changeCharaAnimation(int type) {
     float delay = 0.3f;
     if (type == eCHARA_ANIMATION_TYPE_ATTACK) delay = visualLv == 4 ? 0.2f : 0.1f;
     if (type == eCHARA_ANIMATION_TYPE_CHEER) delay = 0.5f;
-    engine::Animate* animate =
-        MVCharaAnimation::twoFrames(framePath(folder, visualLv, 0), framePath(folder, visualLv, 1), delay);
+    engine::Animation* frames = charaAnimation(type, folder, delay);
+    engine::Animate* animate = frames != nullptr ? engine::Animate::create(frames) : nullptr;
 
     if (type != eCHARA_ANIMATION_TYPE_ATTACK) {
         if (animate != nullptr) charaSprite->runAction(engine::RepeatForever::create(animate));
@@ -165,11 +188,11 @@ void MVPlayer::changeCharaAnimation(int type) {
     engine::Sprite* rope = ropeSprite();
     if (rope == nullptr) return;
     if (visualLv == 4) {
-        rope->setTexture(kRopeDown);
+        setRopePicture(kRopeDown);
         return;
     }
     rope->stopAllActions();
-    rope->setTexture(kRopePulled);
+    setRopePicture(kRopePulled);
     auto* reset = engine::Sequence::create(engine::DelayTime::create(0.5f), engine::CallFunc::create([this] {
                                                if (visualLv != 3) setRopePicture(kRopeDown);
                                            }));

@@ -2,6 +2,7 @@
 // The pair, Nuvo and Tivvy, with their rope and the stake in front of the vegetable. Children use
 // harvest-layer coordinates; the layer adds the pair at getPartyZPos(0, false).
 #include "Classes/scene/MVCharaAnimation.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
@@ -52,6 +53,13 @@ class MVPlayer : public engine::Node {
     engine::Sprite* ropeSprite() const;
     void setRopePicture(const char* path);
     void applyZOrders();
+    // The frames of animation `type` in the current style, kept between uses: the pair pulls on
+    // every tap, and a picture found by file name has its path resolved on disk each time.
+    engine::Animation* charaAnimation(int type, const char* folder, float delay);
+
+    engine::RefPtr<engine::Animation> charaAnimations_[eCHARA_ANIMATION_TYPE_CHEER + 1];
+    int charaAnimationStyles_[eCHARA_ANIMATION_TYPE_CHEER + 1] = {-1, -1, -1, -1};  // made for
+    engine::RefPtr<engine::Texture2D> ropeDownPicture_, ropePulledPicture_;
 
     engine::ListenerId morphingStart_ = 0;
     engine::ListenerId morphingEnd_ = 0;

@@ -15,6 +15,7 @@
 class MVStorySceneLayer : public engine::Node {
   public:
     static MVStorySceneLayer* create(int chapter, bool middle, bool isOpening);
+    using engine::Node::init;  // the chapter form adds to the plain one, it does not hide it
     bool init(int chapter, bool middle, bool isOpening);
 
     std::vector<MVStoryData> getStoryList() const;
@@ -44,6 +45,7 @@ class MVStoryScene : public engine::Scene {
   public:
     // The middle flag (a story between two fields) does not change the story scene itself.
     static MVStoryScene* create(int chapter, bool middle, bool isOpening);
+    using engine::Scene::init;  // the chapter form adds to the plain one, it does not hide it
     bool init(int chapter, bool middle, bool isOpening);
 
     // Called with the chapter when the story ends; empty unless the creator sets it.

@@ -22,7 +22,13 @@ constexpr double kSecondsPerDay = 86400.0;
 // wait means "nothing to wait for".
 int64_t toMilliseconds(double seconds) {
     if (!std::isfinite(seconds) || seconds <= 0.0) return 0;
-    return static_cast<int64_t>(seconds * 1000.0);
+    const double milliseconds = seconds * 1000.0;
+    // A wait beyond the 64-bit range cannot be converted, and no host could schedule it.
+    if (!(milliseconds < 9.2e18)) {
+        engine::logWarn("notification wait of %g s is out of range; nothing to wait for", seconds);
+        return 0;
+    }
+    return static_cast<int64_t>(milliseconds);
 }
 
 }  // namespace

@@ -261,7 +261,8 @@ float applyEase(Ease ease, float t) {
 
 float evaluateTrack(const Track& track, float frame, float fallback) {
     if (track.empty()) return fallback;
-    if (frame <= track.front().frame) return track.front().value;
+    // Written so that a NaN frame stops at the first key: the search below would find no key after it.
+    if (!(frame > track.front().frame)) return track.front().value;
     if (frame >= track.back().frame) return track.back().value;
     // The last key at or before the frame; tracks are short, a binary search keeps long ones cheap too.
     auto next = std::upper_bound(track.begin(), track.end(), frame,

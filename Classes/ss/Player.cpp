@@ -111,7 +111,13 @@ void Player::releaseData() {
 }
 
 void Player::update(float dt) {
-    if (!playing_ || !animation_ || dt <= 0.f) return;
+    if (!playing_ || !animation_) return;
+    if (!std::isfinite(dt)) {
+        engine::logOnce("ss-dt:" + animation_->fullName(),
+                        "ss::Player: ignoring a non-finite time step for " + animation_->fullName());
+        return;
+    }
+    if (dt <= 0.f) return;
     const double frames = animation_->frames;
     double pos = frame_ + static_cast<double>(dt) * animation_->fps;
     bool finished = false;
@@ -123,7 +129,8 @@ void Player::update(float dt) {
             finished = true;
         } else {
             loopsDone_ = static_cast<int>(std::min<double>(loopsDone_ + wraps, 1e9));
-            pos -= wraps * frames;
+            // fmod, not pos - wraps * frames: exact however large the step.
+            pos = std::fmod(pos, frames);
         }
     }
     frame_ = static_cast<float>(pos);

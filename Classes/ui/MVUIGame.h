@@ -26,6 +26,8 @@ class MVUIGame : public engine::Node {
     static MVUIGame* create();
     bool init() override;
 
+    // The per-frame update(dt) stays visible beside this one.
+    using engine::Node::update;
     void update();
     void show(bool visible);  // the parts under an open tab-menu panel
     void appearBoss();

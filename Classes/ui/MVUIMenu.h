@@ -23,6 +23,8 @@ class MVUIMenu : public engine::Node {
     void closeMenu();  // closes the open panel, if any
     void makeMenu(int tab);
     void showTabButton(int tab);
+    // The per-frame update(dt) stays visible beside this one.
+    using engine::Node::update;
     void update();  // the friends tab's badge; every second and on "MV_EVENT_RELOAD_MENU_UI"
     static std::string getIconImageName(int tab, bool on);
 

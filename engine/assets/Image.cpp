@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 
@@ -47,21 +50,148 @@ bool Image::initWithSurface(SDL_Surface* surface) {
     return true;
 }
 
+namespace {
+
+// Larger pictures than any screen or sheet of the game are refused before decoding: their pixels
+// alone would take hundreds of megabytes.
+constexpr uint32_t kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = 32u * 1024u * 1024u;
+constexpr size_t kMaxFileBytes = 64u * 1024u * 1024u;
+
+uint32_t readBigEndian32(const uint8_t* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+bool sizeAllowed(uint64_t w, uint64_t h, std::string* why) {
+    if (w == 0 || h == 0 || w > kMaxSide || h > kMaxSide || w * h > kMaxPixels) {
+        *why = "picture size " + std::to_string(w) + "x" + std::to_string(h) + " out of bounds";
+        return false;
+    }
+    return true;
+}
+
+// Walks the chunks of a PNG: each must lie whole inside the data, up to IEND. SDL_image's reader
+// ignores a short read, so a truncated file makes libpng parse stale bytes for ever (a damaged
+// ancillary chunk is skipped with a warning and read again and again); a complete chain of chunks
+// never reaches the end of the data.
+bool checkPng(const uint8_t* data, size_t size, std::string* why) {
+    size_t at = 8;
+    bool sawHeader = false;
+    while (true) {
+        if (size - at < 12) {
+            *why = "PNG truncated";
+            return false;
+        }
+        uint32_t length = readBigEndian32(data + at);
+        const uint8_t* type = data + at + 4;
+        if (length > 0x7fffffffu || size - at - 12 < length) {
+            *why = "PNG truncated or chunk too long";
+            return false;
+        }
+        if (!sawHeader) {
+            if (std::memcmp(type, "IHDR", 4) != 0 || length < 8) {
+                *why = "PNG without a header";
+                return false;
+            }
+            if (!sizeAllowed(readBigEndian32(data + at + 8), readBigEndian32(data + at + 12), why))
+                return false;
+            sawHeader = true;
+        }
+        at += 12 + static_cast<size_t>(length);
+        if (std::memcmp(type, "IEND", 4) == 0) return true;
+    }
+}
+
+// Finds the frame header of a JPEG for its size.
+bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
+    size_t at = 2;
+    while (size - at >= 4) {
+        if (data[at] != 0xFF) {
+            *why = "JPEG marker expected";
+            return false;
+        }
+        uint8_t marker = data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+            at += 2;
+            continue;
+        }
+        size_t length = (size_t(data[at + 2]) << 8) | data[at + 3];
+        if (length < 2 || size - at - 2 < length) break;
+        bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            if (length < 7) break;
+            uint32_t h = (uint32_t(data[at + 5]) << 8) | data[at + 6];
+            uint32_t w = (uint32_t(data[at + 7]) << 8) | data[at + 8];
+            return sizeAllowed(w, h, why);
+        }
+        at += 2 + length;
+    }
+    *why = "JPEG without a frame header";
+    return false;
+}
+
+// Decodes PNG or JPEG data; nullptr with the reason in `why`. Other formats SDL_image knows are not
+// pictures of this game and are not handed to their decoders.
+SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (data == nullptr || size == 0) {
+        *why = "no data";
+        return nullptr;
+    }
+    if (size > kMaxFileBytes) {
+        *why = "file too large";
+        return nullptr;
+    }
+    bool png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
+    bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+    if (!png && !jpeg) {
+        *why = "neither PNG nor JPEG";
+        return nullptr;
+    }
+    if (png ? !checkPng(data, size, why) : !checkJpeg(data, size, why)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    if (rw == nullptr) {
+        *why = SDL_GetError();
+        return nullptr;
+    }
+    SDL_Surface* s = png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+    SDL_RWclose(rw);
+    if (s == nullptr) *why = IMG_GetError();
+    return s;
+}
+
+}  // namespace
+
 bool Image::initWithFile(const std::string& fullPath) {
-    SDL_Surface* s = IMG_Load(fullPath.c_str());
+    std::vector<uint8_t> bytes;
+    std::string why;
+    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (f == nullptr) {
+        why = std::strerror(errno);
+    } else {
+        uint8_t buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    SDL_Surface* s = why.empty() ? decode(bytes.data(), bytes.size(), &why) : nullptr;
     if (!s) {
-        logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + IMG_GetError());
+        logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + why);
         return false;
     }
     return initWithSurface(s);
 }
 
 bool Image::initWithEncodedData(const uint8_t* data, size_t size) {
-    if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    std::string why;
+    SDL_Surface* s = decode(data, size, &why);
     if (!s) {
-        logWarn("cannot decode image data: %s", IMG_GetError());
+        logWarn("cannot decode image data: %s", why.c_str());
         return false;
     }
     return initWithSurface(s);

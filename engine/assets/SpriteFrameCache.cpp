@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <pugixml.hpp>
@@ -70,19 +71,37 @@ PlistValue parseValue(const pugi::xml_node& node, int depth) {
     return v;
 }
 
-// Numbers of "{{x,y},{w,h}}" or "{x,y}" in order.
-std::vector<float> numbersIn(const std::string& s) {
+// A number that fits a float; NaN, infinities and values past float's range are refused.
+bool finiteFloat(double d, float& out) {
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max())) return false;
+    out = float(d);
+    return true;
+}
+
+bool numberOf(const PlistValue* v, float& out) {
+    return v != nullptr && finiteFloat(v->asNumber(), out);
+}
+
+// Numbers of "{{x,y},{w,h}}" or "{x,y}" in order; a number that is not finite empties the list and
+// sets `nonFinite`, so that the caller refuses the whole frame.
+std::vector<float> numbersIn(const std::string& s, bool& nonFinite) {
     std::vector<float> out;
     const char* p = s.c_str();
     while (*p) {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.') {
+        // "nan" and "inf" are read too, so that they are seen and refused rather than skipped.
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '+' || *p == '.' || *p == 'n' || *p == 'N' ||
+            *p == 'i' || *p == 'I') {
             char* end = nullptr;
             float f = std::strtof(p, &end);
             if (end == p) {
                 ++p;
                 continue;
             }
-            if (std::isfinite(f)) out.push_back(f);
+            if (!std::isfinite(f)) {
+                nonFinite = true;
+                return {};
+            }
+            out.push_back(f);
             p = end;
         } else {
             ++p;
@@ -91,17 +110,17 @@ std::vector<float> numbersIn(const std::string& s) {
     return out;
 }
 
-bool readRect(const PlistValue* v, Rect& out) {
+bool readRect(const PlistValue* v, Rect& out, bool& nonFinite) {
     if (!v || v->kind != PlistValue::Kind::String) return false;
-    std::vector<float> n = numbersIn(v->text);
+    std::vector<float> n = numbersIn(v->text, nonFinite);
     if (n.size() != 4 || n[2] < 0.f || n[3] < 0.f) return false;
     out = Rect(n[0], n[1], n[2], n[3]);
     return true;
 }
 
-bool readPair(const PlistValue* v, float& a, float& b) {
+bool readPair(const PlistValue* v, float& a, float& b, bool& nonFinite) {
     if (!v || v->kind != PlistValue::Kind::String) return false;
-    std::vector<float> n = numbersIn(v->text);
+    std::vector<float> n = numbersIn(v->text, nonFinite);
     if (n.size() != 2) return false;
     a = n[0];
     b = n[1];
@@ -189,11 +208,16 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& content
         return false;
     }
     int format = 0;
-    if (const PlistValue* meta = root.find("metadata"))
-        if (const PlistValue* f = meta->find("format")) format = int(f->asNumber());
-    if (format < 0 || format > 3) {
-        logWarn("sprite sheet %s: unsupported format %d", source.c_str(), format);
-        return false;
+    if (const PlistValue* meta = root.find("metadata")) {
+        if (const PlistValue* f = meta->find("format")) {
+            // Checked as a double: 1e400 or NaN would not convert to int.
+            double number = f->asNumber();
+            if (!(number >= 0.0 && number < 4.0)) {
+                logWarn("sprite sheet %s: unsupported format %g", source.c_str(), number);
+                return false;
+            }
+            format = int(number);
+        }
     }
 
     const float texW = float(texture->getPixelsWide()), texH = float(texture->getPixelsHigh());
@@ -206,33 +230,35 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& content
         Size original;
         bool rotated = false;
         bool good = true;
+        bool nonFinite = false;
         std::vector<std::string> aliases;
         if (format == 0) {
-            const PlistValue *x = d.find("x"), *y = d.find("y"), *w = d.find("width"), *h = d.find("height");
-            good = x && y && w && h;
-            if (good)
-                rect = Rect(float(x->asNumber()), float(y->asNumber()), float(w->asNumber()),
-                            float(h->asNumber()));
-            if (const PlistValue* ox = d.find("offsetX")) offset.x = float(ox->asNumber());
-            if (const PlistValue* oy = d.find("offsetY")) offset.y = float(oy->asNumber());
+            float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
+            good = numberOf(d.find("x"), x) && numberOf(d.find("y"), y) && numberOf(d.find("width"), w) &&
+                   numberOf(d.find("height"), h);
+            if (good) rect = Rect(x, y, w, h);
+            if (const PlistValue* ox = d.find("offsetX")) good = good && numberOf(ox, offset.x);
+            if (const PlistValue* oy = d.find("offsetY")) good = good && numberOf(oy, offset.y);
             const PlistValue *ow = d.find("originalWidth"), *oh = d.find("originalHeight");
-            original = (ow && oh) ? Size(std::fabs(float(ow->asNumber())), std::fabs(float(oh->asNumber())))
-                                  : rect.size;
+            float originalW = 0.f, originalH = 0.f;
+            if (ow && oh) good = good && numberOf(ow, originalW) && numberOf(oh, originalH);
+            original = (ow && oh) ? Size(std::fabs(originalW), std::fabs(originalH)) : rect.size;
         } else if (format == 1 || format == 2) {
-            good = readRect(d.find("frame"), rect);
-            if (!readPair(d.find("offset"), offset.x, offset.y)) offset = Vec2::ZERO;
+            good = readRect(d.find("frame"), rect, nonFinite);
+            if (!readPair(d.find("offset"), offset.x, offset.y, nonFinite)) offset = Vec2::ZERO;
             if (format == 2)
                 if (const PlistValue* r = d.find("rotated")) rotated = r->asBool();
             float ow = 0.f, oh = 0.f;
-            original =
-                readPair(d.find("sourceSize"), ow, oh) ? Size(std::fabs(ow), std::fabs(oh)) : rect.size;
+            original = readPair(d.find("sourceSize"), ow, oh, nonFinite) ? Size(std::fabs(ow), std::fabs(oh))
+                                                                         : rect.size;
         } else {
             float w = 0.f, h = 0.f;
-            good = readRect(d.find("textureRect"), rect);
-            if (!readPair(d.find("spriteOffset"), offset.x, offset.y)) offset = Vec2::ZERO;
+            good = readRect(d.find("textureRect"), rect, nonFinite);
+            if (!readPair(d.find("spriteOffset"), offset.x, offset.y, nonFinite)) offset = Vec2::ZERO;
             if (const PlistValue* r = d.find("textureRotated")) rotated = r->asBool();
-            original =
-                readPair(d.find("spriteSourceSize"), w, h) ? Size(std::fabs(w), std::fabs(h)) : rect.size;
+            original = readPair(d.find("spriteSourceSize"), w, h, nonFinite)
+                           ? Size(std::fabs(w), std::fabs(h))
+                           : rect.size;
             if (const PlistValue* a = d.find("aliases"))
                 for (const auto& alias : a->array)
                     if (alias.kind == PlistValue::Kind::String && !alias.text.empty())
@@ -241,12 +267,12 @@ bool SpriteFrameCache::addSpriteFramesWithFileContent(const std::string& content
         // The frame must lie inside the sheet (turned frames occupy height × width).
         float usedW = rotated ? rect.size.height : rect.size.width;
         float usedH = rotated ? rect.size.width : rect.size.height;
-        if (good && (rect.origin.x < 0.f || rect.origin.y < 0.f || rect.size.width <= 0.f ||
-                     rect.size.height <= 0.f || rect.origin.x + usedW > texW + 0.5f ||
-                     rect.origin.y + usedH > texH + 0.5f))
-            good = false;
+        // Stated as what must hold, so that a NaN anywhere fails it.
+        good = good && !nonFinite && rect.origin.x >= 0.f && rect.origin.y >= 0.f && rect.size.width > 0.f &&
+               rect.size.height > 0.f && rect.origin.x + usedW <= texW + 0.5f &&
+               rect.origin.y + usedH <= texH + 0.5f && std::isfinite(offset.x) && std::isfinite(offset.y);
         if (!good) {
-            logWarn("sprite sheet %s: frame \"%s\" skipped (missing or out-of-sheet rectangle)",
+            logWarn("sprite sheet %s: frame \"%s\" skipped (missing, non-finite or out-of-sheet rectangle)",
                     source.c_str(), name.c_str());
             continue;
         }

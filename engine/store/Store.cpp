@@ -1,9 +1,12 @@
 #include "engine/store/Store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -103,7 +106,10 @@ const char* storeTypeName(StoreType type) {
 }
 
 struct Store::Impl {
-    enum class OpenResult { Ok, Damaged, Failed };
+    // Ok: read and writable. ReadOnly: read, but writes cannot reach the file yet. Damaged: must be
+    // moved aside. Missing: no file and none can be created. Unreadable: a file exists but cannot be
+    // read, so its progress is unknown.
+    enum class OpenResult { Ok, ReadOnly, Damaged, Missing, Unreadable };
 
     std::string path;
     sqlite3* db = nullptr;
@@ -120,6 +126,12 @@ struct Store::Impl {
     bool clearAll = false;                  // removeAll() not yet written
     std::string lastFlushError;             // so a failing disk logs once, not at every flush
 
+    // While an existing file has never been read, the game runs on defaults. A key first given a
+    // value then is only a default (the caller saw it missing): once the file can be read, the
+    // file's value wins. A key set again to another value was changed by the player and wins.
+    bool fileUnread = false;
+    std::unordered_set<std::string> provisional;
+
     ~Impl() { close(); }
 
     void close() {
@@ -131,46 +143,312 @@ struct Store::Impl {
         db = nullptr;
     }
 
-    // Opens the file and reads every row. With `keepMemory`, values already in memory (set while the
-    // file could not be opened) win over the file's.
+    struct Examined {
+        OpenResult result = OpenResult::Ok;
+        std::string error;
+        bool hasTable = false;
+        int code = SQLITE_OK;
+        std::unordered_map<std::string, StoredValue> rows;
+    };
+
+    // Reads the whole file without writing anything: checks it, checks that it is our table and reads
+    // every row. Any finding of damage sets Damaged; any other failure sets Unreadable.
+    Examined examine(sqlite3* handle) const {
+        Examined out;
+        auto fail = [&](int code) {
+            out.code = code;
+            out.error = sqlite3_errmsg(handle);
+            out.result = isCorruption(code) ? OpenResult::Damaged : OpenResult::Unreadable;
+            return out;
+        };
+        auto damaged = [&](std::string why) {
+            out.error = std::move(why);
+            out.result = OpenResult::Damaged;
+            return out;
+        };
+
+        // integrity_check, not quick_check: only the full check finds rows out of key order, which
+        // make a delete miss its row and a removed key come back.
+        Statement check;
+        int rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check(1)", -1, &check.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(check.stmt);
+        if (rc != SQLITE_ROW) return fail(rc);
+        const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
+        if (verdict == nullptr || std::strcmp(verdict, "ok") != 0) {
+            return damaged(std::string("integrity check: ") + (verdict ? verdict : "?"));
+        }
+
+        // Our table, column for column; a file without any table is a new save.
+        Statement tables;
+        rc = sqlite3_prepare_v2(handle,
+                                "SELECT count(*), sum(name = 'kv') FROM sqlite_schema WHERE type = 'table'",
+                                -1, &tables.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(tables.stmt);
+        if (rc != SQLITE_ROW) return fail(rc);
+        int tableCount = sqlite3_column_int(tables.stmt, 0);
+        out.hasTable = sqlite3_column_int(tables.stmt, 1) > 0;
+        if (tableCount == 0) return out;
+        if (!out.hasTable) return damaged("a database of another program (no kv table)");
+
+        Statement columns;
+        rc = sqlite3_prepare_v2(handle, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
+                                &columns.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        std::string layout;
+        while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
+            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.stmt, 0));
+            layout += std::string(name ? name : "?") + ":" +
+                      std::to_string(sqlite3_column_int(columns.stmt, 1)) + " ";
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (layout != "key:1 type:0 value:0 ") {
+            return damaged("a database of another program (kv columns " + layout + ")");
+        }
+
+        Statement select;
+        rc = sqlite3_prepare_v2(handle, "SELECT key, type, value FROM kv ORDER BY key", -1, &select.stmt,
+                                nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        int skipped = 0;
+        std::string previous;
+        bool first = true;
+        while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
+            if (key == nullptr) {
+                ++skipped;
+                continue;
+            }
+            std::string k(key, static_cast<size_t>(sqlite3_column_bytes(select.stmt, 0)));
+            // The table is its own key index, so the scan comes in key order; anything else is a
+            // damaged tree that checks could miss.
+            if (!first && !(previous < k)) return damaged("rows out of key order at " + k);
+            first = false;
+            previous = k;
+            auto type = typeFromName(reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1)));
+            std::optional<StoredValue> value;
+            if (type) value = decode(select.stmt, 2, *type);
+            if (!value) {
+                ++skipped;
+                continue;
+            }
+            out.rows[std::move(k)] = std::move(*value);
+        }
+        if (rc != SQLITE_DONE) return fail(rc);
+        if (skipped > 0) logWarn("store: %s: skipped %d unreadable rows", path.c_str(), skipped);
+        return out;
+    }
+
+    // Takes the rows read from the file. With `keepMemory`, values set in this session win over the
+    // file's, except those that are only defaults given while the file could not be read.
+    void adopt(std::unordered_map<std::string, StoredValue>&& rows, bool keepMemory) {
+        if (!keepMemory) {
+            values = std::move(rows);
+        } else {
+            for (auto& [k, v] : rows) {
+                if (clearAll) break;
+                if (provisional.count(k)) {
+                    values[k] = std::move(v);
+                    dirty.erase(k);
+                } else if (!values.count(k) && !dirty.count(k)) {
+                    values[k] = std::move(v);
+                }
+            }
+        }
+        provisional.clear();
+        fileUnread = false;
+    }
+
+    // False only when nothing is there; `unknown` (with `why`) when the folder cannot be looked into.
+    static bool fileExists(const std::string& p, bool* unknown, std::string* why) {
+        struct stat st {};
+        *unknown = false;
+        if (::stat(p.c_str(), &st) == 0) return true;
+        if (errno == ENOENT || errno == ENOTDIR) return false;
+        *unknown = true;
+        *why = std::strerror(errno);
+        return true;
+    }
+
+    // Opens the file and reads every row. Nothing is written to an existing file before it has been
+    // read whole and found sound.
     OpenResult open(bool keepMemory, std::string* error) {
         close();
-        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        if (rc != SQLITE_OK) {
-            *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-            close();
-            return OpenResult::Failed;
-        }
-        sqlite3_extended_result_codes(db, 1);
-        sqlite3_busy_timeout(db, busyTimeoutMs);
+        bool unknown = false;
+        if (!fileExists(path, &unknown, error)) return createFresh(keepMemory, error);
+        if (unknown) return OpenResult::Unreadable;
+        OpenResult head = checkHeader(error);
+        if (head != OpenResult::Ok) return head;
 
-        OpenResult result = OpenResult::Ok;
-        auto fail = [&](int code) {
-            *error = sqlite3_errmsg(db);
-            result = isCorruption(code) ? OpenResult::Damaged : OpenResult::Failed;
-            return false;
-        };
-        auto exec = [&](const char* sql) {
-            int code = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-            return code == SQLITE_OK || fail(code);
-        };
-        bool ok = setUpFile(exec, fail, error, &result) && loadRows(keepMemory, fail, error, &result) &&
-                  prepareStatements(fail);
-        if (!ok) {
+        Examined seen = examineInPlace();
+        bool writable = seen.result == OpenResult::Ok;
+        if (seen.result == OpenResult::Unreadable) {
+            // A full disk or read-only folder cannot give the log its index; a file without a log
+            // can still be read as it lies.
+            Examined again = examineAsItLies();
+            if (again.result != OpenResult::Unreadable) seen = std::move(again);
+        }
+        *error = seen.error;
+        if (seen.result != OpenResult::Ok) return seen.result;
+        adopt(std::move(seen.rows), keepMemory);
+        if (writable) {
+            int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+            if (rc == SQLITE_OK) {
+                configure(db);
+                writable = sqlite3_db_readonly(db, "main") == 0 && setUpForWriting(error);
+            } else {
+                *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+                writable = false;
+            }
+        }
+        if (!writable) {
             close();
-            return result;
+            if (error->empty()) *error = "read-only";
+            return OpenResult::ReadOnly;
         }
         return OpenResult::Ok;
     }
 
-    template <class Exec, class Fail>
-    bool setUpFile(Exec& exec, Fail& fail, std::string* error, OpenResult* result) {
-        // The journal mode answer is the first read of the header: garbage fails here.
+    // Reads the file through a connection of its own that writes nothing: exclusive locking keeps
+    // the log index in memory (the -shm file is not touched) and closing does not checkpoint the
+    // log into the file. While another connection has the file open (the save tool), its index is
+    // live anyway and is shared as usual.
+    Examined examineInPlace() const {
+        Examined out = examineWithLocking(true);
+        if ((out.code & 0xff) == SQLITE_BUSY) out = examineWithLocking(false);
+        return out;
+    }
+
+    Examined examineWithLocking(bool exclusive) const {
+        Examined out;
+        out.result = OpenResult::Unreadable;
+        sqlite3* handle = nullptr;
+        int rc = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+        if (rc != SQLITE_OK) {
+            out.error = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+        } else if (sqlite3_db_readonly(handle, "main") != 0) {
+            out.error = "read-only";
+        } else {
+            configure(handle);
+            if (exclusive) sqlite3_busy_timeout(handle, 0);
+            sqlite3_db_config(handle, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+            if (!exclusive || sqlite3_exec(handle, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr,
+                                           nullptr) == SQLITE_OK) {
+                out = examine(handle);
+            } else {
+                out.error = sqlite3_errmsg(handle);
+            }
+        }
+        sqlite3_close_v2(handle);
+        return out;
+    }
+
+    // A non-empty file that does not start with SQLite's header is not looked at any further.
+    OpenResult checkHeader(std::string* error) const {
+        static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f',
+                                        'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) {
+            *error = std::strerror(errno);
+            return OpenResult::Unreadable;
+        }
+        char head[16];
+        ssize_t n = ::read(fd, head, sizeof head);
+        int readErrno = errno;
+        ::close(fd);
+        if (n < 0) {
+            *error = std::strerror(readErrno);
+            return OpenResult::Unreadable;
+        }
+        if (n == 0) return OpenResult::Ok;  // an empty file is a new database
+        if (n < static_cast<ssize_t>(sizeof head) || std::memcmp(head, kMagic, sizeof head) != 0) {
+            *error = "not a database";
+            return OpenResult::Damaged;
+        }
+        return OpenResult::Ok;
+    }
+
+    // Reads the main file alone, without locks or log index (SQLite's immutable mode). Only when no
+    // write-ahead log lies beside it: otherwise the committed changes in the log would be missed.
+    Examined examineAsItLies() {
+        Examined out;
+        out.result = OpenResult::Unreadable;
+        struct stat st {};
+        if (::stat((path + "-wal").c_str(), &st) == 0 && st.st_size > 0) {
+            out.error = "write-ahead log cannot be read";
+            return out;
+        }
+        std::string uri = "file:" + uriEscaped(path) + "?immutable=1";
+        sqlite3* handle = nullptr;
+        int rc = sqlite3_open_v2(uri.c_str(), &handle, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (rc != SQLITE_OK) {
+            out.error = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(rc);
+            sqlite3_close_v2(handle);
+            return out;
+        }
+        configure(handle);
+        out = examine(handle);
+        sqlite3_close_v2(handle);
+        return out;
+    }
+
+    static std::string uriEscaped(const std::string& p) {
+        static const char kHex[] = "0123456789ABCDEF";
+        std::string out;
+        for (unsigned char c : p) {
+            if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+                out += static_cast<char>(c);
+            } else {
+                out += '%';
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            }
+        }
+        return out;
+    }
+
+    void configure(sqlite3* handle) const {
+        sqlite3_extended_result_codes(handle, 1);
+        sqlite3_busy_timeout(handle, busyTimeoutMs);
+    }
+
+    OpenResult createFresh(bool keepMemory, std::string* error) {
+        // A log without its database belongs to nothing we can read; replayed into the new file it
+        // could bring back anything. It goes aside like damage.
+        struct stat st {};
+        if (::stat((path + "-wal").c_str(), &st) == 0) {
+            std::string movedTo = moveAside(false);
+            logWarn("store: %s-wal lay without its database; moved aside to %s", path.c_str(),
+                    movedTo.empty() ? "(could not be moved)" : movedTo.c_str());
+        }
+        int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        if (rc != SQLITE_OK) {
+            *error = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+            close();
+            return OpenResult::Missing;
+        }
+        configure(db);
+        adopt({}, keepMemory);
+        if (!setUpForWriting(error)) {
+            close();
+            return OpenResult::Missing;
+        }
+        return OpenResult::Ok;
+    }
+
+    bool setUpForWriting(std::string* error) {
+        auto exec = [&](const char* sql) {
+            if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+            *error = sqlite3_errmsg(db);
+            return false;
+        };
         Statement journal;
         int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &journal.stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
-        rc = sqlite3_step(journal.stmt);
-        if (rc != SQLITE_ROW) return fail(rc);
+        if (rc != SQLITE_OK || sqlite3_step(journal.stmt) != SQLITE_ROW) {
+            *error = sqlite3_errmsg(db);
+            return false;
+        }
         const char* mode = reinterpret_cast<const char*>(sqlite3_column_text(journal.stmt, 0));
         if (mode == nullptr || std::strcmp(mode, "wal") != 0) {
             logWarn("store: %s cannot use WAL (journal mode %s)", path.c_str(), mode ? mode : "?");
@@ -178,58 +456,21 @@ struct Store::Impl {
         // NORMAL in WAL mode: a killed process never loses a commit; a power cut may lose the last
         // few, never the file.
         if (!exec("PRAGMA synchronous=NORMAL")) return false;
-
-        Statement check;
-        rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check.stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
-        rc = sqlite3_step(check.stmt);
-        if (rc != SQLITE_ROW) return fail(rc);
-        const char* verdict = reinterpret_cast<const char*>(sqlite3_column_text(check.stmt, 0));
-        if (verdict == nullptr || std::strcmp(verdict, "ok") != 0) {
-            *error = std::string("integrity check: ") + (verdict ? verdict : "?");
-            *result = OpenResult::Damaged;
-            return false;
-        }
         if (!exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
                   "value) WITHOUT ROWID")) {
             return false;
         }
         Statement version;
         rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version.stmt, nullptr);
-        if (rc != SQLITE_OK || sqlite3_step(version.stmt) != SQLITE_ROW) return fail(rc);
-        if (sqlite3_column_int(version.stmt, 0) == 0) {
-            return exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
-        }
-        return true;
-    }
-
-    template <class Fail>
-    bool loadRows(bool keepMemory, Fail& fail, std::string* error, OpenResult* result) {
-        Statement select;
-        int rc = sqlite3_prepare_v2(db, "SELECT key, type, value FROM kv", -1, &select.stmt, nullptr);
-        if (rc != SQLITE_OK) {
-            // A database of some other program: keep it aside rather than write into it.
+        if (rc != SQLITE_OK || sqlite3_step(version.stmt) != SQLITE_ROW) {
             *error = sqlite3_errmsg(db);
-            *result = OpenResult::Damaged;
             return false;
         }
-        int skipped = 0;
-        while ((rc = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-            const char* key = reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
-            auto type = typeFromName(reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1)));
-            std::optional<StoredValue> value;
-            if (key != nullptr && type) value = decode(select.stmt, 2, *type);
-            if (!value) {
-                ++skipped;
-                continue;
-            }
-            std::string k(key, static_cast<size_t>(sqlite3_column_bytes(select.stmt, 0)));
-            if (keepMemory && (clearAll || values.count(k) || dirty.count(k))) continue;
-            values[std::move(k)] = std::move(*value);
+        if (sqlite3_column_int(version.stmt, 0) == 0 &&
+            !exec(("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str())) {
+            return false;
         }
-        if (rc != SQLITE_DONE) return fail(rc);
-        if (skipped > 0) logWarn("store: %s: skipped %d unreadable rows", path.c_str(), skipped);
-        return true;
+        return prepareStatements(error);
     }
 
     // Reads column `col` as `type`; nullopt when the stored value does not fit the type.
@@ -257,7 +498,14 @@ struct Store::Impl {
                 } else {
                     return std::nullopt;
                 }
-                if (type == StoreType::Float) return StoredValue(static_cast<float>(d));
+                if (type == StoreType::Float) {
+                    // A double beyond float's range saturates to infinity rather than convert out of range.
+                    if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) {
+                        float inf = std::numeric_limits<float>::infinity();
+                        return StoredValue(d > 0 ? inf : -inf);
+                    }
+                    return StoredValue(static_cast<float>(d));
+                }
                 return StoredValue(d);
             }
             case StoreType::String: {
@@ -276,8 +524,7 @@ struct Store::Impl {
         return std::nullopt;
     }
 
-    template <class Fail>
-    bool prepareStatements(Fail& fail) {
+    bool prepareStatements(std::string* error) {
         struct {
             sqlite3_stmt** stmt;
             const char* sql;
@@ -293,60 +540,106 @@ struct Store::Impl {
         };
         for (const auto& s : all) {
             int rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
-            if (rc != SQLITE_OK) return fail(rc);
+            if (rc != SQLITE_OK) {
+                *error = sqlite3_errmsg(db);
+                return false;
+            }
         }
         return true;
     }
 
-    // Opens the file; a damaged one is moved aside (one log line) and a fresh one started.
-    void openOrRecover(bool keepMemory) {
+    // Opens the file; a damaged one is moved aside (one log line) and a fresh one started. Returns
+    // the result of the open that counts.
+    OpenResult openOrRecover(bool keepMemory, std::string* errorOut = nullptr) {
         std::string error;
+        bool walBefore = ::access((path + "-wal").c_str(), F_OK) == 0;
+        bool shmBefore = ::access((path + "-shm").c_str(), F_OK) == 0;
         OpenResult r = open(keepMemory, &error);
         if (r == OpenResult::Damaged) {
-            std::string movedTo = moveAside();
-            std::string reopenError;
-            OpenResult again = open(keepMemory, &reopenError);
+            // Reading a log-mode file creates an empty log and its index: they are not part of it.
+            if (!walBefore) ::unlink((path + "-wal").c_str());
+            if (!shmBefore) ::unlink((path + "-shm").c_str());
+            std::string movedTo = moveAside(true);
             if (movedTo.empty()) {
-                logError("store: %s is damaged (%s) and could not be moved aside; starting from defaults",
-                         path.c_str(), error.c_str());
-            } else {
-                logError("store: %s is damaged (%s); moved aside to %s, starting from defaults", path.c_str(),
-                         error.c_str(), movedTo.c_str());
+                logError(
+                    "store: %s is damaged (%s) and could not be moved aside; starting from defaults, "
+                    "the file is left untouched",
+                    path.c_str(), error.c_str());
+                if (errorOut) *errorOut = "damaged file cannot be moved aside";
+                return r;
             }
-            if (again != OpenResult::Ok) {
+            logError("store: %s is damaged (%s); moved aside to %s, starting from defaults", path.c_str(),
+                     error.c_str(), movedTo.c_str());
+            // What was read before came from defaults; none of it is a default for the file.
+            provisional.clear();
+            fileUnread = false;
+            std::string reopenError;
+            r = open(keepMemory, &reopenError);
+            if (r != OpenResult::Ok) {
                 logError("store: cannot create %s (%s); values are kept in memory only", path.c_str(),
                          reopenError.c_str());
             }
-        } else if (r == OpenResult::Failed) {
-            logError("store: cannot open %s (%s); values are kept in memory only", path.c_str(),
-                     error.c_str());
+            if (errorOut) *errorOut = reopenError;
+            return r;
+        }
+        if (errorOut) *errorOut = error;
+        return r;
+    }
+
+    void logOpenFailure(OpenResult r, const std::string& error) const {
+        switch (r) {
+            case OpenResult::ReadOnly:
+                logWarn(
+                    "store: %s cannot be written (%s); progress was read, changes are kept in memory "
+                    "until it can",
+                    path.c_str(), error.c_str());
+                break;
+            case OpenResult::Unreadable:
+                logError(
+                    "store: %s exists but cannot be read (%s); running on defaults, the file is left "
+                    "untouched until it can be read",
+                    path.c_str(), error.c_str());
+                break;
+            case OpenResult::Missing:
+                logError("store: cannot open %s (%s); values are kept in memory only", path.c_str(),
+                         error.c_str());
+                break;
+            default:
+                break;
         }
     }
 
-    // Returns the new name of the damaged file, or "" when it could not be moved.
-    std::string moveAside() {
+    // Moves the damaged file and its log and index aside under one name, byte for byte (a hard link
+    // plus unlink never replaces an earlier moved-aside file). Returns the new name of the main file,
+    // or "" when it could not be moved.
+    std::string moveAside(bool withMain) {
         std::string base = path + ".corrupt-" + std::to_string(Clock::now());
-        std::string target;
-        for (int n = 0; n < 1000 && target.empty(); ++n) {
+        for (int n = 0; n < 1000; ++n) {
             std::string candidate = n == 0 ? base : base + "-" + std::to_string(n);
-            bool exists = false;
-            if (renameNoReplace(path, candidate, &exists)) {
-                target = candidate;
-            } else if (!exists) {
-                return "";
+            struct stat st {};
+            if (::lstat((candidate + "-wal").c_str(), &st) == 0 ||
+                ::lstat((candidate + "-shm").c_str(), &st) == 0) {
+                continue;
             }
-        }
-        if (target.empty()) return "";
-        // A write-ahead log left beside the new file would be replayed into it: it goes with the
-        // damaged file, and the shared-memory index is rebuilt.
-        std::error_code ec;
-        std::string wal = path + "-wal";
-        if (std::filesystem::exists(wal, ec)) {
             bool exists = false;
-            if (!renameNoReplace(wal, target + "-wal", &exists)) std::filesystem::remove(wal, ec);
+            if (withMain) {
+                if (!renameNoReplace(path, candidate, &exists)) {
+                    if (exists) continue;
+                    return "";
+                }
+            } else if (::lstat(candidate.c_str(), &st) == 0) {
+                continue;
+            }
+            for (const char* suffix : {"-wal", "-shm"}) {
+                std::string from = path + suffix;
+                if (::access(from.c_str(), F_OK) != 0) continue;
+                if (!renameNoReplace(from, candidate + suffix, &exists)) {
+                    logError("store: could not move %s aside", from.c_str());
+                }
+            }
+            return withMain ? candidate : candidate + "-wal";
         }
-        std::filesystem::remove(path + "-shm", ec);
-        return target;
+        return "";
     }
 
     bool step(sqlite3_stmt* stmt, std::string* error) {
@@ -421,9 +714,12 @@ struct Store::Impl {
     void set(const std::string& key, T value) {
         auto it = values.find(key);
         if (it == values.end()) {
+            if (fileUnread) provisional.insert(key);
             values.emplace(key, StoredValue(std::move(value)));
         } else {
-            it->second = std::move(value);
+            StoredValue next(std::move(value));
+            if (!(it->second == next)) provisional.erase(key);
+            it->second = std::move(next);
         }
         if (!dirty.count(key)) dirty.insert(key);
     }
@@ -444,7 +740,10 @@ void Store::destroyInstance() {
 
 Store::Store(const std::string& path) : impl_(new Impl), path_(path) {
     impl_->path = path;
-    impl_->openOrRecover(false);
+    std::string error;
+    Impl::OpenResult r = impl_->openOrRecover(false, &error);
+    if (r == Impl::OpenResult::Unreadable) impl_->fileUnread = true;
+    impl_->logOpenFailure(r, error);
 }
 
 Store::~Store() {
@@ -525,12 +824,14 @@ std::vector<std::string> Store::keys() const {
 
 void Store::remove(const std::string& key) {
     impl_->values.erase(key);
+    impl_->provisional.erase(key);
     impl_->dirty.insert(key);
 }
 
 void Store::removeAll() {
     impl_->values.clear();
     impl_->dirty.clear();
+    impl_->provisional.clear();
     impl_->clearAll = true;
 }
 
@@ -540,12 +841,10 @@ bool Store::flush() {
     std::string error;
     bool ok = false;
     if (s.db == nullptr) {
-        // The file could not be opened before (missing directory, locked): try again now.
-        Impl::OpenResult r = s.open(true, &error);
-        if (r == Impl::OpenResult::Damaged) {
-            s.openOrRecover(true);
-            error = "file was damaged";
-        }
+        // The file could not be opened or written before (read-only, full, locked, missing folder):
+        // try again now. A file never read is read first, and its values win over mere defaults.
+        Impl::OpenResult r = s.openOrRecover(true, &error);
+        if (r != Impl::OpenResult::Ok && error.empty()) error = "file cannot be opened";
     }
     if (s.db != nullptr) ok = s.writeDirty(&error);
     if (!ok) {

@@ -181,3 +181,25 @@ TEST_F(SceneTest, FriendsHiredDuringTheCheerShowTheCheerPictures) {
     EXPECT_NE(layer->partyList[0]->charaSprite->getTexture()->getPath().find("chara/attack/02_00.png"),
               std::string::npos);
 }
+
+TEST_F(SceneTest, EveryPullAndRestOfAFriendShowsThePictureOfTheCheerAsItIsThen) {
+    hireInSave({3});
+    startScene();
+    ASSERT_EQ(layer->partyList.size(), 1u);
+    MVParty* actor = layer->partyList[0];
+    auto showing = [&](const char* path) {
+        return actor->charaSprite->getTexture()->getPath().find(path) != std::string::npos;
+    };
+    for (bool cheer : {false, true, false, true}) {
+        SCOPED_TRACE(cheer ? "cheer" : "no cheer");
+        if (cheer)
+            activate(1);
+        else
+            gm()->skills[1].state = MVSkillData::kReady;
+        layer->partyAttackTimer = 100.f;  // only the pulls made here
+        actor->attack();
+        EXPECT_TRUE(showing(cheer ? "chara/attack/cheer/03_01.png" : "chara/attack/03_01.png"));
+        seconds(0.6f);
+        EXPECT_TRUE(showing(cheer ? "chara/attack/cheer/03_00.png" : "chara/attack/03_00.png"));
+    }
+}

@@ -47,3 +47,25 @@ TEST_F(SceneTest, TheAwakeningEffectEntersThenLoops) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent("pz_event_skill_end", &awakening);
     EXPECT_FALSE(effect->isVisible());
 }
+
+TEST_F(SceneTest, EveryPullShowsTheFramesOfTheStyleWornAtThatTap) {
+    startScene();
+    MVPlayer* pair = layer->player;
+    auto showing = [&](const std::string& path) {
+        return pair->charaSprite->getTexture()->getPath().find(path) != std::string::npos;
+    };
+    for (int style : {1, 4, 1, 0}) {
+        SCOPED_TRACE("style " + std::to_string(style));
+        gm()->setPlayerVisualLv(style);
+        pair->updateVisualLv();
+        const std::string frame = "chara/attack/00_" + std::to_string(style) + "_0";
+        tap();
+        frames(1);
+        EXPECT_TRUE(showing(frame + "0.png"));
+        // Style 4 pulls at half the pace.
+        seconds(style == 4 ? 0.25f : 0.15f);
+        EXPECT_TRUE(showing(frame + "1.png"));
+        seconds(0.5f);
+        EXPECT_TRUE(showing("chara/wait/00_" + std::to_string(style) + "_0"));
+    }
+}

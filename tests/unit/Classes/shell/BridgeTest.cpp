@@ -2,6 +2,7 @@
 // notification queries, against a fresh game.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "Classes/shell/MVNativeBridge.h"
@@ -192,6 +193,8 @@ TEST_F(Bridge, SkillOkTime) {
         {"active: its remaining activation does not count", {{MVSkillData::kActive, 500, 30}}, 30000},
         {"a ready skill's leftovers do not count", {{MVSkillData::kReady, 999, 999}}, 0},
         {"milliseconds are truncated", {{MVSkillData::kRecovering, 1.0009, 0}}, 1000},
+        {"a wait beyond the 64-bit range is refused", {{MVSkillData::kRecovering, 1e300, 0}}, 0},
+        {"an infinite recovery is refused", {{MVSkillData::kActive, 1, HUGE_VAL}}, 0},
     };
     for (const Case& c : cases) {
         for (MVSkillData& skill : gm()->skills) {

@@ -2,6 +2,8 @@
 // registry's names, repeated adds and missing or damaged files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 #include "Classes/ss/AnimationData.h"
@@ -32,6 +34,10 @@ TEST(AnimationTrack, ValuesBetweenAndAroundKeys) {
     for (const auto& c : cases)
         EXPECT_NEAR(ss::evaluateTrack(track, c.frame, -1), c.value, 1e-4) << c.frame;
     EXPECT_EQ(ss::evaluateTrack({}, 3, 7.5f), 7.5f);
+    // Frames that are not numbers stay on the keys, never past the last one.
+    EXPECT_EQ(ss::evaluateTrack(track, std::nanf(""), -1), 10.f);
+    EXPECT_EQ(ss::evaluateTrack(track, HUGE_VALF, -1), 90.f);
+    EXPECT_EQ(ss::evaluateTrack(track, -HUGE_VALF, -1), 10.f);
 }
 
 TEST(AnimationTrack, EasesStartAndEndOnTheKeysAndBendBetween) {

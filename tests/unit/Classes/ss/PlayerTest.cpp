@@ -2,6 +2,8 @@
 // start frames, stop, releases, and what happens with missing data or animations.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/nodes/Sprite.h"
 #include "tests/unit/Classes/ss/SsTestSupport.h"
 
@@ -43,6 +45,21 @@ TEST_F(PlayerTest, PartsFollowTheirKeysBetweenFrames) {
     EXPECT_NEAR(p->getPart(0)->getPositionX(), 35.f, 0.01f);
     frames(10);  // frame 8.5
     EXPECT_NEAR(p->getPart(0)->getPositionX(), 85.f, 0.01f);
+}
+
+TEST_F(PlayerTest, NonFiniteTimeStepsAreIgnoredWithOneLogLineAndHugeOnesWrap) {
+    ss::Player* p = makePlayer();
+    p->play("move/anime_1");
+    frames(7);
+    sstest::LogRecorder log;
+    for (float dt : {HUGE_VALF, -HUGE_VALF, std::nanf("")})
+        p->update(dt);
+    EXPECT_NEAR(p->getFrame(), 3.5f, 0.01f);
+    EXPECT_EQ(log.lines.size(), 1u);
+    p->update(3.0e38f);  // a finite but absurd step still lands inside the animation
+    EXPECT_GE(p->getFrame(), 0.f);
+    EXPECT_LT(p->getFrame(), 10.f);
+    EXPECT_TRUE(std::isfinite(p->getPart(0)->getPositionX()));
 }
 
 TEST_F(PlayerTest, LoopZeroPlaysForeverWithoutCallback) {

@@ -231,6 +231,59 @@ TEST_F(CachesTest, DamagedSheetsAreRefusedWithoutCrashing) {
     EXPECT_FALSE(cache.addSpriteFramesWithFile("sheets/orphan.plist"));
 }
 
+// One frame "a" on a 16 × 16 sheet; `frame` is the body of its dictionary.
+std::string oneFrameSheet(const std::string& format, const std::string& frame) {
+    return "<plist><dict><key>frames</key><dict><key>a</key><dict>" + frame +
+           "</dict></dict><key>metadata</key><dict><key>format</key>" + format + "</dict></dict></plist>";
+}
+
+TEST_F(CachesTest, NonFiniteNumbersInSheetsAreRefusedWithALogLine) {
+    png("sheets/nf.png", 16, 16);
+    Texture2D* tex = TextureCache::getInstance().addImage("sheets/nf.png");
+    SpriteFrameCache& cache = SpriteFrameCache::getInstance();
+    const std::string two = "<integer>2</integer>";
+    const std::string zero = "<integer>0</integer>";
+    auto plain = [](const char* x, const char* offsetX) {
+        return std::string("<key>x</key><real>") + x +
+               "</real><key>y</key><real>0</real><key>width</key><real>4</real><key>height</key><real>4</"
+               "real>"
+               "<key>offsetX</key><real>" +
+               offsetX + "</real>";
+    };
+    const struct {
+        const char* what;
+        std::string sheet;
+    } cases[] = {
+        {"format beyond double",
+         oneFrameSheet("<real>1e400</real>", "<key>frame</key><string>{{0,0},{4,4}}</string>")},
+        {"format NaN", oneFrameSheet("<real>nan</real>", "<key>frame</key><string>{{0,0},{4,4}}</string>")},
+        {"NaN rectangle", oneFrameSheet(two, "<key>frame</key><string>{{nan,0},{4,4}}</string>")},
+        {"infinite size", oneFrameSheet(two, "<key>frame</key><string>{{0,0},{inf,4}}</string>")},
+        {"size beyond float", oneFrameSheet(two, "<key>frame</key><string>{{0,0},{1e39,4}}</string>")},
+        {"NaN offset",
+         oneFrameSheet(
+             two,
+             "<key>frame</key><string>{{0,0},{4,4}}</string><key>offset</key><string>{-nan,0}</string>")},
+        {"plain NaN position", oneFrameSheet(zero, plain("nan", "0"))},
+        {"plain position beyond float", oneFrameSheet(zero, plain("1e300", "0"))},
+        {"plain infinite offset", oneFrameSheet(zero, plain("0", "-1e400"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> warnings;
+        setLogSink([&](LogLevel level, const std::string& line) {
+            if (level >= LogLevel::Warn) warnings.push_back(line);
+        });
+        EXPECT_FALSE(cache.addSpriteFramesWithFileContent(c.sheet, tex, "nf.plist"));
+        setLogSink(nullptr);
+        EXPECT_FALSE(warnings.empty());
+    }
+    EXPECT_EQ(cache.getSpriteFrameCount(), 0u);
+    // The same frame with finite numbers loads.
+    EXPECT_TRUE(
+        cache.addSpriteFramesWithFileContent(oneFrameSheet(zero, plain("2", "1.5")), tex, "nf.plist"));
+}
+
 TEST_F(CachesTest, FontMapGivesRegisteredStandInsUnlessARealFileIsThere) {
     if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")) GTEST_SKIP() << "no Noto CJK";
     FontMap& fonts = FontMap::getInstance();

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <random>
 #include <set>
 #include <string>
@@ -332,18 +335,112 @@ TEST_F(StoreTest, SecondDamagedFileDoesNotOverwriteTheFirstMovedAside) {
     EXPECT_EQ(readFile((dir_ / "save.db.corrupt-1700000000").string()), "first garbage");
 }
 
-TEST_F(StoreTest, ForeignDatabaseIsMovedAsideNotWrittenInto) {
+void runSql(const std::string& path, const char* sql) {
     sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(dbPath().c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(
-        sqlite3_exec(db, "CREATE TABLE kv (a, b); INSERT INTO kv VALUES (1, 2);", nullptr, nullptr, nullptr),
-        SQLITE_OK);
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     sqlite3_close(db);
-    Store store(dbPath());
-    EXPECT_TRUE(store.isPersistent());
-    EXPECT_EQ(movedAside().size(), 1u);
-    store.setInt("k", 1);
-    EXPECT_TRUE(store.flush());
+}
+
+// A save whose rows stand out of key order: two keys of equal length swapped in place. quick_check
+// passes it, and a delete by key misses the row.
+std::string makeOutOfOrderSave(const std::string& path) {
+    {
+        Store store(path);
+        for (int i = 0; i < 40; ++i) {
+            char key[8];
+            std::snprintf(key, sizeof key, "key%02d", i);
+            store.setInt(key, i);
+        }
+        EXPECT_TRUE(store.flush());
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes(std::istreambuf_iterator<char>(in), {});
+    size_t a = bytes.find("key03"), b = bytes.find("key30");
+    EXPECT_NE(a, std::string::npos);
+    EXPECT_NE(b, std::string::npos);
+    bytes.replace(a, 5, "key30");
+    bytes.replace(b, 5, "key03");
+    return bytes;
+}
+
+// Files that must be moved aside whole, and never opened for writing: another program's databases,
+// damage that quick_check misses, and a damaged file whose log lies beside it.
+struct AsideCase {
+    const char* name;
+    void (*make)(const std::string& db);
+};
+
+const AsideCase kAside[] = {
+    {"foreign_kv_columns",
+     [](const std::string& db) { runSql(db, "CREATE TABLE kv (a, b); INSERT INTO kv VALUES (1, 2);"); }},
+    {"foreign_no_kv",
+     [](const std::string& db) {
+         runSql(db, "PRAGMA user_version=7; CREATE TABLE notes (t); INSERT INTO notes VALUES ('x');");
+     }},
+    {"foreign_kv_extra_column",
+     [](const std::string& db) { runSql(db, "CREATE TABLE kv (key TEXT, type TEXT, value, extra);"); }},
+    {"out_of_key_order",
+     [](const std::string& db) {
+         std::string bytes = makeOutOfOrderSave(db + ".src");
+         std::ofstream(db, std::ios::binary) << bytes;
+     }},
+    {"damaged_with_its_log",
+     [](const std::string& db) {
+         // A whole save, then a killed writer leaves its log; then a page the log does not hold is
+         // scribbled over.
+         {
+             Store store(db);
+             for (int i = 0; i < 300; ++i)
+                 store.setString("key" + std::to_string(i), std::string(100, 'a' + i % 26));
+             ASSERT_TRUE(store.flush());
+         }
+         pid_t pid = fork();
+         if (pid == 0) {
+             Store store(db);
+             store.setInt("ud_mv_user_lv", 60);
+             store.flush();
+             _exit(0);  // no close: the log keeps a commit not yet in the main file
+         }
+         int status = 0;
+         waitpid(pid, &status, 0);
+         ASSERT_GT(fs::file_size(db + "-wal"), 0u);
+         std::fstream f(db, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(3 * 4096 + 100);
+         f << std::string(600, '\xA5');
+     }},
+};
+
+TEST_F(StoreTest, ForeignOrQuietlyDamagedFilesAreMovedAsideWholeWithTheirLog) {
+    for (const auto& c : kAside) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(dir_))
+            fs::remove_all(e.path());
+        c.make(dbPath());
+        fs::remove(dbPath() + ".src");
+        fs::remove(dbPath() + ".src-wal");
+        fs::remove(dbPath() + ".src-shm");
+        std::map<std::string, std::string> before;
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            if (fs::exists(dbPath() + suffix)) before[suffix] = readFile(dbPath() + suffix);
+        }
+        engine::Clock::setNow(1700000000);
+        {
+            Store store(dbPath());
+            EXPECT_TRUE(store.isPersistent());
+            EXPECT_TRUE(store.keys().empty()) << "nothing of the foreign or damaged file is taken";
+            store.setInt("ud_mv_user_lv", 2);
+            EXPECT_TRUE(store.flush());
+        }
+        std::string aside = (dir_ / "save.db.corrupt-1700000000").string();
+        for (const auto& [suffix, bytes] : before) {
+            SCOPED_TRACE(suffix);
+            ASSERT_TRUE(fs::exists(aside + suffix));
+            EXPECT_TRUE(readFile(aside + suffix) == bytes) << "moved aside byte for byte";
+        }
+        Store reopened(dbPath());
+        EXPECT_EQ(reopened.keys(), std::vector<std::string>{"ud_mv_user_lv"});
+    }
 }
 
 TEST_F(StoreTest, UnreadableRowsAreSkippedAndTheRestLoads) {
@@ -515,6 +612,174 @@ TEST_F(StoreTest, FileUsesWriteAheadLogAndTheDocumentedTable) {
     sqlite3_finalize(q);
     sqlite3_close(db);
     EXPECT_EQ(rows, (std::vector<std::string>{"b bool integer", "d bytes blob", "f float real"}));
+}
+
+// Progress a player would miss: party levels and tutorial flags, as the model and the tutorial
+// manager keep them.
+const char* const kPartyKey = "ud_mv_user_party_lv";
+const char* const kRealParty = "60,3,2,1,0,0,0,0";
+const char* const kTutorialKeys[] = {"ud_mv_tutorial_1", "ud_mv_tutorial_2", "ud_mv_tutorial_3"};
+
+void writeRealProgress(const std::string& path) {
+    Store store(path);
+    store.setString(kPartyKey, kRealParty);
+    for (const char* key : kTutorialKeys)
+        store.setInt(key, 1);
+    store.setDouble("ud_mv_coin_count", 123456.0);
+    ASSERT_TRUE(store.flush());
+}
+
+// What launch does: a key that reads as missing is given its default and written.
+void launchDefaults(Store& store) {
+    if (store.getString(kPartyKey, "").empty()) store.setString(kPartyKey, "1,0,0,0,0,0,0,0");
+    for (const char* key : kTutorialKeys) {
+        if (!store.has(key)) store.setInt(key, store.getInt(key, 0));
+    }
+    if (!store.has("ud_mv_coin_count")) store.setDouble("ud_mv_coin_count", 0.0);
+    store.flush();
+}
+
+// A small tmpfs of its own: a disk that can be filled or made read-only for real.
+class StoreDiskTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        mnt_ = dir_ / "mnt";
+        fs::create_directories(mnt_);
+        if (::mount("tmpfs", mnt_.c_str(), "tmpfs", 0, "size=512k") != 0) {
+            GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+        }
+        mounted_ = true;
+    }
+    void TearDown() override {
+        if (mounted_) ::umount2(mnt_.c_str(), MNT_DETACH);
+        StoreTest::TearDown();
+    }
+    std::string save() const { return (mnt_ / "save.db").string(); }
+    bool remount(bool readOnly) {
+        return ::mount(nullptr, mnt_.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
+                       "size=512k") == 0;
+    }
+    void fillDisk() {
+        std::ofstream filler(mnt_ / "filler", std::ios::binary);
+        std::string block(4096, 'x');
+        while (filler.write(block.data(), block.size()) && filler.flush()) {
+        }
+    }
+    fs::path mnt_;
+    bool mounted_ = false;
+};
+
+TEST_F(StoreDiskTest, ReadOnlyLaunchKeepsProgressAndWritesChangesOnceWritable) {
+    writeRealProgress(save());
+    std::string bytes = readFile(save());
+    ASSERT_TRUE(remount(true));
+    {
+        Store store(save());
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_EQ(store.getString(kPartyKey), kRealParty) << "a read-only file is still read";
+        launchDefaults(store);
+        store.setInt("ud_mv_tutorial_3", 2);  // the player moves on meanwhile
+        EXPECT_FALSE(store.flush());
+        EXPECT_TRUE(readFile(save()) == bytes);
+        ASSERT_TRUE(remount(false));
+        EXPECT_TRUE(store.flush());
+        EXPECT_TRUE(store.isPersistent());
+    }
+    Store reopened(save());
+    EXPECT_EQ(reopened.getString(kPartyKey), kRealParty);
+    EXPECT_EQ(reopened.getInt("ud_mv_tutorial_1"), 1);
+    EXPECT_EQ(reopened.getInt("ud_mv_tutorial_3"), 2);
+    EXPECT_EQ(reopened.getDouble("ud_mv_coin_count"), 123456.0);
+}
+
+TEST_F(StoreDiskTest, FullDiskLaunchKeepsProgressAndWritesChangesOnceThereIsRoom) {
+    writeRealProgress(save());
+    fillDisk();
+    {
+        Store store(save());
+        EXPECT_EQ(store.getString(kPartyKey), kRealParty) << "a full disk does not hide the save";
+        launchDefaults(store);
+        store.setDouble("ud_mv_coin_count", 123457.0);
+        EXPECT_FALSE(store.flush());
+        fs::remove(mnt_ / "filler");
+        EXPECT_TRUE(store.flush());
+    }
+    Store reopened(save());
+    EXPECT_EQ(reopened.getString(kPartyKey), kRealParty);
+    for (const char* key : kTutorialKeys)
+        EXPECT_EQ(reopened.getInt(key), 1) << key;
+    EXPECT_EQ(reopened.getDouble("ud_mv_coin_count"), 123457.0);
+}
+
+// A file that exists but cannot be read at all (an I/O error, permissions for a non-root player):
+// SQLite's own file layer, told to refuse the main file.
+bool g_refuseSaves = false;
+sqlite3_vfs g_refusingVfs;
+int refusingOpen(sqlite3_vfs* vfs, const char* name, sqlite3_file* file, int flags, int* outFlags) {
+    auto* real = static_cast<sqlite3_vfs*>(vfs->pAppData);
+    if (g_refuseSaves && (flags & SQLITE_OPEN_MAIN_DB)) {
+        file->pMethods = nullptr;
+        return SQLITE_IOERR_READ;
+    }
+    return real->xOpen(real, name, file, flags, outFlags);
+}
+
+class StoreUnreadableTest : public StoreTest {
+  protected:
+    void SetUp() override {
+        StoreTest::SetUp();
+        sqlite3_vfs* real = sqlite3_vfs_find(nullptr);
+        g_refusingVfs = *real;
+        g_refusingVfs.zName = "refusing";
+        g_refusingVfs.pAppData = real;
+        g_refusingVfs.xOpen = refusingOpen;
+        sqlite3_vfs_register(&g_refusingVfs, 1);
+    }
+    void TearDown() override {
+        g_refuseSaves = false;
+        sqlite3_vfs_unregister(&g_refusingVfs);
+        StoreTest::TearDown();
+    }
+};
+
+TEST_F(StoreUnreadableTest, DefaultsGivenWhileTheFileCannotBeReadNeverReplaceItsValues) {
+    writeRealProgress(dbPath());
+    std::string bytes = readFile(dbPath());
+    g_refuseSaves = true;
+    {
+        Store store(dbPath());
+        EXPECT_FALSE(store.isPersistent());
+        launchDefaults(store);
+        store.setInt("ud_mv_tutorial_2", 5);  // changed by the player in this session: wins
+        store.setString("ud_mv_new_key", "n");
+        EXPECT_FALSE(store.flush());
+        EXPECT_TRUE(readFile(dbPath()) == bytes) << "an unread file is neither replaced nor written";
+        EXPECT_TRUE(movedAside().empty());
+        g_refuseSaves = false;
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(store.getString(kPartyKey), kRealParty) << "memory takes the file's value too";
+    }
+    Store reopened(dbPath());
+    EXPECT_EQ(reopened.getString(kPartyKey), kRealParty);
+    EXPECT_EQ(reopened.getInt("ud_mv_tutorial_1"), 1);
+    EXPECT_EQ(reopened.getInt("ud_mv_tutorial_2"), 5);
+    EXPECT_EQ(reopened.getInt("ud_mv_tutorial_3"), 1);
+    EXPECT_EQ(reopened.getDouble("ud_mv_coin_count"), 123456.0);
+    EXPECT_EQ(reopened.getString("ud_mv_new_key"), "n");
+}
+
+TEST_F(StoreTest, AcknowledgedRemoveStaysRemovedAfterReopen) {
+    {
+        Store store(dbPath());
+        store.setInt("a", 1);
+        store.setInt("b", 2);
+        ASSERT_TRUE(store.flush());
+        store.remove("a");
+        ASSERT_TRUE(store.flush());
+    }
+    Store reopened(dbPath());
+    EXPECT_EQ(reopened.keys(), std::vector<std::string>{"b"});
 }
 
 }  // namespace

@@ -1,0 +1,557 @@
+// The harvest scene at its busiest against hand-written SDL: the real game booted in this process
+// (headless, offscreen 640 × 1136, its own temporary data directory), all 30 friends hired at level
+// 50 (the squid among them), every skill learned and running, the magic cat called, 100 coins kept
+// in flight, a tap on the field every frame, so damage numbers and the three tap effects never rest.
+//
+// Each of 600 frames is timed three ways in turn: our update (main-thread queue, the tap through
+// the director's input dispatch, the coin requests, scheduler with actions and the layer's clocks,
+// autorelease drain), our render (visit, queue, sort, flush through the engine's offscreen
+// renderer), and the very quads our renderer drew that frame, captured and drawn again directly
+// with SDL_RenderGeometry on a second software renderer of the same size with the same textures.
+// Heap allocations of our update and render are counted in steady state through the global
+// operator new below.
+//
+// The vegetable's hit points are topped up before every frame (not timed) so that it is never
+// harvested: a harvest walks the pair to the next stage, which is a different scene to measure.
+// SCENE_BENCH_FRAMES=N runs N steady frames instead of 600 (quick checks while profiling);
+// SCENE_BENCH_SHOT=FILE.png saves the last frame.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVSkillData.h"
+#include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVParticleManager.h"
+#include "Classes/scene/MVShowGold.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/GameRuntime.h"
+#include "Classes/shell/MVEventNames.h"
+#include "Classes/ss/Player.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/base/DataDir.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Scene.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/Store.h"
+#include "engine/time/Clock.h"
+#include "engine/time/MainThreadQueue.h"
+#include "engine/time/Scheduler.h"
+
+// --- allocation counting ---------------------------------------------------------------------
+
+namespace {
+std::atomic<unsigned long long> g_allocations{0};
+
+void* countedAlloc(std::size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t a = static_cast<std::size_t>(align);
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new[](std::size_t size) {
+    return countedAlloc(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t a) {
+    return countedAlignedAlloc(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return countedAlignedAlloc(size, a);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kWidth = 640, kHeight = 1136;
+// Frames before steady state: the cat's first per-second check and its 1 s flight in, the coins
+// reaching 100, the level-up effects of the hiring ending, first uploads and buffers growing.
+constexpr int kWarmup = 180;
+const int kFrames =
+    std::max(1, std::getenv("SCENE_BENCH_FRAMES") ? std::atoi(std::getenv("SCENE_BENCH_FRAMES")) : 600);
+
+constexpr int kStage = 798;       // field 19, an ordinary vegetable (not a boss), well past stage 21
+constexpr int kFriendLevel = 50;  // every friend, the squid among them
+constexpr int kPairLevel = 49;    // the last level before the first new style and its popup
+constexpr int kCoinsInFlight = 100;
+constexpr int kCoinZ = 71;                   // coins on the harvest layer
+constexpr int kCoinRequestsPerFrame = 4;     // spreads the coins' arrivals over the frames
+const engine::Vec2 kTapPoint(200.f, 560.f);  // on the field, clear of the cat's path and the HUD
+constexpr int64_t kStartTime = 1767268800;   // 2026-01-01 12:00 UTC: the wall clock is held still
+
+// --- the renderer glue: the only place that knows the renderer's insides ----------------------
+
+// A renderer that draws nothing and keeps what a frame queued: the same visit as the real one
+// gives the same quads, textures and order, in output pixels after the engine's z sort and clips.
+class CaptureRenderer final : public engine::Renderer {
+  public:
+    CaptureRenderer() {
+        setDesignResolution(engine::Size(float(kWidth), float(kHeight)), engine::ResolutionPolicy::ShowAll);
+    }
+    Kind kind() const override { return Kind::Offscreen; }
+
+    struct Batch {
+        const engine::Texture2D* texture;
+        int first, count;  // vertices
+    };
+    std::vector<SDL_Vertex> vertices;
+    std::vector<Batch> batches;
+    size_t texturedQuads = 0, solidQuads = 0;
+
+  protected:
+    void submit(const Command* cmds, size_t count, const Vertex* v) override {
+        if (isRenderingToTarget()) return;  // only the frame itself is compared
+        vertices.clear();
+        batches.clear();
+        texturedQuads = solidQuads = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Command& c = cmds[i];
+            (c.texture ? texturedQuads : solidQuads) += c.vertexCount / 6;
+            // Back-to-back draws of one texture go in one call, as a hand-written loop would.
+            if (!batches.empty() && batches.back().texture == c.texture)
+                batches.back().count += int(c.vertexCount);
+            else
+                batches.push_back(Batch{c.texture, int(vertices.size()), int(c.vertexCount)});
+            for (uint32_t k = 0; k < c.vertexCount; ++k) {
+                const Vertex& s = v[c.firstVertex + k];
+                vertices.push_back(
+                    SDL_Vertex{{s.x, s.y}, {s.color.r, s.color.g, s.color.b, s.color.a}, {s.u, s.v}});
+            }
+        }
+    }
+    void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
+    void clearFrame(const engine::Color4B&) override {}
+};
+
+// The captured quads drawn with nothing in between, on its own software renderer of the same size,
+// with its own copies of the same textures (uploaded outside the timed part, refreshed when a
+// label's picture changes).
+class DirectDrawer {
+  public:
+    DirectDrawer() {
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+    }
+    ~DirectDrawer() {
+        for (auto& entry : textures_)
+            if (entry.second.sdl) SDL_DestroyTexture(entry.second.sdl);
+        if (sdl_) SDL_DestroyRenderer(sdl_);
+        if (surface_) SDL_FreeSurface(surface_);
+    }
+    bool ok() const { return sdl_ != nullptr; }
+
+    // Not timed: the device copies a program would have made once, at loading.
+    void prepare(const CaptureRenderer& frame) {
+        sdlTextures_.resize(frame.batches.size());
+        for (size_t i = 0; i < frame.batches.size(); ++i)
+            sdlTextures_[i] = frame.batches[i].texture ? upload(frame.batches[i].texture) : nullptr;
+    }
+
+    void draw(const CaptureRenderer& frame) {
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(sdl_, 0, 0, 0, 255);
+        SDL_RenderClear(sdl_);
+        SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+        for (size_t i = 0; i < frame.batches.size(); ++i) {
+            const CaptureRenderer::Batch& b = frame.batches[i];
+            if (b.texture && !sdlTextures_[i]) continue;
+            SDL_RenderGeometry(sdl_, sdlTextures_[i], frame.vertices.data() + b.first, b.count, nullptr, 0);
+        }
+        SDL_RenderFlush(sdl_);
+    }
+
+    uint32_t pixel(int x, int y) const {
+        return static_cast<const uint32_t*>(surface_->pixels)[y * kWidth + x];
+    }
+
+  private:
+    struct Copy {
+        engine::RefPtr<engine::Texture2D> keep;  // an address is never reused while we know it
+        SDL_Texture* sdl = nullptr;
+        uint64_t version = 0;
+    };
+
+    SDL_Texture* upload(const engine::Texture2D* tex) {
+        Copy& copy = textures_[tex];
+        if (copy.sdl && copy.version == tex->getContentVersion()) return copy.sdl;
+        SDL_Surface* s = tex->getImage().getSurface();
+        if (!s) return copy.sdl;
+        if (copy.sdl) SDL_DestroyTexture(copy.sdl);
+        copy.keep = const_cast<engine::Texture2D*>(tex);
+        copy.sdl = SDL_CreateTextureFromSurface(sdl_, s);
+        copy.version = tex->getContentVersion();
+        if (copy.sdl) {
+            SDL_SetTextureBlendMode(copy.sdl, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(copy.sdl,
+                                    tex->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        }
+        return copy.sdl;
+    }
+
+    SDL_Surface* surface_ = nullptr;
+    SDL_Renderer* sdl_ = nullptr;
+    std::map<const engine::Texture2D*, Copy> textures_;
+    std::vector<SDL_Texture*> sdlTextures_;
+};
+
+// --- the scene ---------------------------------------------------------------------------------
+
+struct Figures {
+    double updateMs = 0, updateMedianMs = 0, inputMs = 0, renderMs = 0, directMs = 0;
+    double allocationsPerFrame = 0, updateAllocationsPerFrame = 0, inputAllocationsPerFrame = 0;
+    double coinsInFlight = 0, tapEffectsBusy = 0, numbersRising = 0;
+    size_t texturedQuads = 0, solidQuads = 0, drawCalls = 0, directCalls = 0, friends = 0;
+    int catShownFrames = 0, steadyFrames = 0, pausedFrames = 0, harvests = 0;
+    double differingPixels = 1.0;
+    std::string pausedBy;  // the pause reasons seen in steady state, if any
+    bool valid = false;
+};
+Figures g_figures;
+std::string g_failure;
+
+double ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// Writes what a long-played save holds before the game reads it: the opening story and every
+// tutorial seen (no story scene, no tutorial pause), today's daily draw taken, the stage.
+void prepareSave() {
+    auto& store = engine::Store::getInstance();
+    std::string flags;
+    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
+        flags += k == 0 ? "1" : ",1";
+    store.setString("ud_mv_tutorial_now_index", flags);
+    store.setString("ud_mv_lot_time", std::to_string(kStartTime));
+    store.setInt("ud_mv_stage_num", kStage);
+    store.setDouble("ud_mv_bonus_chara_time", 0.0);  // the cat is due at the first check
+    store.flush();
+}
+
+// The rest through the game manager, as the menus would do it.
+void hireEveryone(MVGameManager* m) {
+    m->setNowCoin(1e15);
+    m->addGold(1000);
+    for (int lv = 1; lv < kPairLevel; ++lv)
+        m->partyLvUp(0);
+    for (int id = 1; id < m->partyCount; ++id)
+        for (int lv = 0; lv < kFriendLevel; ++lv)
+            m->partyLvUp(id);
+    for (int i = 0; i < m->skillCount; ++i) {
+        while (m->getSkillData(i).level < 1)
+            m->skillLvUp(i);
+        m->startSkill(i, false);
+    }
+}
+
+int visibleChildrenAt(engine::Node* layer, int z) {
+    int n = 0;
+    for (engine::Node* child : layer->getChildren())
+        if (child->getLocalZOrder() == z && child->isVisible()) ++n;
+    return n;
+}
+
+// A paused scene measures nothing useful: say which pause it was.
+void notePause(const MVGameManager* m, std::string& seen) {
+    const std::pair<bool, const char*> reasons[] = {{m->transitionPause, "transition"},
+                                                    {m->popupPause, "popup"},
+                                                    {m->tutorialPause, "tutorial"},
+                                                    {m->adPause, "ad"},
+                                                    {m->dialogPause, "dialog"}};
+    for (const auto& [on, name] : reasons)
+        if (on && seen.find(name) == std::string::npos)
+            seen += seen.empty() ? name : std::string(", ") + name;
+}
+
+void tap() {
+    engine::InputEvent e;
+    e.touchId = 0;
+    e.designPoint = kTapPoint;
+    e.type = engine::InputEvent::Type::TouchBegan;
+    engine::Director::getInstance()->dispatchInputEvent(e);
+    e.type = engine::InputEvent::Type::TouchEnded;
+    engine::Director::getInstance()->dispatchInputEvent(e);
+}
+
+// Keeps 100 coins in the air: acorn coins flying straight to the counter (the bubble skill's taps
+// add theirs), a few requests a frame so that arrivals spread instead of landing in waves.
+void topUpCoins(int inFlight) {
+    auto& events = engine::EventDispatcher::getInstance();
+    for (int i = 0; i < kCoinRequestsPerFrame && inFlight + i < kCoinsInFlight; ++i) {
+        ShowGold coin;
+        coin.amount = 1.0;
+        coin.single = true;
+        coin.direct = true;
+        coin.position = engine::Vec2(float(120 + (i * 97) % 400), 600.f);
+        events.dispatchCustomEvent(MVEvent::kShowGold, &coin);
+    }
+}
+
+void BM_PeakHarvestScene(benchmark::State& state) {
+    engine::setLogLevel(engine::LogLevel::Warn);
+    char dirTemplate[] = "/tmp/glimmora-scene-bench-XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        state.SkipWithError("no temporary data directory");
+        return;
+    }
+    const std::string dataDir = dirTemplate;
+    setenv("GLIMMORA_DATA_DIR", dataDir.c_str(), 1);
+    engine::setDataDirectory(dataDir);
+    engine::Clock::setNow(kStartTime);
+    prepareSave();
+
+    glimmora::RuntimeOptions options;
+    options.dataDir = dataDir;
+    options.headless = true;
+    options.lang = 1;
+    if (!glimmora::startRuntime(options, nullptr)) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    engine::Renderer* renderer = glimmora::runtimeRenderer();
+    AppDelegate* app = glimmora::runtimeDelegate();
+    MVGameScene* scene = app ? app->getGameScene() : nullptr;
+    MVGameManager* manager = MVGameManager::getInstance();
+    DirectDrawer direct;
+    CaptureRenderer capture;
+    if (!renderer || !scene || !scene->layer || !direct.ok()) {
+        state.SkipWithError("no harvest scene or no offscreen renderer");
+        glimmora::stopRuntime();
+        return;
+    }
+    glimmora::stepFrame();
+    if (director->getRunningScene() != scene) {
+        g_failure = "the harvest scene is not the running scene after launch";
+        state.SkipWithError(g_failure.c_str());
+        glimmora::stopRuntime();
+        return;
+    }
+    MVGameSceneLayer* layer = scene->layer;
+    hireEveryone(manager);
+    glimmora::stepFrame();
+
+    engine::Scheduler* scheduler = director->getScheduler();
+    const float dt = 1.f / 60.f;
+    Clock::duration update{}, input{}, render{}, directTime{};
+    unsigned long long steadyAllocations = 0, updateAllocations = 0, inputAllocations = 0;
+    std::vector<double> updateSamples;
+    updateSamples.reserve(size_t(kFrames));
+    double coinSum = 0, effectSum = 0, numberSum = 0;
+    const unsigned startStage = manager->stageNum();
+    int frame = 0, steady = 0, catFrames = 0, paused = 0;
+    state.SetIterationTime(0);
+    for (auto _ : state) {
+        (void)_;
+        for (int f = 0; f < kWarmup + kFrames; ++f, ++frame) {
+            // Not timed: the wall clock moves a second per 60 frames; the vegetable keeps its hit
+            // points; the coins in the air are counted.
+            if (frame > 0 && frame % 60 == 0) engine::Clock::advance(1);
+            manager->enemyHp = manager->enemyMaxHp;
+            const int inFlight = visibleChildrenAt(layer, kCoinZ);
+
+            auto t0 = Clock::now();
+            unsigned long long a0 = g_allocations.load(std::memory_order_relaxed);
+            engine::MainThreadQueue::getInstance().runPending();
+            auto ti0 = Clock::now();
+            unsigned long long ai0 = g_allocations.load(std::memory_order_relaxed);
+            tap();
+            unsigned long long ai1 = g_allocations.load(std::memory_order_relaxed);
+            auto ti1 = Clock::now();
+            topUpCoins(inFlight);
+            scheduler->update(dt);
+            engine::AutoreleasePool::current().clear();
+            unsigned long long aMid = g_allocations.load(std::memory_order_relaxed);
+            auto t1 = Clock::now();
+            renderer->beginFrame(engine::Color4B::BLACK);
+            scene->visit(renderer, engine::AffineTransform::IDENTITY);
+            renderer->endFrame();
+            auto t2 = Clock::now();
+            unsigned long long a1 = g_allocations.load(std::memory_order_relaxed);
+
+            // The same frame captured (not timed), then drawn directly.
+            capture.beginFrame(engine::Color4B::BLACK);
+            scene->visit(&capture, engine::AffineTransform::IDENTITY);
+            capture.endFrame();
+            direct.prepare(capture);
+            auto t3 = Clock::now();
+            direct.draw(capture);
+            auto t4 = Clock::now();
+
+            if (f < kWarmup) continue;
+            ++steady;
+            update += t1 - t0;
+            input += ti1 - ti0;
+            inputAllocations += ai1 - ai0;
+            updateSamples.push_back(ms(t1 - t0));
+            render += t2 - t1;
+            directTime += t4 - t3;
+            steadyAllocations += a1 - a0;
+            updateAllocations += aMid - a0;
+            coinSum += inFlight;
+            int busy = 0;
+            for (auto& effect : layer->tapEffects)
+                if (!effect->getCurrentAnimationName().empty()) ++busy;
+            effectSum += busy;
+            if (MVParticleManager* particles = MVParticleManager::getInstance()) {
+                int rising = 0;
+                for (engine::Label* label : particles->labelPool)
+                    if (label->getOpacity() > 0) ++rising;
+                numberSum += rising;
+            }
+            if (layer->bonusChara != nullptr && manager->bonusCharaShown) ++catFrames;
+            if (manager->isNowPause()) {
+                ++paused;
+                notePause(manager, g_figures.pausedBy);
+            }
+        }
+        state.SetIterationTime(ms(update + render) / 1000.0);
+    }
+
+    // SCENE_BENCH_SHOT=FILE.png keeps the last frame, to see what was measured.
+    if (const char* shot = std::getenv("SCENE_BENCH_SHOT")) renderer->saveScreenshot(shot);
+    // Both paths drew the same last frame: compare the pictures.
+    std::vector<uint8_t> ours;
+    int w = 0, h = 0;
+    if (renderer->readPixels(ours, w, h) && w == kWidth && h == kHeight) {
+        size_t differing = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint32_t d = direct.pixel(x, y);
+                const uint8_t* o = &ours[(size_t(y) * kWidth + x) * 4];
+                int dr = int((d >> 16) & 0xFF) - o[0], dg = int((d >> 8) & 0xFF) - o[1],
+                    db = int(d & 0xFF) - o[2];
+                if (std::abs(dr) + std::abs(dg) + std::abs(db) > 24) ++differing;
+            }
+        g_figures.differingPixels = double(differing) / double(kWidth * kHeight);
+    }
+    if (steady > 0) {
+        Figures& g = g_figures;
+        g.updateMs = ms(update) / steady;
+        std::nth_element(updateSamples.begin(), updateSamples.begin() + updateSamples.size() / 2,
+                         updateSamples.end());
+        g.updateMedianMs = updateSamples[updateSamples.size() / 2];
+        g.inputMs = ms(input) / steady;
+        g.inputAllocationsPerFrame = double(inputAllocations) / steady;
+        g.renderMs = ms(render) / steady;
+        g.directMs = ms(directTime) / steady;
+        g.allocationsPerFrame = double(steadyAllocations) / steady;
+        g.updateAllocationsPerFrame = double(updateAllocations) / steady;
+        g.coinsInFlight = coinSum / steady;
+        g.tapEffectsBusy = effectSum / steady;
+        g.numbersRising = numberSum / steady;
+        g.texturedQuads = capture.texturedQuads;
+        g.solidQuads = capture.solidQuads;
+        g.drawCalls = renderer->getLastDrawCalls();
+        g.directCalls = capture.batches.size();
+        g.friends = layer->partyList.size();
+        g.catShownFrames = catFrames;
+        g.steadyFrames = steady;
+        g.pausedFrames = paused;
+        g.harvests = int(manager->stageNum() - startStage);
+        g.valid = true;
+        state.counters["update_ms"] = g.updateMs;
+        state.counters["render_ms"] = g.renderMs;
+        state.counters["direct_ms"] = g.directMs;
+        state.counters["allocs_per_frame"] = g.allocationsPerFrame;
+    }
+    glimmora::stopRuntime();
+    engine::Clock::useSystemTime();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+BENCHMARK(BM_PeakHarvestScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const Figures& g = g_figures;
+    if (!g.valid) {
+        std::printf("scene frame ratio: n/a (%s)\n",
+                    g_failure.empty() ? "the benchmark did not run" : g_failure.c_str());
+        return 1;
+    }
+    std::printf("frames: %d steady (first %d not counted), %zu friends on the field\n", g.steadyFrames,
+                kWarmup, g.friends);
+    std::printf(
+        "scene: %.1f coins in flight, %.2f of 3 tap effects playing, %.1f damage numbers rising, "
+        "cat out %d of %d frames, %d frames paused, %d harvests\n",
+        g.coinsInFlight, g.tapEffectsBusy, g.numbersRising, g.catShownFrames, g.steadyFrames, g.pausedFrames,
+        g.harvests);
+    if (!g.pausedBy.empty()) std::printf("warning: the scene was paused (%s)\n", g.pausedBy.c_str());
+    std::printf(
+        "last frame: %zu textured + %zu solid quads; %zu draw calls ours, %zu direct; %.2f %% of "
+        "pixels differ between the two\n",
+        g.texturedQuads, g.solidQuads, g.drawCalls, g.directCalls, 100.0 * g.differingPixels);
+    std::printf("update per frame: %.3f ms (median %.3f ms; the tap's dispatch %.3f ms of it)\n", g.updateMs,
+                g.updateMedianMs, g.inputMs);
+    std::printf("render per frame: %.3f ms (the same quads directly with SDL: %.3f ms)\n", g.renderMs,
+                g.directMs);
+    std::printf(
+        "heap allocations per frame (steady state): %.2f (update %.2f, of which the tap's dispatch %.2f; "
+        "render %.2f)\n",
+        g.allocationsPerFrame, g.updateAllocationsPerFrame, g.inputAllocationsPerFrame,
+        g.allocationsPerFrame - g.updateAllocationsPerFrame);
+    std::printf("scene frame ratio: %.3f\n", (g.updateMs + g.renderMs) / g.directMs);
+    return 0;
+}
