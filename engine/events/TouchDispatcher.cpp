@@ -112,10 +112,26 @@ std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() co
     // The running scene's nodes in the order visit draws them, computed now so that nodes added
     // since the last frame are ordered correctly too; hidden nodes get the place they would be
     // drawn in, for listeners that hear while hidden.
-    std::unordered_map<const Node*, uint64_t> order;
+    // Only the nodes that carry a listener are remembered: a busy scene has a thousand nodes and a
+    // few dozen listeners, and touches must not allocate per node.
+    orderNodes_.clear();
+    for (const ListenerPtr& l : listeners_)
+        if (l->node_ != nullptr) orderNodes_.push_back(l->node_);
+    std::sort(orderNodes_.begin(), orderNodes_.end());
+    orderNodes_.erase(std::unique(orderNodes_.begin(), orderNodes_.end()), orderNodes_.end());
+    orderPlaces_.assign(orderNodes_.size(), 0);
+    auto placeOf = [this](const Node* n) -> uint64_t* {
+        auto it = std::lower_bound(orderNodes_.begin(), orderNodes_.end(), n);
+        return it != orderNodes_.end() && *it == n ? &orderPlaces_[size_t(it - orderNodes_.begin())]
+                                                   : nullptr;
+    };
     uint64_t next = 0;
-    if (Scene* running = NodeContext::current().getRunningScene())
-        Node::forEachInDrawOrder(running, [&](Node* n) { order[n] = ++next; });
+    if (!orderNodes_.empty())
+        if (Scene* running = NodeContext::current().getRunningScene())
+            Node::forEachInDrawOrder(running, [&](Node* n) {
+                ++next;
+                if (uint64_t* place = placeOf(n)) *place = next;
+            });
 
     std::vector<ListenerPtr> sorted = listeners_;
     auto band = [](const EventListenerTouchOneByOne* l) {
@@ -131,8 +147,9 @@ std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() co
         // Front-most first: higher global z, then drawn later.
         float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
         if (za != zb) return za > zb;
-        auto ia = order.find(a->node_), ib = order.find(b->node_);
-        uint64_t oa = ia == order.end() ? 0 : ia->second, ob = ib == order.end() ? 0 : ib->second;
+        const uint64_t* pa = placeOf(a->node_);
+        const uint64_t* pb = placeOf(b->node_);
+        uint64_t oa = pa ? *pa : 0, ob = pb ? *pb : 0;
         if (oa != ob) return oa > ob;
         return a->arrival_ < b->arrival_;
     });

@@ -50,6 +50,10 @@ class TouchDispatcher final : public NodeWatcher {
     void finishTouch(int id, const Vec2& location, bool cancelled);
 
     std::vector<ListenerPtr> listeners_;
+    // Scratch of orderedListeners(): the listeners' nodes (sorted) and their places in the draw
+    // order. Kept between touches so that ordering allocates nothing once warmed up.
+    mutable std::vector<const Node*> orderNodes_;
+    mutable std::vector<uint64_t> orderPlaces_;
     std::map<int, RefPtr<Touch>> touches_;
     uint64_t arrival_ = 0;
 };
