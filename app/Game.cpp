@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include "Classes/shell/GameRuntime.h"
 #include "app/Commands.h"
 #include "app/ScenarioRunner.h"
+#include "app/SessionRecorder.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
 #include "host/desktop/DesktopHost.h"
@@ -24,19 +26,21 @@ namespace {
 
 const char* const kUsage =
     "usage: glimmora [--headless] [--data DIR] [--assets DIR] [--lang ja|en|zh] [--scale F] [--script "
-    "FILE|-]\n"
+    "FILE|-] [--record FILE]\n"
     "  --headless     no window: the offscreen renderer and silent audio\n"
     "  --data DIR     the data directory (else GLIMMORA_DATA_DIR, else ~/.local/share/glimmora)\n"
     "  --assets DIR   a folder searched before the generated asset pack (else GLIMMORA_ASSETS)\n"
     "  --lang L       the language the host announces: ja, en or zh (else the system locale)\n"
     "  --scale F      pixels per design point (else the window fits the screen; 1 headless)\n"
     "  --script FILE  play a scenario script (- reads standard input) and exit with its result\n"
+    "  --record FILE  write the session as a scenario script that replays it (docs/scenario.md)\n"
     "other commands: glimmora save ..., glimmora notify-times, --engine-demo, --asset-sheet\n";
 
 struct GameArgs {
     glimmora::RuntimeOptions runtime;
     bool scaleGiven = false;
     std::string script;
+    std::string record;
 };
 
 bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
@@ -82,8 +86,20 @@ bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
             args.scaleGiven = true;
         } else if (a == "--script") {
             if (!value(args.script)) return false;
+        } else if (a == "--record") {
+            if (!value(args.record)) return false;
         } else {
             error = "unknown option '" + a + "'";
+            return false;
+        }
+    }
+    // The recording is created before the script is read: the same file would lose the script.
+    if (!args.record.empty() && !args.script.empty() && args.script != "-") {
+        std::error_code recordError, scriptError;
+        const auto record = std::filesystem::weakly_canonical(args.record, recordError);
+        const auto script = std::filesystem::weakly_canonical(args.script, scriptError);
+        if (!recordError && !scriptError && record == script) {
+            error = "--record " + args.record + " would overwrite the script it records";
             return false;
         }
     }
@@ -153,6 +169,12 @@ int runGame(int argc, char** argv) {
         return std::make_shared<glimmora::DesktopHost>(options);
     };
 
+    std::unique_ptr<glimmora::scenario::SessionRecorder> recorder;
+    if (!args.record.empty() && !(recorder = glimmora::scenario::SessionRecorder::open(args.record, error))) {
+        std::fprintf(stderr, "glimmora: %s\n", error.c_str());
+        return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
+    }
+
     if (!args.script.empty()) {
         std::string text;
         if (!readScript(args.script, text)) {
@@ -163,13 +185,16 @@ int runGame(int argc, char** argv) {
         options.runtime = args.runtime;
         options.hostFactory = makeHost;
         options.scriptName = args.script == "-" ? "stdin" : args.script;
+        options.recorder = recorder.get();
         glimmora::scenario::ScenarioRunner runner(options, std::cout, std::cerr);
         const int rc = runner.runScript(text);
+        if (recorder) recorder->finish();
         std::cout << runner.summary() << std::endl;
         glimmora::stopRuntime();
         return rc;
     }
 
+    if (recorder) recorder->beforeLaunch(args.runtime.lang);
     if (!glimmora::startRuntime(args.runtime, makeHost())) {
         if (!args.runtime.headless)
             std::fprintf(stderr, "glimmora: no window could be opened (no display?); try --headless\n");
@@ -177,7 +202,7 @@ int runGame(int argc, char** argv) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    const int rc = glimmora::runMainLoop();
+    const int rc = recorder ? glimmora::scenario::runRecordedMainLoop(*recorder) : glimmora::runMainLoop();
     glimmora::stopRuntime();
     return rc;
 }

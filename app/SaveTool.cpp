@@ -39,19 +39,6 @@ int fail(int code, const std::string& message) {
     return code;
 }
 
-std::optional<Bytes> fromHex(const std::string& text) {
-    if (text.size() % 2 != 0) return std::nullopt;
-    Bytes out;
-    out.reserve(text.size() / 2);
-    for (size_t i = 0; i < text.size(); i += 2) {
-        uint8_t byte = 0;
-        auto [p, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
-        if (ec != std::errc() || p != text.data() + i + 2) return std::nullopt;
-        out.push_back(byte);
-    }
-    return out;
-}
-
 std::string valueText(const Store& store, const std::string& key, StoreType type) {
     switch (type) {
         case StoreType::Bool:
@@ -144,7 +131,7 @@ int set(Store& store, const std::string& key, const std::string& type, const std
     } else if (type == "string") {
         store.setString(key, text);
     } else if (type == "bytes-hex") {
-        auto v = fromHex(text);
+        auto v = glimmora::hexToBytes(text);
         if (!v) return malformed();
         store.setData(key, *v);
     } else {

@@ -116,6 +116,19 @@ std::string bytesToHex(const engine::Bytes& data) {
     return out;
 }
 
+std::optional<engine::Bytes> hexToBytes(const std::string& text) {
+    if (text.size() % 2 != 0) return std::nullopt;
+    engine::Bytes out;
+    out.reserve(text.size() / 2);
+    for (size_t i = 0; i < text.size(); i += 2) {
+        uint8_t byte = 0;
+        auto [p, ec] = std::from_chars(text.data() + i, text.data() + i + 2, byte, 16);
+        if (ec != std::errc() || p != text.data() + i + 2) return std::nullopt;
+        out.push_back(byte);
+    }
+    return out;
+}
+
 std::string shortestNumberText(float value) {
     return shortest(value);
 }

@@ -22,6 +22,8 @@ std::optional<nlohmann::json> msgpackToJson(const engine::Bytes& data);
 int jsonTextDepth(const std::string& text);
 
 std::string bytesToHex(const engine::Bytes& data);
+// "0aff" back into its bytes; nothing when the text is not pairs of hex digits.
+std::optional<engine::Bytes> hexToBytes(const std::string& text);
 // The shortest text that reads back as the same number ("12.5", "0.1"; "inf", "-inf", "nan").
 std::string shortestNumberText(float value);
 std::string shortestNumberText(double value);

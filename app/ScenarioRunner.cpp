@@ -10,7 +10,10 @@
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVNativeBridge.h"
 #include "Classes/store/MVAdFunc.h"
+#include "app/SavedValueJson.h"
 #include "app/ScenarioText.h"
+#include "app/SessionRecorder.h"
+#include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/Renderer.h"
@@ -79,9 +82,10 @@ void ScenarioRunner::stepFrames(int64_t n) {
 
 void ScenarioRunner::sendTouch(const std::string& phase, float x, float y) {
     engine::InputEvent e;
-    e.type = phase == "down"   ? engine::InputEvent::Type::TouchBegan
-             : phase == "move" ? engine::InputEvent::Type::TouchMoved
-                               : engine::InputEvent::Type::TouchEnded;
+    e.type = phase == "down"     ? engine::InputEvent::Type::TouchBegan
+             : phase == "move"   ? engine::InputEvent::Type::TouchMoved
+             : phase == "cancel" ? engine::InputEvent::Type::TouchCancelled
+                                 : engine::InputEvent::Type::TouchEnded;
     e.touchId = 0;
     e.designPoint = engine::Vec2(x, y);
     engine::Director::getInstance()->dispatchInputEvent(e);
@@ -201,6 +205,8 @@ int ScenarioRunner::execute(const Command& c) {
                 store.setFloat(c.method, static_cast<float>(std::stod(v)));
             else if (c.valueType == "double")
                 store.setDouble(c.method, std::stod(v));
+            else if (c.valueType == "bytes")
+                store.setData(c.method, *hexToBytes(v));
             else
                 store.setString(c.method, v);
             if (!store.flush()) {
@@ -233,6 +239,20 @@ int ScenarioRunner::runScript(const std::string& text) {
     // Scripts own the wall clock: it stands still unless frames pass or a `clock` line moves it.
     if (!engine::Clock::isFixed()) engine::Clock::setNow(engine::Clock::now());
     wallRemainder_ = 0.0;
+    // The seed, clock and saved lines a script begins with set up the start: the game launches after them.
+    size_t first = 0;
+    if (!runtimeStarted()) {
+        if (!options_.runtime.dataDir.empty()) engine::setDataDirectory(options_.runtime.dataDir);
+        for (; first < commands.size() && isStartLine(commands[first]); ++first) {
+            if (options_.recorder) options_.recorder->onCommand(commands[first]);
+            if (int rc = execute(commands[first]); rc != kExitOk) {
+                stats_->exitCode = rc;
+                stats_->failure = "line " + std::to_string(commands[first].line) + " failed";
+                return rc;
+            }
+        }
+    }
+    if (options_.recorder) options_.recorder->beforeLaunch(options_.runtime.lang);
     if (!runtimeStarted() && !launch()) {
         err_ << options_.scriptName << ": the game could not be started\n";
         stats_->exitCode = kExitCommandFailed;
@@ -244,7 +264,9 @@ int ScenarioRunner::runScript(const std::string& text) {
     stats_->coinAtStart = m->coin;
     stats_->goldAtStart = m->gold;
     stats_->stageAtStart = m->stage;
-    for (const Command& c : commands) {
+    for (size_t i = first; i < commands.size(); ++i) {
+        const Command& c = commands[i];
+        if (options_.recorder) options_.recorder->onCommand(c);
         int rc = execute(c);
         if (rc != kExitOk) {
             stats_->exitCode = rc;

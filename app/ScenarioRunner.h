@@ -21,6 +21,8 @@ class Host;
 
 namespace glimmora::scenario {
 
+class SessionRecorder;
+
 // Exit codes of a script run.
 constexpr int kExitOk = 0;
 constexpr int kExitExpectFailed = 1;
@@ -34,6 +36,8 @@ struct RunnerOptions {
     // A fresh host for every launch (a restart gets a new one, as a new process would).
     std::function<std::shared_ptr<Host>()> hostFactory;
     std::string scriptName = "script";
+    // Writes what the script did as a script of its own (--record); not owned.
+    SessionRecorder* recorder = nullptr;
 };
 
 class ScenarioRunner {

@@ -145,10 +145,10 @@ bool parseTap(const Line& line, Command& c, std::string& error) {
 }
 
 bool parseTouch(const Line& line, Command& c, std::string& error) {
-    if (!wantArgs(line, 3, "touch down|move|up X Y", error)) return false;
+    if (!wantArgs(line, 3, "touch down|move|up|cancel X Y", error)) return false;
     c.phase = line.words[0];
-    if (c.phase != "down" && c.phase != "move" && c.phase != "up") {
-        error = "touch phase '" + c.phase + "' is not down, move or up";
+    if (c.phase != "down" && c.phase != "move" && c.phase != "up" && c.phase != "cancel") {
+        error = "touch phase '" + c.phase + "' is not down, move or up, nor cancel";
         return false;
     }
     return coordinate(line.words[1], c.x, "x", error) && coordinate(line.words[2], c.y, "y", error);
@@ -273,8 +273,12 @@ bool parseHost(const Line& line, Command& c, std::string& error) {
 }
 
 // The same values `glimmora save set` accepts: no number the store's type cannot hold.
-bool parseSave(const Line& line, Command& c, std::string& error) {
-    if (!wantArgs(line, 3, "save KEY bool|int|float|double|string VALUE", error)) return false;
+bool parseSaveValue(const Line& line, Command& c, std::string& error) {
+    if (!wantArgs(line, 3,
+                  c.beforeStart ? "saved KEY bool|int|float|double|string|bytes VALUE"
+                                : "save KEY bool|int|float|double|string|bytes VALUE",
+                  error))
+        return false;
     c.method = line.words[0];
     c.valueType = line.words[1];
     c.args = {line.words[2]};
@@ -300,11 +304,27 @@ bool parseSave(const Line& line, Command& c, std::string& error) {
             error = "'" + v + "' is beyond the range of a float";
             return false;
         }
+    } else if (c.valueType == "bytes") {
+        if (!hexToBytes(v)) {
+            error = "bytes are written as pairs of hex digits, not '" + v + "'";
+            return false;
+        }
     } else if (c.valueType != "string") {
-        error = "unknown type '" + c.valueType + "' (bool, int, float, double, string)";
+        error = "unknown type '" + c.valueType + "' (bool, int, float, double, string, bytes)";
         return false;
     }
     return true;
+}
+
+bool parseSave(const Line& line, Command& c, std::string& error) {
+    c.beforeStart = false;
+    return parseSaveValue(line, c, error);
+}
+
+// A `saved` line holds what a save line does, written before the game starts (a start line).
+bool parseSaved(const Line& line, Command& c, std::string& error) {
+    c.beforeStart = true;
+    return parseSaveValue(line, c, error);
 }
 
 struct CommandEntry {
@@ -329,6 +349,7 @@ constexpr CommandEntry kCommands[] = {
     {"expect", Command::Kind::Expect, false, parseExpect},
     {"restart", Command::Kind::Restart, true, parseRestart},
     {"save", Command::Kind::Save, true, parseSave},
+    {"saved", Command::Kind::Save, true, parseSaved},
 };
 
 bool parseLine(const std::string& source, Command& c, std::string& error) {
@@ -352,11 +373,17 @@ bool parseLine(const std::string& source, Command& c, std::string& error) {
 
 }  // namespace
 
+bool isStartLine(const Command& c) {
+    return c.kind == Command::Kind::Seed || c.kind == Command::Kind::ClockSet ||
+           c.kind == Command::Kind::ClockAdvance || (c.kind == Command::Kind::Save && c.beforeStart);
+}
+
 bool parseScript(const std::string& text, std::vector<Command>& commands, ParseError& error) {
     commands.clear();
     std::istringstream in(text);
     std::string raw;
     int line = 0;
+    bool startLines = true;  // still in the lines that set up the start
     while (std::getline(in, raw)) {
         ++line;
         std::string source = trimmed(withoutComment(raw));
@@ -369,6 +396,12 @@ bool parseScript(const std::string& text, std::vector<Command>& commands, ParseE
             error.reason = reason;
             return false;
         }
+        if (c.kind == Command::Kind::Save && c.beforeStart && !startLines) {
+            error.line = line;
+            error.reason = "saved lines come first, with seed and clock lines (later: save, then restart)";
+            return false;
+        }
+        startLines = startLines && isStartLine(c);
         commands.push_back(std::move(c));
     }
     return true;

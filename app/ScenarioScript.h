@@ -35,11 +35,12 @@ struct Command {
     std::string source;  // the line as written (without its comment)
 
     int64_t count = 0;  // Frames / Wait (in frames) / ClockAdvance (seconds) / ClockSet (time stamp) / Seed
-    float x = 0.f, y = 0.f;  // Tap / Touch
-    std::string phase;       // Touch: down, move, up
-    std::string path;        // Screenshot / Dump file ("-": standard output)
-    std::string method;      // Host; Save: the key
-    std::string valueType;   // Save: bool, int, float, double, string
+    float x = 0.f, y = 0.f;    // Tap / Touch
+    std::string phase;         // Touch: down, move, up, cancel
+    std::string path;          // Screenshot / Dump file ("-": standard output)
+    std::string method;        // Host; Save: the key
+    std::string valueType;     // Save: bool, int, float, double, string, bytes
+    bool beforeStart = false;  // Save: a `saved` line, written before the game starts
     std::vector<std::string> args;
     JsonPath jsonPath;  // Expect
     CompareOp op = CompareOp::Eq;
@@ -51,6 +52,10 @@ struct ParseError {
     int line = 0;
     std::string reason;
 };
+
+// The lines a script may begin with to set up the start (seed, clock and saved lines): the runner
+// carries them out before the game launches, so a recording replays on an empty data directory.
+bool isStartLine(const Command& c);
 
 // Parses a whole script before anything runs; false with `error` at the first malformed line.
 bool parseScript(const std::string& text, std::vector<Command>& commands, ParseError& error);

@@ -138,6 +138,7 @@ void Director::dispatchInputEvent(const InputEvent& e) {
             end();
             break;
     }
+    if (inputObserver_) inputObserver_(e);
 }
 
 void Director::handleInput() {

@@ -13,6 +13,7 @@
 // kMaxFrameDeltaSeconds: after a stall nothing in the game jumps by more than a few frames.
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -63,6 +64,10 @@ class Director {
     // One input event, touches in design points (the frame loop's input step; the scenario runner).
     // Focus changes are left to whoever watches the window (see host/desktop).
     void dispatchInputEvent(const InputEvent& event);
+    // Called with every input event after it was dispatched (a session recorder); nullptr removes it.
+    void setInputObserver(std::function<void(const InputEvent&)> observer) {
+        inputObserver_ = std::move(observer);
+    }
     bool isQuitRequested() const { return quitRequested_; }
 
     // Stops / restarts the frame loop (background / foreground): no updates, no drawing, input is
@@ -143,6 +148,7 @@ class Director {
     uint64_t totalFrames_ = 0;
     std::chrono::steady_clock::time_point lastFrame_;
     std::vector<InputEvent> events_;
+    std::function<void(const InputEvent&)> inputObserver_;
 };
 
 }  // namespace engine

@@ -130,6 +130,33 @@ TEST_F(ScenarioRun, TheClockMovesWithTheFramesAndTheClockLines) {
     EXPECT_EQ(r.code, 0) << r.err;
 }
 
+TEST_F(ScenarioRun, TheStartLinesRunBeforeTheGameLaunches) {
+    Played r = play(
+        "clock set 2026-03-01T10:00:00Z\n"
+        "saved ud_mv_gold_count double 40\n"
+        "saved blob bytes 00ff\n"
+        "seed 3\n"
+        "expect $.manager.gold == 40\n"
+        "expect $.store.blob == 00ff\n"
+        "expect $.storeTypes.blob == bytes\n"
+        "expect $.runtime.clock == 1772359200\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
+TEST_F(ScenarioRun, ACancelledTouchPressesNothing) {
+    Played r = play(
+        "frames 1\n"
+        "touch down 508 150\n"
+        "touch cancel 508 150\n"
+        "frames 1\n"
+        "expect $.scene..[?name=back].visible == false\n"
+        "touch down 508 150\n"
+        "touch up 508 150\n"
+        "frames 1\n"
+        "expect $.scene..[?name=back].visible == true\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+}
+
 TEST_F(ScenarioRun, SavedKeysSurviveARestartAndUnflushedStateDoesNot) {
     Played r = play(
         "save ud_mv_gold_count double 40\n"

@@ -68,9 +68,13 @@ TEST(ScenarioScript, MalformedLinesReportTheirLineAndReason) {
         {"expect $.a.. == 1", "must follow '..'"},
         {"save k colour red", "unknown type 'colour'"},
         {"save k int many", "not an int"},
+        {"save k bytes 0g", "pairs of hex digits"},
+        {"save k bytes abc", "pairs of hex digits"},
+        {"saved k int 1", "saved lines come first"},
         // No value the store's type cannot hold, as `glimmora save set` refuses them.
         {"save k float 1e300", "beyond the range of a float"},
         {"save k float -3.5e38", "beyond the range of a float"},
+        {"saved k float 1e300", "beyond the range of a float"},
         {"save k double 1e400", "not a number"},
         {"save k double nan", "not a number"},
         {"tap 1e300 5", "beyond the range of a float"},
