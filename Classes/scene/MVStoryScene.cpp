@@ -10,6 +10,7 @@
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
 namespace {
@@ -115,8 +116,14 @@ bool MVStorySceneLayer::init(int chapterNumber, bool, bool opening) {
 
     reload();
 
-    if (MVGameManager::getInstance()->isDebugMode)
+    if (pages.empty()) {
+        // A chapter with no pages has nothing to read: end it on its first frame, so that whoever
+        // pushed it still gets its close callback and the scene below comes back.
+        engine::logWarn("MVStoryScene: there is no story chapter %d; closing at once", chapter);
+        scheduleOnce([this](float) { endStory(); }, 0.f, "story_empty");
+    } else if (MVGameManager::getInstance()->isDebugMode) {
         scheduleOnce([this](float) { endStory(); }, 1.f, "story_skip");
+    }
     return true;
 }
 
