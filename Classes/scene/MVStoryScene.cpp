@@ -10,6 +10,7 @@
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
@@ -24,6 +25,11 @@ std::string picturePath(int chapter, int picture) {
     char path[64];
     std::snprintf(path, sizeof path, "story/%02d/%02d.png", chapter, picture);
     return path;
+}
+
+// Longer translations ("次のステージへ") shrink to stay inside the button.
+void fitTitle(engine::Button* button) {
+    MVUIHelpers::shrinkToWidth(button->getTitleRenderer(), button->getContentSize().width - 24.f);
 }
 
 }  // namespace
@@ -94,6 +100,7 @@ bool MVStorySceneLayer::init(int chapterNumber, bool, bool opening) {
         button->setTitleFontSize(30.f);
         button->setTitleColor(engine::Color3B::WHITE);
         button->setTitleText(MVLang::lang(i == 0 ? kTextBack : kTextForward));
+        fitTitle(button);
         button->addClickEventListener([this](engine::Ref* sender) { onButton(sender); });
         button->retain();
         buttons.push_back(button);
@@ -133,6 +140,7 @@ void MVStorySceneLayer::reload() {
     engine::Button* forward = buttons[1];
     forward->loadTextureNormal(last ? "ui/btn/simplered.png" : "ui/btn/simplebrown.png");
     forward->setTitleText(MVLang::lang(last ? (isOpening ? kTextStart : kTextNextStage) : kTextForward));
+    fitTitle(forward);
     if (page >= pageCount) return;
 
     const MVStoryData& data = pages[static_cast<size_t>(page)];
