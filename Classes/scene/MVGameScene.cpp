@@ -274,6 +274,9 @@ void MVGameSceneLayer::onShowTreasure(engine::EventCustom* event) {
 
 void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
     if (!mapResourcesLoaded) return;
+    // A second request (the host can raise it too) while the map is up opens no second map.
+    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    if (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr) return;
     MVMapScene* map = MVMapScene::create();
     if (map != nullptr) engine::Director::getInstance()->pushScene(map);
 }
