@@ -438,3 +438,16 @@ TEST_P(WorldMapTexts, FitTheirBannersButtonsAndBars) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, WorldMapTexts,
                          testing::Values(eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese));
+
+TEST_F(WorldMap, ADamagedListOfMetVegetablesShowsWhatItCanRead) {
+    // Junk, empty items and ids of no vegetable among the saved ids; skill levels too short.
+    openMap(5, "38,junk,,-4,999,0", "1");
+    EXPECT_TRUE(thumb(field(0), 38)->isEnabled());
+    EXPECT_TRUE(thumb(field(0), 0)->isEnabled());
+    EXPECT_FALSE(thumb(field(0), 41)->isEnabled());
+    EXPECT_TRUE(badge(field(0), 38)->isVisible());
+    auto* bar = find(map, "skillBar");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(findAs<engine::Button>(bar, "skill0")->isEnabled());
+    EXPECT_FALSE(findAs<engine::Button>(bar, "skill5")->isEnabled());
+}
