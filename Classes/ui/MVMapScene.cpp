@@ -117,11 +117,24 @@ bool MVMapScene::init() {
     below->setPosition(0.f, A - h / 2.f);
     container->addChild(below);
     const bool lastReached = manager->mapNum() >= n - 1;
-    auto* above = engine::LayerColor::create(
-        lastReached ? engine::Color4B(255, 255, 255, 255) : engine::Color4B(204, 192, 188, 255), w, h / 2.f);
+    const engine::Color4B aboveColor =
+        lastReached ? engine::Color4B(255, 255, 255, 255) : engine::Color4B(204, 192, 188, 255);
+    auto* above = engine::LayerColor::create(aboveColor, w, h / 2.f);
     above->setName("aboveStrip");
     above->setPosition(0.f, C);
     container->addChild(above);
+    // The strip's top margin, between the last field's picture and the end of the content, takes
+    // the same colour, so that no bare background shows there.
+    if (!mapNodes.empty()) {
+        const MVMapNode* last = mapNodes.back();
+        const float gapStart = last->getPositionY() + last->pictureHeight();
+        if (gapStart < C) {
+            auto* margin = engine::LayerColor::create(aboveColor, w, C - gapStart);
+            margin->setName("stripTop");
+            margin->setPosition(0.f, gapStart);
+            container->addChild(margin);
+        }
+    }
 
     // The current field sits at the bottom of the view, or the strip shows its top when nearer.
     const float viewHeight = scrollView->getViewSize().height;

@@ -162,6 +162,11 @@ TEST_F(WorldMap, FieldsUpToTheCurrentOneAreReachedAndShowNameStoryAndThumbnails)
         auto* top = findAs<engine::LayerColor>(map, "aboveStrip");
         EXPECT_EQ(top->getColor(),
                   c.whiteTop ? engine::Color3B(255, 255, 255) : engine::Color3B(204, 192, 188));
+        // The margin between the last picture and the end of the strip shows the same colour.
+        auto* margin = findAs<engine::LayerColor>(map, "stripTop");
+        ASSERT_NE(margin, nullptr);
+        EXPECT_EQ(margin->getColor(), top->getColor());
+        EXPECT_FLOAT_EQ(margin->getPositionY() + margin->getContentSize().height, top->getPositionY());
         director->popScene();
         frames(1);
     }
