@@ -16,6 +16,7 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
+#include "Classes/ui/MVMapScene.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDispatch.h"
 #include "Classes/ui/MVPopupTypes.h"
@@ -273,7 +274,11 @@ void MVGameSceneLayer::onShowTreasure(engine::EventCustom* event) {
 
 void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
     if (!mapResourcesLoaded) return;
-    engine::logInfo("MVGameSceneLayer: the world map is not part of this build yet");
+    // A second request (the host can raise it too) while the map is up opens no second map.
+    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    if (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr) return;
+    MVMapScene* map = MVMapScene::create();
+    if (map != nullptr) engine::Director::getInstance()->pushScene(map);
 }
 
 void MVGameSceneLayer::onOpenSetting(engine::EventCustom*) {

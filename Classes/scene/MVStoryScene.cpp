@@ -10,6 +10,8 @@
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
+#include "Classes/ui/MVUIHelpers.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 
 namespace {
@@ -23,6 +25,11 @@ std::string picturePath(int chapter, int picture) {
     char path[64];
     std::snprintf(path, sizeof path, "story/%02d/%02d.png", chapter, picture);
     return path;
+}
+
+// Longer translations ("次のステージへ") shrink to stay inside the button.
+void fitTitle(engine::Button* button) {
+    MVUIHelpers::shrinkToWidth(button->getTitleRenderer(), button->getContentSize().width - 24.f);
 }
 
 }  // namespace
@@ -93,6 +100,7 @@ bool MVStorySceneLayer::init(int chapterNumber, bool, bool opening) {
         button->setTitleFontSize(30.f);
         button->setTitleColor(engine::Color3B::WHITE);
         button->setTitleText(MVLang::lang(i == 0 ? kTextBack : kTextForward));
+        fitTitle(button);
         button->addClickEventListener([this](engine::Ref* sender) { onButton(sender); });
         button->retain();
         buttons.push_back(button);
@@ -115,8 +123,14 @@ bool MVStorySceneLayer::init(int chapterNumber, bool, bool opening) {
 
     reload();
 
-    if (MVGameManager::getInstance()->isDebugMode)
+    if (pages.empty()) {
+        // A chapter with no pages has nothing to read: end it on its first frame, so that whoever
+        // pushed it still gets its close callback and the scene below comes back.
+        engine::logWarn("MVStoryScene: there is no story chapter %d; closing at once", chapter);
+        scheduleOnce([this](float) { endStory(); }, 0.f, "story_empty");
+    } else if (MVGameManager::getInstance()->isDebugMode) {
         scheduleOnce([this](float) { endStory(); }, 1.f, "story_skip");
+    }
     return true;
 }
 
@@ -126,6 +140,7 @@ void MVStorySceneLayer::reload() {
     engine::Button* forward = buttons[1];
     forward->loadTextureNormal(last ? "ui/btn/simplered.png" : "ui/btn/simplebrown.png");
     forward->setTitleText(MVLang::lang(last ? (isOpening ? kTextStart : kTextNextStage) : kTextForward));
+    fitTitle(forward);
     if (page >= pageCount) return;
 
     const MVStoryData& data = pages[static_cast<size_t>(page)];

@@ -49,6 +49,10 @@ void MVAdFunc::resetInterstitialAd() {
     record("resetInterstitialAd");
 }
 
+void MVAdFunc::showInterstitialAd() {
+    record("showInterstitialAd");
+}
+
 void MVAdFunc::pauseAd() {
     record("pauseAd");
 }

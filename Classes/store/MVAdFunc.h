@@ -20,6 +20,7 @@ class MVAdFunc {
     static void reloadAd();
     static void loadInterstitialAd();
     static void resetInterstitialAd();
+    static void showInterstitialAd();
     static void pauseAd();
 
     // Hears the name of every operation asked of the ad manager ("reloadAd", ...), as it is asked:
