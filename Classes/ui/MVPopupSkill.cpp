@@ -19,6 +19,7 @@ constexpr int kTextLearn = 376;
 constexpr int kSoundLearn = 5;
 constexpr int kTutorialLearnSkill = 11;
 constexpr int kTutorialUseSkill = 12;
+constexpr float kAboveRule = 12.f;
 
 bool tutorialReadingSkillSteps() {
     const MVTutorialManager* tutorial = MVTutorialManager::getInstance();
@@ -87,12 +88,13 @@ bool MVPopupSkill::init(int index) {
         card->addChild(picture);
     }
 
-    // Two ruled lines under the picture hold the description.
+    // Two ruled lines under the picture hold the description. Like the friend card's, the text
+    // stands a little above its place so the rules run under the letters, not through them.
     engine::Label* description =
         label(skill.description, 33.f, kTextColor, 490.f, engine::TextHAlignment::LEFT);
     description->setLineHeight(40.f);
     description->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-    description->setPosition(w / 2.f, h - 500.f);
+    description->setPosition(w / 2.f, h - 500.f + kAboveRule);
     description->setName("description");
     card->addChild(description);
     fitLines(description, 2);
