@@ -19,7 +19,7 @@ constexpr int kTextLearn = 376;
 constexpr int kSoundLearn = 5;
 constexpr int kTutorialLearnSkill = 11;
 constexpr int kTutorialUseSkill = 12;
-constexpr float kAboveRule = 12.f;
+constexpr float kAboveRule = 8.f;
 
 bool tutorialReadingSkillSteps() {
     const MVTutorialManager* tutorial = MVTutorialManager::getInstance();
