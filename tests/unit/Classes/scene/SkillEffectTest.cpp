@@ -152,6 +152,21 @@ TEST_F(SkillEffects, TheCheerDimsTheFieldSendsItsGuestThenTheCrowdAndDressesTheF
         EXPECT_NE(child->getColor(), engine::Color3B(59, 13, 95)) << "the backdrop is gone";
 }
 
+TEST_F(SkillEffects, AFriendHiredDuringTheCheerJoinsInCheerClothesAndChangesBackWithTheOthers) {
+    start(1);
+    frames(8);
+    gm()->partyLvUp(6);
+    auto pictureOf = [this](int id) {
+        for (MVParty* actor : layer->partyList)
+            if (actor->partyData.id == id) return textureOf(actor->charaSprite);
+        return std::string("<no friend>");
+    };
+    EXPECT_NE(pictureOf(6).find("/cheer/"), std::string::npos) << pictureOf(6);
+    finish(1);
+    EXPECT_EQ(pictureOf(6).find("/cheer/"), std::string::npos) << pictureOf(6);
+    EXPECT_EQ(pictureOf(1).find("/cheer/"), std::string::npos) << pictureOf(1);
+}
+
 TEST_F(SkillEffects, ACheerEndedBeforeItsGuestArrivesLeavesNoCrowdBehind) {
     start(1);
     frames(2);
