@@ -11,6 +11,7 @@
 #include "Classes/scene/MVPlayer.h"
 #include "Classes/scene/MVRope.h"
 #include "Classes/scene/MVShowGold.h"
+#include "Classes/scene/MVSkillEffects.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
@@ -315,20 +316,11 @@ void MVGameSceneLayer::onShowTabMenu(engine::EventCustom* event) {
 void MVGameSceneLayer::onAddSkill(engine::EventCustom*) {}
 
 void MVGameSceneLayer::onSkillStart(engine::EventCustom* event) {
-    const int skill = intPayload(event, -1);
-    if (skill == 0) player->startEffect(0);
-    // The cheer's friends take their pictures from another folder while it lasts.
-    if (skill == 1)
-        for (MVParty* actor : partyList)
-            actor->changeCharaAnimation(eCHARA_ANIMATION_TYPE_WAIT);
+    MVSkillEffects::start(this, intPayload(event, -1));
 }
 
 void MVGameSceneLayer::onSkillEnd(engine::EventCustom* event) {
-    const int skill = intPayload(event, -1);
-    if (skill == 0) player->stopEffect(0);
-    if (skill == 1)
-        for (MVParty* actor : partyList)
-            actor->changeCharaAnimation(eCHARA_ANIMATION_TYPE_WAIT);
+    MVSkillEffects::end(this, intPayload(event, -1));
 }
 
 void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {

@@ -9,6 +9,7 @@
 #include "Classes/scene/MVParty.h"
 #include "Classes/scene/MVPlayer.h"
 #include "Classes/scene/MVRope.h"
+#include "Classes/scene/MVSkillEffects.h"
 #include "Classes/ss/Player.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/director/Director.h"
@@ -138,6 +139,20 @@ json describeHarvest(const MVGameSceneLayer* layer) {
     out["walksStarted"] = layer->walksStarted;
     out["bossIntro"] = layer->bossEffect != nullptr && layer->bossEffect->isVisible();
     out["winEffect"] = effect(layer->winEffect);
+    // The skills' scene effects now on the layer, by name (an effect on its way out is not listed).
+    json skillEffects = json::object();
+    for (const char* name : {MVSkillEffects::kCheerBackdrop, MVSkillEffects::kCheerGuest,
+                             MVSkillEffects::kRainFog, MVSkillEffects::kBubble, MVSkillEffects::kAlterEgoBack,
+                             MVSkillEffects::kAlterEgoFront, MVSkillEffects::kCritical}) {
+        const engine::Node* node = layer->getChildByName(name);
+        if (node == nullptr) continue;
+        json entry = {
+            {"visible", node->isVisible()}, {"y", node->getPositionY()}, {"opacity", node->getOpacity()}};
+        if (const auto* player = dynamic_cast<const ss::Player*>(node))
+            entry["animation"] = animationOf(player);
+        skillEffects[name] = std::move(entry);
+    }
+    out["skillEffects"] = std::move(skillEffects);
     json popups = json::array();
     for (const auto& request : layer->popupRequests)
         popups.push_back({{"type", request.type},

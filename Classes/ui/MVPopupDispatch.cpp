@@ -5,6 +5,7 @@
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
 #include "Classes/ui/MVPopupReview.h"
+#include "Classes/ui/MVPopupSkill.h"
 #include "Classes/ui/MVPopupTips.h"
 #include "Classes/ui/MVPopupTutorial.h"
 #include "Classes/ui/MVPopupTypes.h"
@@ -16,6 +17,9 @@ using Builder = MVPopupBase* (*)(const MVPopupData&);
 
 MVPopupBase* buildParty(const MVPopupData& r) {
     return MVPopupParty::create(r.value);
+}
+MVPopupBase* buildSkill(const MVPopupData& r) {
+    return MVPopupSkill::create(r.value);
 }
 MVPopupBase* buildDialog(const MVPopupData& r) {
     MVPopupDialog* dialog = MVPopupDialog::create(r.text, r.value);
@@ -44,7 +48,7 @@ struct Entry {
     const char* name;
 };
 constexpr Entry kTable[MVPopupType::kCount] = {
-    {buildParty, "MVPopupParty"},       {nullptr, "MVPopupSkill"},          {nullptr, "MVPopupLose"},
+    {buildParty, "MVPopupParty"},       {buildSkill, "MVPopupSkill"},       {nullptr, "MVPopupLose"},
     {nullptr, "MVPopupReturn"},         {nullptr, "MVPopupShop"},           {buildDialog, "MVPopupDialog"},
     {buildNewEnemy, "MVPopupNewEnemy"}, {nullptr, "MVPopupGold"},           {nullptr, "MVPopupReward"},
     {nullptr, "MVPopupMorphing"},       {nullptr, "MVPopupWitchAd"},        {buildTips, "MVPopupTips"},

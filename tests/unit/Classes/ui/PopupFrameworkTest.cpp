@@ -21,7 +21,7 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
         bool built;
     } cases[] = {
         {MVPopupType::kParty, 3, true},
-        {MVPopupType::kSkill, 0, false},
+        {MVPopupType::kSkill, 0, true},
         {MVPopupType::kLose, 0, false},
         {MVPopupType::kReturn, 0, false},
         {MVPopupType::kShop, 0, false},
@@ -43,6 +43,8 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
         {MVPopupType::kParty, -1, false},
         {MVPopupType::kNewEnemy, 55, false},
         {MVPopupType::kNewEnemy, -1, false},
+        {MVPopupType::kSkill, 6, false},
+        {MVPopupType::kSkill, -1, false},
     };
     for (const Case& c : cases) {
         MVPopupData r;

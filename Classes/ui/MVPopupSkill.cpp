@@ -1,0 +1,163 @@
+#include "Classes/ui/MVPopupSkill.h"
+
+#include <cstdio>
+#include <string>
+
+#include "Classes/model/MVGameEvents.h"
+#include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSounds.h"
+#include "Classes/shell/pz_utils.h"
+#include "Classes/ui/MVPopupParts.h"
+#include "engine/base/Log.h"
+
+namespace {
+
+constexpr int kTextSkill = 456;
+constexpr int kTextLearn = 376;
+constexpr int kSoundLearn = 5;
+constexpr int kTutorialLearnSkill = 11;
+constexpr int kTutorialUseSkill = 12;
+constexpr float kAboveRule = 8.f;
+
+bool tutorialReadingSkillSteps() {
+    const MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+    return tutorial->isReading(kTutorialLearnSkill) || tutorial->isReading(kTutorialUseSkill);
+}
+
+double learningCost(const MVSkillData& skill) {
+    return MVGameManager::getSkillLvUpCost(skill.cost, skill.level + 1);
+}
+
+}  // namespace
+
+MVPopupSkill* MVPopupSkill::create(int skillIndex) {
+    return make<MVPopupSkill>(skillIndex);
+}
+
+bool MVPopupSkill::init(int index) {
+    MVGameManager* game = MVGameManager::getInstance();
+    const MVSkillData skill = game->getSkillData(index);
+    if (skill.index < 0) {
+        engine::logWarn("MVPopupSkill: skill %d has no record; no card", index);
+        return false;
+    }
+    if (!MVPopupBase::init()) return false;
+    using namespace MVPopupParts;
+    skillIndex = index;
+    const bool learned = skill.level > 0;
+
+    const float w = kPanelWidth;
+    const float h = learned ? kLearnedHeight : kUnlearnedHeight;
+    engine::Scale9Sprite* card = panel(w, h);
+    card->setName("panel");
+    card->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
+    dimmer->addChild(card, 1000);
+    // While the tutorial teaches learning, the card can only be left through its button.
+    if (!MVTutorialManager::getInstance()->isReading(kTutorialLearnSkill))
+        addCloseButton(card, [this](engine::Ref*) { closePopup(); });
+
+    if (auto* plate = engine::Sprite::create("ui/popup/magical_no-bg.png")) {
+        plate->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+        plate->setPosition(w / 2.f, h - 48.f);
+        plate->setName("plate");
+        card->addChild(plate);
+        char number[96];
+        std::snprintf(number, sizeof number, "%s %02d", text(kTextSkill).c_str(), skill.index + 1);
+        engine::Label* numberLabel = label(number, 23.f);
+        numberLabel->setPosition(plate->getContentSize().width / 2.f, plate->getContentSize().height / 2.f);
+        shrinkToFit(numberLabel, plate->getContentSize().width - 16.f, 0.f);
+        numberLabel->setName("number");
+        plate->addChild(numberLabel);
+    }
+
+    engine::Label* name = label(skill.name, 50.f);
+    name->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    name->setPosition(w / 2.f, h - 110.f);
+    shrinkToFit(name, w - 80.f, 0.f);
+    name->setName("name");
+    card->addChild(name);
+
+    char picturePath[32];
+    std::snprintf(picturePath, sizeof picturePath, "skill/%02d/detail.png", skillIndex);
+    if (auto* picture = engine::Sprite::create(picturePath)) {
+        picture->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+        picture->setPosition(w / 2.f, h - 235.f);
+        picture->setName("picture");
+        card->addChild(picture);
+    }
+
+    // Two ruled lines under the picture hold the description. Like the friend card's, the text
+    // stands a little above its place so the rules run under the letters, not through them.
+    engine::Label* description =
+        label(skill.description, 33.f, kTextColor, 490.f, engine::TextHAlignment::LEFT);
+    description->setLineHeight(40.f);
+    description->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    description->setPosition(w / 2.f, h - 500.f + kAboveRule);
+    description->setName("description");
+    card->addChild(description);
+    fitLines(description, 2);
+    for (float y : {h - 537.f, h - 577.f}) {
+        if (auto* line = engine::Sprite::create("ui/popup/line_brown.png")) {
+            line->setPosition(w / 2.f, y);
+            card->addChild(line);
+        }
+    }
+
+    if (learned) return true;
+
+    const double cost = learningCost(skill);
+    const bool affordable = game->coin > cost;
+    learnButton = engine::Button::create(affordable ? "ui/btn/green.png" : "ui/btn/gray.png");
+    learnButton->setAnchorPoint(engine::Vec2(0.5f, 0.f));
+    learnButton->setPosition(w / 2.f, 32.f);
+    learnButton->setSwallowTouches(false);
+    learnButton->setName("learn");
+    card->addChild(learnButton);
+    const engine::Size face = learnButton->getContentSize();
+    if (auto* bar = engine::Sprite::create(affordable ? "ui/btn/bar_green.png" : "ui/btn/bar_gray.png")) {
+        bar->setPosition(face.width / 2.f, 35.f);
+        learnButton->addChild(bar);
+    }
+    if (auto* acorn = engine::Sprite::create("ui/status/een.png")) {
+        acorn->setPosition(31.f, 35.f);
+        learnButton->addChild(acorn, 1);
+    }
+    engine::Label* costLabel = label(pz_utils::formatText(cost), 27.f, engine::Color4B::WHITE);
+    costLabel->setPosition(face.width / 2.f, 35.f);
+    // The acorn takes the bar's left end; the amount keeps to the room right of it.
+    shrinkToFit(costLabel, face.width - 2.f * 52.f, 0.f);
+    costLabel->setName("cost");
+    learnButton->addChild(costLabel, 1);
+    engine::Label* caption = label(text(kTextLearn), 27.f, engine::Color4B::WHITE);
+    caption->setPosition(face.width / 2.f, face.height - 23.f);
+    shrinkToFit(caption, face.width - 24.f, 0.f);
+    caption->setName("caption");
+    learnButton->addChild(caption, 1);
+    // A gray button shows the price and does nothing.
+    if (affordable)
+        learnButton->addClickEventListener([this](engine::Ref* sender) { onClickButton(sender); });
+    return true;
+}
+
+void MVPopupSkill::onClickButton(engine::Ref*) {
+    if (tutorialReadingSkillSteps()) {
+        MVGameEvents::dispatch(MVEvent::kTutorialNewMagical);
+        return;
+    }
+    // A second press while the card fades out must not pay a second time.
+    if (isClosing()) return;
+    MVGameManager* game = MVGameManager::getInstance();
+    const MVSkillData skill = game->getSkillData(skillIndex);
+    const double cost = learningCost(skill);
+    if (skill.level > 0) {
+        // Learned meanwhile (another card of the same skill): the card offers learning only.
+        engine::logInfo("MVPopupSkill: skill %d is already learned; nothing charged", skillIndex);
+    } else if (game->coin > cost) {
+        MVSounds::playSE(kSoundLearn);
+        game->skillLvUp(skillIndex);
+        game->setNowCoin(game->coin - cost);
+    }
+    closePopup();
+}
