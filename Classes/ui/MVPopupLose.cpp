@@ -44,6 +44,8 @@ bool MVPopupLose::init() {
 
     engine::Label* message = label(text(kTextMessage), 30.f, kTextColor, 500.f);
     message->setLineHeight(40.f);
+    // Two lines are all the room above the buttons; a longer translation is set smaller.
+    fitLines(message, 2);
     message->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     message->setPosition(w / 2.f, h - 390.f);
     message->setName("message");

@@ -75,6 +75,8 @@ bool MVPopupReturn::init(const std::string& amountText) {
     }
 
     engine::Label* title = label(text(kTextTitle), 70.f, kTitleColor);
+    // Stands on its place: centred there, its line box would cover the two lines below it.
+    title->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     title->setPosition(320.f, h * 0.5f + 250.f);
     shrinkToFit(title, 600.f, 0.f);
     title->setName("title");
