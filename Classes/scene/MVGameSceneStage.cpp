@@ -315,6 +315,9 @@ void MVGameSceneLayer::onStartBossBattle(engine::EventCustom*) {
     MVGameManager* manager = MVGameManager::getInstance();
     if (ui != nullptr) ui->appearBoss();
     manager->isSettled = true;
+    // A boss challenged again from training shows under its intro at once, not after it over the
+    // training vegetable. (A walk loads the boss once more when it arrives; a boss load draws nothing.)
+    if (enemy != nullptr && !enemy->isBoss) enemy->startChange();
     if (bossEffect == nullptr) {
         ss::DataRegistry::getInstance().addData("effect/boss/boss.ssbp");
         bossEffect = ss::Player::create();
