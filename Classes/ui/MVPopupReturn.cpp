@@ -40,6 +40,22 @@ MVPopupReturn* MVPopupReturn::create(const std::string& text) {
 MVPopupReturn::~MVPopupReturn() {
     if (backgroundListener != 0)
         engine::EventDispatcher::getInstance().removeEventListener(backgroundListener);
+    // Dropped before it was shown or answered (the layer does not show popups during some
+    // tutorials): the payout must not be lost with it.
+    if (!settled_ && amount > 0.0) {
+        engine::logWarn("MVPopupReturn: closed without collecting %f acorns; kept for the next payout",
+                        amount);
+        keepForLater();
+    }
+}
+
+void MVPopupReturn::keepForLater() {
+    settled_ = true;
+    auto& store = engine::Store::getInstance();
+    double kept = store.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
+    if (!std::isfinite(kept) || kept < 0.0) kept = 0.0;
+    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", kept + amount);
+    store.flush();
 }
 
 double MVPopupReturn::parseAmount(const std::string& text) {
@@ -124,7 +140,8 @@ bool MVPopupReturn::init(const std::string& amountText) {
 
 void MVPopupReturn::getCoin() {
     // Paid once: a second press, or the app leaving, while the popup fades out changes nothing.
-    if (isClosing()) return;
+    if (isClosing() || settled_) return;
+    settled_ = true;
     ShowGold coins;
     coins.amount = amount;
     coins.splitTen = true;
@@ -136,9 +153,7 @@ void MVPopupReturn::getCoin() {
 }
 
 void MVPopupReturn::onEnterBackground(engine::EventCustom*) {
-    if (isClosing()) return;
-    auto& store = engine::Store::getInstance();
-    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", amount);
-    store.flush();
+    if (isClosing() || settled_) return;
+    keepForLater();
     closePopup();
 }

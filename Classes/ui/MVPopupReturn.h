@@ -27,4 +27,9 @@ class MVPopupReturn : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupReturn() = default;
+
+  private:
+    // Either paid out or kept in the save; a popup that goes away with neither keeps it then.
+    bool settled_ = false;
+    void keepForLater();
 };

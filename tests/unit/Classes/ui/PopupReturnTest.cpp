@@ -94,6 +94,20 @@ TEST_F(PopupReturn, LeavingTheAppKeepsTheAmountForTheNextPayoutAndPaysNothingNow
     EXPECT_EQ(stored(), 0.0);
 }
 
+TEST_F(PopupReturn, APopupDroppedUnansweredKeepsItsAmountOnTopOfWhatIsKept) {
+    // The layer builds a popup but does not show it during the skill tutorials.
+    engine::Store::getInstance().setDouble("UD_MV_UNGET_BACKGROUND_COIN", 100.0);
+    {
+        MVPopupData r;
+        r.type = MVPopupType::kReturn;
+        r.text = "50.500000";
+        ASSERT_NE(MVPopupDispatch::build(r, layer), nullptr);
+    }
+    frames(1);  // the unshown popup is released with the frame
+    EXPECT_EQ(stored(), 150.5);
+    EXPECT_TRUE(golds.empty());
+}
+
 TEST_F(PopupReturn, AnAmountThatIsNotOnePaysNothing) {
     for (const char* text : {"", "abc", "12abc", "-5.000000", "nan", "inf", "1e999"}) {
         golds.clear();
