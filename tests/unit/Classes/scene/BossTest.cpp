@@ -7,6 +7,7 @@
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIGame.h"
@@ -292,5 +293,34 @@ TEST_P(FieldChange, OddFieldsFlashWhiteAndShowTheNameEvenFieldsTellTheStory) {
 
 // Fields 1 and 3 flash; 2 and 4 show chapters 1 and 2; 20 wraps to field 0 and 21 to field 1.
 INSTANTIATE_TEST_SUITE_P(Maps, FieldChange, ::testing::Values(1, 2, 3, 4, 20, 21, 22));
+
+}  // namespace
+
+namespace {
+
+// Every field's name, in every language, fits the screen when it is announced.
+TEST_F(Boss, EveryFieldNameFitsTheScreenInEveryLanguage) {
+    startAt(40);
+    for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
+        MVUtil::setLang(lang);
+        for (int field = 0; field < int(mapTemplates.size()); ++field) {
+            gm()->stageNum(unsigned(field * 40));
+            layer->showStageName();
+            auto* name = dynamic_cast<engine::Label*>(named("stageName"));
+            ASSERT_NE(name, nullptr);
+            const engine::Vec2 left = name->convertToWorldSpace(engine::Vec2(0, 0));
+            const engine::Vec2 right = name->convertToWorldSpace(
+                engine::Vec2(name->getContentSize().width, name->getContentSize().height));
+            EXPECT_GT(right.x - left.x, 50.f) << "the name is measured";
+            EXPECT_GE(left.x, 0.f) << "field " << field << " lang " << lang;
+            EXPECT_LE(right.x, 640.f) << "field " << field << " lang " << lang;
+            EXPECT_EQ(name->getString(), gm()->getMapData(field).name);
+            EXPECT_EQ(named("stageNameShade")->getOpacity(), 150);
+            seconds(2.5f);
+            EXPECT_EQ(named("stageName"), nullptr) << "gone after its 2 s and fade";
+        }
+    }
+    MVUtil::setLang(eMVLanguageEnglish);
+}
 
 }  // namespace
