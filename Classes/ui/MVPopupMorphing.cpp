@@ -45,8 +45,11 @@ MVPopupMorphing* MVPopupMorphing::create(int value) {
 }
 
 MVPopupMorphing::~MVPopupMorphing() {
-    // A show torn down before its end (the scene going away) must not leave the game paused.
-    if (holdsPause_) MVGameManager::getInstance()->popupPause = false;
+    // A show that never reached its end (built but not shown during a skill tutorial, or torn
+    // down with its scene) must not leave the game paused nor the pair hidden.
+    if (!holdsPause_) return;
+    MVGameManager::getInstance()->popupPause = false;
+    MVGameEvents::dispatch(MVEvent::kMorphingEnd);
 }
 
 std::string MVPopupMorphing::styleName(int style) {

@@ -133,6 +133,7 @@ TEST_F(PopupMorphing, TheMessageNamesTheStyleAndTheTutorialShowsTheGreyPair) {
         {-7, 0, "ui/tutorial/00_1gray_00.png"},
     };
     for (const Case& c : cases) {
+        endEvents = 0;
         auto* show = dynamic_cast<MVPopupMorphing*>(request(MVPopupType::kMorphing, c.style));
         ASSERT_NE(show, nullptr) << c.style;
         EXPECT_EQ(show->styleNumber, c.style);
@@ -168,13 +169,14 @@ TEST_F(PopupMorphing, TouchesAreSwallowedAndAnOutOfRangePhaseDoesNothing) {
     EXPECT_TRUE(MVGameManager::getInstance()->popupPause);
 }
 
-TEST_F(PopupMorphing, AShowTornDownBeforeItsEndLeavesTheGameUnpaused) {
+TEST_F(PopupMorphing, AShowTornDownBeforeItsEndLeavesTheGameUnpausedAndThePairShown) {
     MVPopupBase* show = request(MVPopupType::kMorphing, 1);
     ASSERT_NE(show, nullptr);
     seconds(2.f);
     show->removeFromParent();
     frames(1);
     EXPECT_FALSE(MVGameManager::getInstance()->popupPause);
+    EXPECT_EQ(endEvents, 1) << "the pair shows itself again";
 }
 
 class PopupMorphingTexts : public PopupMorphing, public ::testing::WithParamInterface<eMVLanguage> {
