@@ -324,3 +324,33 @@ TEST_F(Boss, EveryFieldNameFitsTheScreenInEveryLanguage) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scenery is an endless strip: after any number of walks each layer's two copies stand one
+// width apart and together cover the screen.
+TEST_F(Boss, EachSceneryLayerKeepsItsTwoCopiesEdgeToEdgeOverTheScreen) {
+    startAt(0);
+    ASSERT_EQ(layer->backgroundSprites.size(), 8u);
+    for (int walk = 1; walk <= 8; ++walk) {  // the ordinary stages before the first boss
+        gm()->openEnemy(layer->enemy->enemyId);
+        gm()->enemyHp = 0.0;
+        ASSERT_TRUE(runUntil([this, walk] { return layer->walksStarted == walk && !layer->isRunning; }, 6.f))
+            << "walk " << walk;
+        frames(2);
+        for (size_t layerIndex = 0; layerIndex < 4; ++layerIndex) {
+            engine::Sprite* a = layer->backgroundSprites[layerIndex * 2].get();
+            engine::Sprite* b = layer->backgroundSprites[layerIndex * 2 + 1].get();
+            const float width = a->getContentSize().width;
+            const float left = std::min(a->getPositionX(), b->getPositionX());
+            const float right = std::max(a->getPositionX(), b->getPositionX());
+            EXPECT_NEAR(right - left, width, 0.01f) << "walk " << walk << " layer " << layerIndex;
+            EXPECT_LE(left, 0.01f) << "walk " << walk << " layer " << layerIndex;
+            EXPECT_GE(right + width, 639.99f) << "walk " << walk << " layer " << layerIndex;
+            EXPECT_EQ(a->getPositionY(), b->getPositionY());
+            EXPECT_EQ(a->getLocalZOrder(), b->getLocalZOrder());
+        }
+    }
+}
+
+}  // namespace
