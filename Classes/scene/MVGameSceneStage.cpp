@@ -39,6 +39,7 @@ constexpr unsigned kReviewFromStage = 40;
 constexpr int kBannerTag = 100;
 constexpr int kIntroZ = 202;
 constexpr int kFlashZ = 203;
+constexpr float kStageNameWidth = 600.f;
 
 // Background layers: picture, z and distance per walk; two sprites each.
 struct BackgroundLayer {
@@ -315,6 +316,9 @@ void MVGameSceneLayer::onStartBossBattle(engine::EventCustom*) {
     MVGameManager* manager = MVGameManager::getInstance();
     if (ui != nullptr) ui->appearBoss();
     manager->isSettled = true;
+    // A boss challenged again from training shows under its intro at once, not after it over the
+    // training vegetable. (A walk loads the boss once more when it arrives; a boss load draws nothing.)
+    if (enemy != nullptr && !enemy->isBoss) enemy->startChange();
     if (bossEffect == nullptr) {
         ss::DataRegistry::getInstance().addData("effect/boss/boss.ssbp");
         bossEffect = ss::Player::create();
@@ -437,6 +441,9 @@ void MVGameSceneLayer::showStageName() {
         name->setName("stageName");
         name->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         name->setPosition(320.f, middle);
+        // A long name in a long language is set smaller rather than cut by the screen's edges.
+        const float width = name->getContentSize().width;
+        if (width > kStageNameWidth) name->setScale(kStageNameWidth / width);
         addChild(name, kIntroZ);
     }
     for (engine::Node* node : {static_cast<engine::Node*>(shade), static_cast<engine::Node*>(name)}) {

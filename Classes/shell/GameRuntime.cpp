@@ -248,8 +248,11 @@ void enterForeground() {
 void stopRuntime() {
     Runtime& rt = runtime();
     resetApplicationState();
-    resetProcessState();
+    // The application lets go of its scenes first, so that every node is gone (and whatever a
+    // node saves as it goes is written) while the store of this run is still open; a node freed
+    // after the reset would open a new store on the default data directory.
     rt.app.reset();
+    resetProcessState();
     rt.started = false;
 }
 

@@ -2,8 +2,11 @@
 
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDialog.h"
+#include "Classes/ui/MVPopupLose.h"
+#include "Classes/ui/MVPopupMorphing.h"
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
+#include "Classes/ui/MVPopupReturn.h"
 #include "Classes/ui/MVPopupReview.h"
 #include "Classes/ui/MVPopupSkill.h"
 #include "Classes/ui/MVPopupTips.h"
@@ -32,6 +35,15 @@ MVPopupBase* buildDialog(const MVPopupData& r) {
 MVPopupBase* buildNewEnemy(const MVPopupData& r) {
     return MVPopupNewEnemy::create(r.value);
 }
+MVPopupBase* buildLose(const MVPopupData&) {
+    return MVPopupLose::create();
+}
+MVPopupBase* buildReturn(const MVPopupData& r) {
+    return MVPopupReturn::create(r.text);
+}
+MVPopupBase* buildMorphing(const MVPopupData& r) {
+    return MVPopupMorphing::create(r.value);
+}
 MVPopupBase* buildTips(const MVPopupData&) {
     return MVPopupTips::create();
 }
@@ -48,10 +60,10 @@ struct Entry {
     const char* name;
 };
 constexpr Entry kTable[MVPopupType::kCount] = {
-    {buildParty, "MVPopupParty"},       {buildSkill, "MVPopupSkill"},       {nullptr, "MVPopupLose"},
-    {nullptr, "MVPopupReturn"},         {nullptr, "MVPopupShop"},           {buildDialog, "MVPopupDialog"},
+    {buildParty, "MVPopupParty"},       {buildSkill, "MVPopupSkill"},       {buildLose, "MVPopupLose"},
+    {buildReturn, "MVPopupReturn"},     {nullptr, "MVPopupShop"},           {buildDialog, "MVPopupDialog"},
     {buildNewEnemy, "MVPopupNewEnemy"}, {nullptr, "MVPopupGold"},           {nullptr, "MVPopupReward"},
-    {nullptr, "MVPopupMorphing"},       {nullptr, "MVPopupWitchAd"},        {buildTips, "MVPopupTips"},
+    {buildMorphing, "MVPopupMorphing"}, {nullptr, "MVPopupWitchAd"},        {buildTips, "MVPopupTips"},
     {buildReview, "MVPopupReview"},     {buildTutorial, "MVPopupTutorial"}, {nullptr, "MVPopupDebug"},
 };
 

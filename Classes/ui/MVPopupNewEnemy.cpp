@@ -11,7 +11,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
-#include "engine/time/Random.h"
 
 namespace {
 
@@ -21,20 +20,6 @@ constexpr float kVegetableWidth = 280.f;
 constexpr int kTextAddedToGuide = 368;
 constexpr int kTextResume = 369;
 const engine::Color4B kNameColor(255, 244, 129, 255);
-
-// Star places: the first seven hang from the top (y = H − dy), the last seven stand on the banner
-// strip (y = A + dy).
-struct StarPlace {
-    float x, dy;
-    bool fromTop;
-};
-constexpr StarPlace kStars[] = {
-    {75, 49, true},    {58, 129, true},   {126, 112, true},  {37, 261, true},  {394, 82, true},
-    {522, 57, true},   {602, 50, true},   {50, 117, false},  {95, 75, false},  {154, 128, false},
-    {264, 104, false}, {509, 192, false}, {580, 157, false}, {588, 89, false},
-};
-constexpr float kFades[] = {0.3f, 0.4f, 0.5f, 0.6f};
-constexpr float kWaits[] = {0.f, 0.5f, 1.0f};
 
 std::string vegetablePath(const char* pattern, int id) {
     char path[64];
@@ -129,16 +114,5 @@ bool MVPopupNewEnemy::init(int vegetableId) {
 }
 
 void MVPopupNewEnemy::addStars(float h, float a) {
-    for (size_t i = 0; i < std::size(kStars); ++i) {
-        const StarPlace& place = kStars[i];
-        auto* star = engine::Sprite::create(i % 2 == 0 ? "effect/new/star01.png" : "effect/new/star02.png");
-        if (star == nullptr) continue;
-        star->setPosition(place.x, place.fromTop ? h - place.dy : a + place.dy);
-        const float fade = kFades[engine::Random::next() % std::size(kFades)];
-        const float wait = kWaits[engine::Random::next() % std::size(kWaits)];
-        star->runAction(engine::RepeatForever::create(engine::Sequence::create(
-            engine::FadeOut::create(fade), engine::DelayTime::create(wait), engine::FadeIn::create(fade))));
-        star->setName("star");
-        addChild(star);
-    }
+    MVPopupParts::addStars(this, h, a);
 }

@@ -7,8 +7,10 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupBase.h"
+#include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/time/Random.h"
 #include "engine/ui/MessageBox.h"
 
 namespace MVPopupParts {
@@ -22,6 +24,20 @@ constexpr float kTitleMargin = 24.f;
 constexpr int kTextShareCaption = 255;
 constexpr int kTextShareComplete = 554;
 constexpr int kTextVerify = 531;
+
+// Star places: the first seven hang from the top (y = H − dy), the last seven stand on the banner
+// strip (y = A + dy).
+struct StarPlace {
+    float x, dy;
+    bool fromTop;
+};
+constexpr StarPlace kStars[] = {
+    {75, 49, true},    {58, 129, true},   {126, 112, true},  {37, 261, true},  {394, 82, true},
+    {522, 57, true},   {602, 50, true},   {50, 117, false},  {95, 75, false},  {154, 128, false},
+    {264, 104, false}, {509, 192, false}, {580, 157, false}, {588, 89, false},
+};
+constexpr float kFades[] = {0.3f, 0.4f, 0.5f, 0.6f};
+constexpr float kWaits[] = {0.f, 0.5f, 1.0f};
 
 const char* const kShareButtons[] = {"common/share_tw.png", "common/share_fb.png", "common/share_line.png"};
 
@@ -76,6 +92,21 @@ void shrinkToFit(engine::Label* label, float width, float height) {
     label->setScale(scale);
     if (scale < 1.f)
         engine::logInfo("popup: \"%s\" scaled by %.2f to fit", label->getString().c_str(), scale);
+}
+
+void addStars(engine::Node* popup, float h, float a) {
+    for (size_t i = 0; i < std::size(kStars); ++i) {
+        const StarPlace& place = kStars[i];
+        auto* star = engine::Sprite::create(i % 2 == 0 ? "effect/new/star01.png" : "effect/new/star02.png");
+        if (star == nullptr) continue;
+        star->setPosition(place.x, place.fromTop ? h - place.dy : a + place.dy);
+        const float fade = kFades[engine::Random::next() % std::size(kFades)];
+        const float wait = kWaits[engine::Random::next() % std::size(kWaits)];
+        star->runAction(engine::RepeatForever::create(engine::Sequence::create(
+            engine::FadeOut::create(fade), engine::DelayTime::create(wait), engine::FadeIn::create(fade))));
+        star->setName("star");
+        popup->addChild(star);
+    }
 }
 
 engine::Scale9Sprite* panel(float width, float height) {

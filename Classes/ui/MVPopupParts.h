@@ -45,6 +45,10 @@ engine::Scale9Sprite* addCard(MVPopupBase* popup, float height);
 engine::Button* button(const std::string& image, const std::string& title, float titleSize,
                        std::function<void(engine::Ref*)> onPress, const std::string& pressedImage = "");
 
+// The fourteen twinkling stars of the celebration popups (new vegetable, welcome back), added to
+// `popup`: seven hang from the top of the `h`-high screen, seven stand on the `a`-high banner strip.
+void addStars(engine::Node* popup, float h, float a);
+
 // The friend and vegetable cards' share row: caption text 255 anchored middle-bottom at
 // (w / 2, 108) and the three service buttons (tag = service) at (w / 2 − 100 + 100 i, 40), each
 // shown only when the device can share there.

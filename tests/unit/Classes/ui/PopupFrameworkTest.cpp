@@ -3,8 +3,11 @@
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 
 #include "Classes/ui/MVPopupDialog.h"
+#include "Classes/ui/MVPopupLose.h"
+#include "Classes/ui/MVPopupMorphing.h"
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
+#include "Classes/ui/MVPopupReturn.h"
 #include "Classes/ui/MVPopupReview.h"
 #include "Classes/ui/MVPopupTips.h"
 #include "Classes/ui/MVPopupTutorial.h"
@@ -22,14 +25,14 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
     } cases[] = {
         {MVPopupType::kParty, 3, true},
         {MVPopupType::kSkill, 0, true},
-        {MVPopupType::kLose, 0, false},
-        {MVPopupType::kReturn, 0, false},
+        {MVPopupType::kLose, 0, true},
+        {MVPopupType::kReturn, 0, true},
         {MVPopupType::kShop, 0, false},
         {MVPopupType::kDialog, 1, true},
         {MVPopupType::kNewEnemy, 4, true},
         {MVPopupType::kGold, 3, false},
         {MVPopupType::kReward, 0, false},
-        {MVPopupType::kMorphing, 1, false},
+        {MVPopupType::kMorphing, 1, true},
         {MVPopupType::kWitchAd, 0, false},
         {MVPopupType::kTips, 0, true},
         {MVPopupType::kReview, 0, true},
@@ -71,8 +74,11 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
         return MVPopupDispatch::build(r, layer);
     };
     EXPECT_NE(dynamic_cast<MVPopupParty*>(classOf(0, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<MVPopupLose*>(classOf(2, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<MVPopupReturn*>(classOf(3, 0)), nullptr);
     EXPECT_NE(dynamic_cast<MVPopupDialog*>(classOf(5, 0)), nullptr);
     EXPECT_NE(dynamic_cast<MVPopupNewEnemy*>(classOf(6, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<MVPopupMorphing*>(classOf(9, 1)), nullptr);
     EXPECT_NE(dynamic_cast<MVPopupTips*>(classOf(11, 0)), nullptr);
     EXPECT_NE(dynamic_cast<MVPopupReview*>(classOf(12, 0)), nullptr);
     EXPECT_NE(dynamic_cast<MVPopupTutorial*>(classOf(13, 0)), nullptr);
