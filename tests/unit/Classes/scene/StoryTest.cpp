@@ -70,6 +70,8 @@ TEST_F(Story, EveryChapterPagesThroughItsPicturesAndTextsAndEndsWithItsCallback)
         ASSERT_EQ(layer->pageCount, pageCounts[chapter]);
         engine::Button* back = layer->buttons[0];
         engine::Button* forward = layer->buttons[1];
+        // Held past the scene's end, to press it once the scene is gone.
+        const engine::RefPtr<engine::Button> heldForward(forward);
 
         std::vector<MVStoryData> expected;
         for (const MVStoryData& row : storyTemplete)
