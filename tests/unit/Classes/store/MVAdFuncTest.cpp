@@ -332,11 +332,12 @@ TEST_F(AdManager, TheRewardStaysOwedUntilItsSeedIsCreditedAndBothAreSavedTogethe
     auto& store = engine::Store::getInstance();
     EXPECT_TRUE(store.getBool("ud_mv_ad_movie_view"));
 
+    const double gold = MVGameManager::getInstance()->gold;
     MVGameManager::getInstance()->addGold(1);  // the flying seed reaches the counter
     // What a kill right now would leave on disk: both written, in one transaction.
     engine::Store::destroyInstance();
     EXPECT_FALSE(engine::Store::getInstance().getBool("ud_mv_ad_movie_view", true));
-    EXPECT_EQ(engine::Store::getInstance().getDouble("ud_mv_gold_count"), 1.0);
+    EXPECT_EQ(engine::Store::getInstance().getDouble("ud_mv_gold_count"), gold + 1);
 
     MVGameManager::getInstance()->addGold(1);  // a later credit is no reward
     EXPECT_FALSE(engine::Store::getInstance().getBool("ud_mv_ad_movie_view", true));
