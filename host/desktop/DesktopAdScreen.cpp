@@ -55,22 +55,28 @@ DesktopAdScreen::~DesktopAdScreen() {
     if (root_) root_->removeFromParent();
 }
 
+void DesktopAdScreen::ensureScheduled() {
+    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    if (scheduler != nullptr && !scheduler->isUpdateScheduled(this)) {
+        scheduler->scheduleUpdate(this, 0, false, [this](float dt) { tick(dt); });
+        scheduled_ = true;
+    }
+}
+
+// The overlay joins the scenes only once it has something to show.
 void DesktopAdScreen::ensureRoot() {
     if (!root_) {
         root_ = engine::Node::create();
         root_->setName("ad_overlay");
         root_->setGlobalZOrder(kOverlayZ);
     }
-    auto* scheduler = engine::Director::getInstance()->getScheduler();
-    if (scheduler != nullptr && !scheduler->isUpdateScheduled(this)) {
-        scheduler->scheduleUpdate(this, 0, false, [this](float dt) { tick(dt); });
-        scheduled_ = true;
-    }
+    ensureScheduled();
     follow();
 }
 
 // Keeps the overlay on the scene at the top of the stack (the one drawn).
 void DesktopAdScreen::follow() {
+    if (!root_) return;
     const auto& stack = engine::Director::getInstance()->getSceneStack();
     engine::Node* top = stack.empty() ? nullptr : stack.back().get();
     if (top == nullptr || root_->getParent() == top) return;
@@ -103,7 +109,7 @@ void DesktopAdScreen::tick(float dt) {
 }
 
 void DesktopAdScreen::after(float seconds, std::function<void()> task) {
-    ensureRoot();
+    ensureScheduled();
     pending_.push_back({seconds, std::move(task)});
 }
 

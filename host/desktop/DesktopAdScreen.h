@@ -67,6 +67,7 @@ class DesktopAdScreen {
         float left;
         std::function<void()> task;
     };
+    void ensureScheduled();
     void ensureRoot();
     void tick(float dt);
     void follow();
