@@ -7,6 +7,9 @@
 //   shares/         share-NNNN-<target>.txt (the message) and .png (the picture) per share
 //   wallpapers/     wallpaper-NNNN.png per download
 //
+// Ads are drawn over the game instead (DesktopAdScreen): the nend banner, the AdMob interstitial
+// and the rewarded video's stand-in, with the simulated Japanese networks (DesktopAdNetworks).
+//
 // Answers come back the way a real activity sends them: through glimmora::bridge, on the main
 // thread's queue, never from inside the call that asked.
 #include <memory>
