@@ -166,7 +166,9 @@ int runGame(int argc, char** argv) {
         glimmora::DesktopHostOptions options = glimmora::DesktopHostOptions::fromEnvironment();
         options.dataDir = dataDir;
         options.interactive = interactive;
-        return std::make_shared<glimmora::DesktopHost>(options);
+        auto host = std::make_shared<glimmora::DesktopHost>(options);
+        host->installServices();  // its server address and simulated ad networks
+        return host;
     };
 
     std::unique_ptr<glimmora::scenario::SessionRecorder> recorder;

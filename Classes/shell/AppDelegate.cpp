@@ -27,12 +27,6 @@
 #include "engine/time/MainThreadQueue.h"
 #include "engine/ui/MessageBox.h"
 
-namespace {
-
-constexpr int kTextVideoRewardPaid = 148;
-
-}  // namespace
-
 AppDelegate::AppDelegate() = default;
 
 AppDelegate::~AppDelegate() = default;
@@ -94,13 +88,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     game->calcBackgroundGetCoin(true);
     game->checkLotScene();
 
-    if (store.getBool("ud_mv_ad_movie_view", false)) {
-        // The app was closed while a video reward was being paid: pay it now.
-        engine::MessageBox::show(MVLang::lang(kTextVideoRewardPaid), "");
-        game->addGold(1);
-        store.setBool("ud_mv_ad_movie_view", false);
-        store.flush();
-    }
+    // The app was closed while a video reward was being paid: pay it now (text 148).
+    MVAdFunc::payInterruptedVideoReward();
 
     loadWorldMapSheet();
     MVUtil::hideSplash();

@@ -6,6 +6,7 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
+#include "Classes/store/MVAdFunc.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
@@ -34,6 +35,7 @@ void resetProcessState() {
     MVGameManager::destroyInstance();
     MVTutorialManager::destroyInstance();
     MVParticleManager::destroyInstance();
+    MVAdFunc::destroyInstance();
     MVHarvestDrops::reset();
     MVSounds::resetForNewRun();
     pz_utils::forgetFormatStyle();

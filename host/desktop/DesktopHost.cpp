@@ -11,10 +11,14 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeBridge.h"
+#include "Classes/store/MVServerAddress.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
 #include "engine/time/Clock.h"
+#include "host/desktop/DesktopAdNetworks.h"
+#include "host/desktop/DesktopAdScreen.h"
 
 namespace glimmora {
 
@@ -44,6 +48,18 @@ DesktopHostOptions DesktopHostOptions::fromEnvironment() {
     DesktopHostOptions options;
     options.videoAdsReady = envFlag("GLIMMORA_VIDEO_ADS", false);
     options.openUrls = envFlag("GLIMMORA_OPEN_URLS", true);
+    if (const char* failing = std::getenv("GLIMMORA_AD_FAIL")) {
+        std::string list = failing;
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t end = std::min(list.find(',', start), list.size());
+            if (end > start) options.adFailures.insert(list.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    const char* close = std::getenv("GLIMMORA_AD_CLOSE");
+    options.adPanelsWait = close != nullptr && std::string(close) == "tap";
+    if (const char* server = std::getenv("GLIMMORA_SERVER_URL")) options.serverUrl = server;
     return options;
 }
 
@@ -56,6 +72,22 @@ DesktopHost::DesktopHost(DesktopHostOptions options) : options_(std::move(option
     if (!ec) dataDir_ = absolute.lexically_normal().string();
     while (dataDir_.size() > 1 && dataDir_.back() == '/')
         dataDir_.pop_back();
+    DesktopAdScreenOptions screen;
+    screen.interactive = options_.interactive;
+    screen.panelsWait = options_.adPanelsWait;
+    adScreen_ = std::make_shared<DesktopAdScreen>(screen);
+}
+
+DesktopHost::~DesktopHost() = default;
+
+std::shared_ptr<MVAdNetworks> DesktopHost::adNetworks() {
+    if (!adNetworks_) adNetworks_ = DesktopAdNetworks::create(adScreen_, options_.adFailures);
+    return adNetworks_;
+}
+
+void DesktopHost::installServices() {
+    if (!options_.serverUrl.empty()) MVServerAddress::setOverride(options_.serverUrl);
+    MVAdNetworks::install(adNetworks());
 }
 
 std::string DesktopHost::path(const std::string& name) const {
@@ -114,12 +146,16 @@ bool DesktopHost::hideSplash() {
 }
 
 bool DesktopHost::addNendBanner() {
-    engine::logInfo("DesktopHost: nend banner shown (simulated)");
+    if (options_.adFailures.count("nend") != 0) {
+        engine::logInfo("DesktopHost: no nend banner to show (simulated failure)");
+        return true;
+    }
+    adScreen_->showBanner(DesktopAdNetworks::kNend);
     return true;
 }
 
 bool DesktopHost::removeNendBanner() {
-    engine::logInfo("DesktopHost: nend banner removed (simulated)");
+    adScreen_->hideBanner(DesktopAdNetworks::kNend);
     return true;
 }
 
@@ -129,9 +165,20 @@ bool DesktopHost::canShowVideoAds(bool& result) {
 }
 
 bool DesktopHost::showAdmobInterstitial() {
-    // The simulated interstitial is closed as soon as it is shown.
-    engine::logInfo("DesktopHost: AdMob interstitial shown and closed (simulated)");
-    bridge::callCustomEvent("CUSTOMEVENT_COMPLETE_SHOW_AD_I");
+    const auto closed = [] { bridge::callCustomEvent(MVEvent::kCompleteShowAdI); };
+    if (options_.adFailures.count("admob") != 0) {
+        // Nothing to show: the game is told at once that no interstitial stands in its way.
+        engine::logInfo("DesktopHost: no AdMob interstitial to show (simulated failure)");
+        closed();
+        return true;
+    }
+    if (!options_.interactive && !options_.adPanelsWait) {
+        // Nobody to look at it: closed as soon as shown, reported on the next frame.
+        engine::logInfo("DesktopHost: AdMob interstitial shown and closed (no window)");
+        closed();
+        return true;
+    }
+    if (!adScreen_->showInterstitial("AdMob", closed)) closed();
     return true;
 }
 
@@ -141,9 +188,18 @@ bool DesktopHost::showAdstirMediation() {
         engine::logInfo("DesktopHost: no rewarded video is ready");
         return true;
     }
-    engine::logInfo("DesktopHost: rewarded video played to the end (simulated)");
-    bridge::callCustomEvent("MV_AD_VIDEO_AD_REWARD_OK");
-    bridge::callCustomEvent("MV_AD_COMPLETE_VIDEO_AD");
+    if (!options_.interactive) {
+        // Nobody to watch it: it has played by the next frame.
+        engine::logInfo("DesktopHost: rewarded video played to the end (no window)");
+        bridge::callCustomEvent(MVEvent::kVideoAdRewardOk);
+        bridge::callCustomEvent(MVEvent::kCompleteVideoAd);
+        return true;
+    }
+    // A countdown of a few seconds, then the completion as the real host sends it.
+    adScreen_->playVideo([] {
+        bridge::callCustomEvent(MVEvent::kVideoAdRewardOk);
+        bridge::callCustomEvent(MVEvent::kCompleteVideoAd);
+    });
     return true;
 }
 

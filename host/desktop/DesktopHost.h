@@ -7,12 +7,19 @@
 //   shares/         share-NNNN-<target>.txt (the message) and .png (the picture) per share
 //   wallpapers/     wallpaper-NNNN.png per download
 //
+// Ads are drawn over the game instead (DesktopAdScreen): the nend banner, the AdMob interstitial
+// and the rewarded video's stand-in, with the simulated Japanese networks (DesktopAdNetworks).
+//
 // Answers come back the way a real activity sends them: through glimmora::bridge, on the main
 // thread's queue, never from inside the call that asked.
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Classes/shell/Host.h"
+
+class MVAdNetworks;
 
 namespace glimmora {
 
@@ -27,14 +34,25 @@ struct DesktopHostOptions {
     bool interactive = false;    // a window exists: purchases ask for confirmation in a message box
     bool videoAdsReady = false;  // canShowVideoAds' answer; a shown video then completes at once
     bool openUrls = true;        // let openBrowser start xdg-open (still only with a display)
+    // Simulated ad networks that fail every load and show nothing: "nend", "imobile", "amoad",
+    // "admob" (the host's interstitial closes at once without being shown).
+    std::set<std::string> adFailures;
+    // Ad panels are drawn and wait for their close button even without a window.
+    bool adPanelsWait = false;
+    // The server documents' address in place of the build setting (empty: the build setting).
+    std::string serverUrl;
 
-    // Defaults changed by GLIMMORA_VIDEO_ADS=1 and GLIMMORA_OPEN_URLS=0.
+    // Defaults changed by GLIMMORA_VIDEO_ADS=1, GLIMMORA_OPEN_URLS=0, GLIMMORA_AD_FAIL=nend,amoad,
+    // GLIMMORA_AD_CLOSE=tap and GLIMMORA_SERVER_URL=http://127.0.0.1:8000.
     static DesktopHostOptions fromEnvironment();
 };
+
+class DesktopAdScreen;
 
 class DesktopHost : public Host {
   public:
     explicit DesktopHost(DesktopHostOptions options = {});
+    ~DesktopHost() override;
 
     bool setupGoogleAnalytics() override;
     bool sendScreenGoogleAnalytics(const std::string& screen) override;
@@ -66,6 +84,13 @@ class DesktopHost : public Host {
     static bool isOpenableUrl(const std::string& url);
 
     const std::string& dataDir() const { return dataDir_; }
+    // What stands for the ad networks' views, and the simulated Japanese networks drawing on it
+    // (one per host; MVAdNetworks::install it next to the host).
+    const std::shared_ptr<DesktopAdScreen>& adScreen() const { return adScreen_; }
+    std::shared_ptr<MVAdNetworks> adNetworks();
+    // Gives the process this host's view of the world: the server address from the options (when
+    // set) and the simulated ad networks.
+    void installServices();
     const DesktopHostOptions& options() const { return options_; }
 
   protected:
@@ -82,6 +107,8 @@ class DesktopHost : public Host {
 
     DesktopHostOptions options_;
     std::string dataDir_;
+    std::shared_ptr<DesktopAdScreen> adScreen_;
+    std::shared_ptr<MVAdNetworks> adNetworks_;
 };
 
 }  // namespace glimmora

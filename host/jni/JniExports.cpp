@@ -8,7 +8,9 @@
 
 #include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVNativeBridge.h"
+#include "Classes/store/MVAdNetworks.h"
 #include "engine/base/Log.h"
+#include "host/jni/JniAdNetworks.h"
 #include "host/jni/JniHost.h"
 #include "host/jni/JniStrings.h"
 
@@ -42,6 +44,7 @@ extern "C" {
 JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     glimmora::jni::setJavaVm(vm);
     glimmora::setHost(jniHost());
+    MVAdNetworks::install(glimmora::jni::JniAdNetworks::shared());
     return JNI_VERSION_1_6;
 }
 

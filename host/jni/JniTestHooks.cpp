@@ -17,6 +17,7 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
+#include "Classes/store/MVAdFunc.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
@@ -116,6 +117,15 @@ std::string run(const std::string& what, const Args& args) {
             return false;
         }));
     }
+
+    // The ad manager, whose network calls go to AdNetworks.
+    if (what == "adSettings") return boolText(MVAdFunc::parseAdJson(arg(args, 0)));
+    if (what == "adReload") return MVAdFunc::reloadAd(), "";
+    if (what == "adLoadInterstitials") return MVAdFunc::loadInterstitialAd(), "";
+    if (what == "adShowInterstitial") return MVAdFunc::showInterstitialAd(), "";
+    if (what == "adPause") return MVAdFunc::pauseAd(), "";
+    if (what == "adState") return std::to_string(MVAdFunc::getInstance()->interstitialState(intArg(args, 0)));
+    if (what == "adBannerHandle") return std::to_string(MVAdFunc::getInstance()->imobileBannerHandle());
 
     // State the native methods change.
     if (what == "gold") return std::to_string(static_cast<long long>(manager->gold));
