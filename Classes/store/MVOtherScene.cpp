@@ -191,6 +191,7 @@ bool MVOtherScene::init() {
     if (pageviewApps != nullptr)
         schedule(&MVOtherScene::updatePageviewApps, kPageInterval, engine::REPEAT_FOREVER, kAppsFirstDelay);
     if (pageviewBanners != nullptr) schedule(&MVOtherScene::updatePageviewBanners, kPageInterval);
+    scheduleUpdate();
     return true;
 }
 
@@ -396,11 +397,15 @@ void MVOtherScene::scrollViewDidScroll(engine::ScrollView* view) {
     if (view == scrollView) isDragging = view->isDragging();
 }
 
+void MVOtherScene::update(float) {
+    // A finger that lands on a gliding page stops it at once: remember whether it was moving.
+    if (scrollView != nullptr && !scrollView->isDragging()) movingBeforeTouch_ = scrollView->isScrolling();
+}
+
 bool MVOtherScene::tapsIgnored() const {
     if (scrollView == nullptr) return false;
     // A touch that moved far enough is a drag, and a page still gliding is not ready for taps.
-    return (isDragging && scrollView->isDragging()) || scrollView->isTouchMoved() ||
-           scrollView->isScrolling();
+    return scrollView->isTouchMoved() || scrollView->isScrolling() || movingBeforeTouch_;
 }
 
 void MVOtherScene::updatePageviewBanners(float) {

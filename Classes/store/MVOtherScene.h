@@ -17,6 +17,7 @@ class MVOtherScene : public engine::Scene, public engine::ScrollViewDelegate {
     bool init() override;
 
     void scrollViewDidScroll(engine::ScrollView* view) override;
+    void update(float dt) override;
     void updatePageviewBanners(float dt);
     void updatePageviewApps(float dt);
 
@@ -47,4 +48,5 @@ class MVOtherScene : public engine::Scene, public engine::ScrollViewDelegate {
     float buildBanners(engine::Node* content, float top, const MVServerSetting& setting);
 
     float naviHeight_ = 0.f;
+    bool movingBeforeTouch_ = false;
 };
