@@ -294,6 +294,7 @@ float MVOtherScene::buildApps(engine::Node* content, float top, const MVServerSe
         engine::Label* text = MVUIHelpers::makeLabel(appText(app), 26.f, MVUIHelpers::kBrown);
         text->setName("text");
         text->setWidth(textWidth);
+        text->setHorizontalAlignment(engine::TextHAlignment::LEFT);
         place(text, Vec2::ANCHOR_MIDDLE_LEFT, textLeft, kAppsPageHeight / 2.f);
         MVUIHelpers::fitWrappedText(text, kAppsPageHeight - 20.f, 16.f);
         MVUIHelpers::shrinkToBox(text, textWidth, kAppsPageHeight - 20.f);
