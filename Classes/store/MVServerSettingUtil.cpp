@@ -163,7 +163,10 @@ void MVServerSettingUtil::fetch(int kind) {
 void MVServerSettingUtil::convert(int kind, const std::string& body) {
     const std::string jsonKey = getJsonKey(kind);
     if (jsonKey.empty()) return;
-    engine::logInfo("MVServerSettingUtil::convert(%d): %s", kind, body.c_str());
+    // The log keeps the start of a long body: a document is small, anything larger is not worth a screenful.
+    constexpr size_t kLoggedBytes = 2048;
+    engine::logInfo("MVServerSettingUtil::convert(%d): %s%s", kind, body.substr(0, kLoggedBytes).c_str(),
+                    body.size() > kLoggedBytes ? " …" : "");
     if (kind == ePromotion) {
         const MVServerSetting setting = parseJson(body);
         for (size_t i = 0; i < setting.banners.size(); ++i) {
