@@ -17,6 +17,7 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
+#include "Classes/store/MVOtherScene.h"
 #include "Classes/ui/MVMapScene.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDispatch.h"
@@ -283,7 +284,11 @@ void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
 }
 
 void MVGameSceneLayer::onOpenSetting(engine::EventCustom*) {
-    engine::logInfo("MVGameSceneLayer: the side scene is not part of this build yet");
+    // A second request while the "Other" screen is up opens no second one.
+    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    if (!stack.empty() && dynamic_cast<MVOtherScene*>(stack.back().get()) != nullptr) return;
+    MVOtherScene* other = MVOtherScene::create();
+    if (other != nullptr) engine::Director::getInstance()->pushScene(other);
 }
 
 void MVGameSceneLayer::onAddParty(engine::EventCustom* event) {

@@ -1,12 +1,45 @@
 #include "Classes/store/MVServerSettingUtil.h"
 
+#include "Classes/store/MVServerAddress.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
+#include "engine/json/Json.h"
+#include "engine/net/HttpClient.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
+
+#ifndef GLIMMORA_SERVER_URL_DEFAULT
+#define GLIMMORA_SERVER_URL_DEFAULT ""
+#endif
+#ifndef GLIMMORA_PROMOTION_DOC
+#define GLIMMORA_PROMOTION_DOC "5f3a9c1e2b7d4"
+#endif
+#ifndef GLIMMORA_APPSETTING_DOC
+#define GLIMMORA_APPSETTING_DOC "7c21e0a94f6b3"
+#endif
+#ifndef GLIMMORA_SHARE_LINK
+#define GLIMMORA_SHARE_LINK "https://glimmora.example/app"
+#endif
 
 namespace {
 
 int fetches = 0;
+
+std::string today() {
+    return engine::Clock::formatLocal(engine::Clock::now(), "%Y-%m-%d");
+}
+
+// A string member, or "" when it is missing or of another type.
+std::string stringOf(const engine::JsonNode& node) {
+    return node.isString() ? node.asString() : std::string();
+}
 
 }  // namespace
 
@@ -36,21 +69,202 @@ bool MVServerSettingUtil::needFetch(int kind) {
     const std::string key = getTimeKey(kind);
     if (key.empty()) return false;
     const std::string saved = engine::Store::getInstance().getString(key, "1970-01-01");
-    return saved != engine::Clock::formatLocal(engine::Clock::now(), "%Y-%m-%d");
+    return saved != today();
+}
+
+bool MVServerSettingUtil::isWebUrl(const std::string& url) {
+    return MVServerAddress::isWebAddress(url);
+}
+
+// The build setting or the desktop's override first (the ad settings use the same), then this
+// process's GLIMMORA_SERVER_URL.
+std::string MVServerSettingUtil::serverUrl() {
+    std::string url = MVServerAddress::base();
+    if (url.empty()) {
+        const char* env = std::getenv("GLIMMORA_SERVER_URL");
+        url =
+            (env != nullptr && env[0] != '\0') ? std::string(env) : std::string(GLIMMORA_SERVER_URL_DEFAULT);
+    }
+    while (!url.empty() && url.back() == '/')
+        url.pop_back();
+    return url;
+}
+
+std::string MVServerSettingUtil::documentUrl(int kind) {
+    const std::string base = serverUrl();
+    if (base.empty()) return "";
+    switch (kind) {
+        case ePromotion:
+            return base + "/morvel/1/text/53/53/" GLIMMORA_PROMOTION_DOC;
+        case eAppSetting:
+            return base + "/morvel/1/text/48/48/" GLIMMORA_APPSETTING_DOC;
+        default:
+            return "";
+    }
+}
+
+std::string MVServerSettingUtil::bannerFileName(size_t index, const std::string& suffix) {
+    return "banner" + std::to_string(index) + suffix + ".png";
+}
+
+std::string MVServerSettingUtil::appFileName(size_t index) {
+    return "app" + std::to_string(index) + ".png";
 }
 
 void MVServerSettingUtil::fetch(int kind) {
+    if (getTimeKey(kind).empty()) {
+        engine::logWarn("MVServerSettingUtil::fetch: there is no document of kind %d", kind);
+        return;
+    }
     if (!needFetch(kind)) {
         engine::logInfo("MVServerSettingUtil::fetch(%d): already fetched today", kind);
         return;
     }
     ++fetches;
-    engine::logWarn("MVServerSettingUtil::fetch(%d): no settings server is configured in this build", kind);
+    const std::string url = documentUrl(kind);
+    if (url.empty()) {
+        engine::logInfo(
+            "MVServerSettingUtil::fetch(%d): no settings server is configured; earlier settings stay", kind);
+        return;
+    }
+    if (!isWebUrl(url)) {
+        engine::logWarn(
+            "MVServerSettingUtil::fetch(%d): the server address %s is not http or https; not fetched", kind,
+            url.c_str());
+        return;
+    }
+    engine::HttpClient::getInstance().get(
+        url,
+        [kind](const engine::HttpResponse& response) {
+            if (!response.succeeded()) {
+                // Nothing is stored, so the next launch tries again.
+                engine::logWarn("MVServerSettingUtil::fetch(%d): %s failed (%s)", kind, response.url.c_str(),
+                                response.error.c_str());
+                return;
+            }
+            convert(kind, response.bodyText());
+        },
+        "server-setting");
+}
+
+void MVServerSettingUtil::convert(int kind, const std::string& body) {
+    const std::string jsonKey = getJsonKey(kind);
+    if (jsonKey.empty()) return;
+    // The log keeps the start of a long body: a document is small, anything larger is not worth a screenful.
+    constexpr size_t kLoggedBytes = 2048;
+    engine::logInfo("MVServerSettingUtil::convert(%d): %s%s", kind, body.substr(0, kLoggedBytes).c_str(),
+                    body.size() > kLoggedBytes ? " …" : "");
+    if (kind == ePromotion) {
+        const MVServerSetting setting = parseJson(body);
+        for (size_t i = 0; i < setting.banners.size(); ++i) {
+            const MVServerSetting::Banner& banner = setting.banners[i];
+            downloadImage(banner.imageEn, bannerFileName(i, "_en"));
+            downloadImage(banner.imageJa, bannerFileName(i, "_ja"));
+            downloadImage(banner.imageZh, bannerFileName(i, "_zh_rTW"));
+        }
+        for (size_t i = 0; i < setting.apps.size(); ++i)
+            downloadImage(setting.apps[i].image, appFileName(i));
+    } else {
+        const engine::JsonDocument doc = engine::JsonDocument::parse(body);
+        const engine::JsonNode root = doc.root();
+        if (!doc.isValid() || !root.isObject()) {
+            engine::logWarn(
+                "MVServerSettingUtil::convert(%d): the app settings are not a JSON object; kept the old ones",
+                kind);
+            return;
+        }
+        const engine::JsonNode share = root["shareURL"];
+        if (!share.isNull() && !share.isString()) {
+            engine::logWarn(
+                "MVServerSettingUtil::convert(%d): \"shareURL\" is not a string; kept the old settings",
+                kind);
+            return;
+        }
+        const std::string url = share.isString() ? share.asString() : std::string(GLIMMORA_SHARE_LINK);
+        engine::logInfo("url : %s", url.c_str());
+        if (!url.empty()) {
+            if (isWebUrl(url)) {
+                engine::Store::getInstance().setString(kShareUrlKey, url);
+            } else {
+                engine::logWarn("MVServerSettingUtil: the share link %s is not http or https; ignored",
+                                url.c_str());
+            }
+        }
+    }
+    engine::Store& store = engine::Store::getInstance();
+    store.setString(jsonKey, body);
+    store.setString(getTimeKey(kind), today());
 }
 
 bool MVServerSettingUtil::exists(int kind) {
     const std::string key = getJsonKey(kind);
     return !key.empty() && !engine::Store::getInstance().getString(key, "").empty();
+}
+
+MVServerSetting MVServerSettingUtil::get(int kind) {
+    const std::string key = getJsonKey(kind);
+    if (key.empty()) return {};
+    const std::string text = engine::Store::getInstance().getString(key, "");
+    if (text.empty()) return {};
+    return parseJson(text);
+}
+
+MVServerSetting MVServerSettingUtil::parseJson(const std::string& text) {
+    MVServerSetting setting;
+    const engine::JsonDocument doc = engine::JsonDocument::parse(text);
+    const engine::JsonNode root = doc.root();
+    if (!root.isObject() || !root.has("banners")) return setting;
+    const engine::JsonNode banners = root["banners"];
+    if (banners.isArray()) {
+        for (size_t i = 0; i < banners.size(); ++i) {
+            const engine::JsonNode banner = banners[i];
+            const engine::JsonNode images = banner["images"];
+            setting.banners.push_back({stringOf(images["en"]), stringOf(images["ja"]),
+                                       stringOf(images["zh-rTW"]), stringOf(banner["link"])});
+        }
+    }
+    const engine::JsonNode apps = root["apps"];
+    if (apps.isArray()) {
+        for (size_t i = 0; i < apps.size(); ++i) {
+            const engine::JsonNode app = apps[i];
+            const engine::JsonNode texts = app["texts"];
+            setting.apps.push_back({stringOf(app["image"]), stringOf(app["link"]), stringOf(app["type"]),
+                                    stringOf(texts["en"]), stringOf(texts["ja"]), stringOf(texts["zh-rTW"])});
+        }
+    }
+    return setting;
+}
+
+void MVServerSettingUtil::downloadImage(const std::string& url, const std::string& fileName) {
+    if (!isWebUrl(url)) {
+        if (!url.empty())
+            engine::logWarn("MVServerSettingUtil: picture address %s is not http or https; %s not fetched",
+                            url.c_str(), fileName.c_str());
+        return;
+    }
+    engine::HttpClient::getInstance().get(
+        url,
+        [fileName](const engine::HttpResponse& response) {
+            if (!response.succeeded()) {
+                engine::logWarn("MVServerSettingUtil: picture %s failed (%s); the older file stays",
+                                response.url.c_str(), response.error.c_str());
+                return;
+            }
+            engine::Image image;
+            if (response.body.empty() ||
+                !image.initWithEncodedData(response.body.data(), response.body.size())) {
+                engine::logWarn("MVServerSettingUtil: %s is not a picture; the older %s stays",
+                                response.url.c_str(), fileName.c_str());
+                return;
+            }
+            const std::string path = engine::FileUtils::getInstance().getWritablePath() + fileName;
+            if (!engine::FileUtils::getInstance().writeFileAtomically(path, response.body.data(),
+                                                                      response.body.size()))
+                return;
+            // A scene built later shows the new picture, not one cached from an earlier visit.
+            engine::TextureCache::getInstance().removeTextureForKey(path);
+        },
+        "server-picture");
 }
 
 int MVServerSettingUtil::fetchCount() {

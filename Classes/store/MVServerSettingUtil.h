@@ -1,22 +1,65 @@
 #pragma once
 // The two small documents from the maker's web server, fetched at most once a calendar day: the
-// promotion settings (kind 0) and the app settings (kind 1). The raw text and the date of the last
-// download live in the store.
+// promotion settings (kind 0: banners and recommended apps, whose pictures are downloaded into the
+// writable directory) and the app settings (kind 1: the share link). The raw text and the date of
+// the last successful download live in the store.
 //
-// No server address is built in yet: fetch() checks whether a download is due and logs it; the
-// stored text and date stay as they are, as after a failed request, so the next launch tries again.
+// Everything a document says is outside input: only http and https addresses are fetched or opened,
+// and file names come from fixed patterns, never from the document.
 #include <string>
+#include <vector>
+
+struct MVServerSetting {
+    struct Banner {
+        std::string imageEn;
+        std::string imageJa;
+        std::string imageZh;
+        std::string link;
+    };
+    struct App {
+        std::string image;
+        std::string link;
+        std::string type;
+        std::string textEn;
+        std::string textJa;
+        std::string textZh;
+    };
+    std::vector<Banner> banners;
+    std::vector<App> apps;
+};
 
 class MVServerSettingUtil {
   public:
     enum eDataType { ePromotion = 0, eAppSetting = 1 };
 
+    static constexpr const char* kShareUrlKey = "ud_mv_share_url";
+
     static std::string getTimeKey(int kind);
     static std::string getJsonKey(int kind);
     // True when the stored download date is not today's local date.
     static bool needFetch(int kind);
+    // Sends the request when needFetch says so; the answer is handled on the main thread.
     static void fetch(int kind);
     static bool exists(int kind);
+    static MVServerSetting get(int kind);
+    static MVServerSetting parseJson(const std::string& text);
+    // Fetches one picture into the writable directory's `fileName`, replacing the older file only
+    // when the whole body arrived and decodes as a picture.
+    static void downloadImage(const std::string& url, const std::string& fileName);
+
+    // Handles a successful response of `kind` (public for tests).
+    static void convert(int kind, const std::string& body);
+
+    // The server's base address: GLIMMORA_SERVER_URL when set, else the build's; "" when none.
+    static std::string serverUrl();
+    // The document's full address, "" without a server.
+    static std::string documentUrl(int kind);
+    // Only these may be fetched or handed to the browser.
+    static bool isWebUrl(const std::string& url);
+
+    // The fixed picture names: banner i in a language suffix ("_en", "_ja", "_zh_rTW"), app i.
+    static std::string bannerFileName(size_t index, const std::string& suffix);
+    static std::string appFileName(size_t index);
 
     // Downloads started in this process (tests).
     static int fetchCount();

@@ -1,0 +1,159 @@
+#pragma once
+// A settings server on 127.0.0.1 for one test: it answers the two document paths with what the test
+// sets (status, body, a stall or a cut body), serves the sample pictures of build/server/images and a
+// few broken ones, and counts the requests of every path. The game is pointed at it through
+// GLIMMORA_SERVER_URL.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "engine/net/HttpClient.h"
+#include "engine/time/MainThreadQueue.h"
+
+struct DocumentAnswer {
+    int status = 200;
+    std::string body;
+    bool stall = false;  // answers only after the test ends (the client's timeout fires first)
+    bool cut = false;    // announces more bytes than it sends
+};
+
+class SettingsServer {
+  public:
+    static constexpr const char* kPromotionPath = "/morvel/1/text/53/53/5f3a9c1e2b7d4";
+    static constexpr const char* kAppSettingPath = "/morvel/1/text/48/48/7c21e0a94f6b3";
+
+    SettingsServer() {
+        server.Get(kPromotionPath, [this](const httplib::Request& req, httplib::Response& res) {
+            answer(req, res, promotion);
+        });
+        server.Get(kAppSettingPath, [this](const httplib::Request& req, httplib::Response& res) {
+            answer(req, res, appSetting);
+        });
+        server.Get(R"(/images/([a-z_]+\.png))", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            std::ifstream in(std::string(GLIMMORA_SERVER_DIR) + "/images/" + req.matches[1].str(),
+                             std::ios::binary);
+            if (!in) {
+                res.status = 404;
+                return;
+            }
+            std::stringstream data;
+            data << in.rdbuf();
+            res.set_content(data.str(), "image/png");
+        });
+        server.Get("/broken/text.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.set_content("<html>not a picture</html>", "text/html");
+        });
+        server.Get("/broken/cut.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            cutBody(res, pngHead());
+        });
+        server.Get("/broken/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
+            count(req.path);
+            res.status = 404;
+        });
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        setenv("GLIMMORA_SERVER_URL", base().c_str(), 1);
+    }
+
+    ~SettingsServer() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        cv.notify_all();
+        server.stop();
+        thread.join();
+        unsetenv("GLIMMORA_SERVER_URL");
+    }
+
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
+
+    // A sample document of content/server with its "@SERVER@" addresses pointing here.
+    std::string sample(const std::string& path) const {
+        std::ifstream in(std::string(GLIMMORA_SERVER_DIR) + path);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string s = text.str();
+        for (size_t at; (at = s.find("@SERVER@")) != std::string::npos;)
+            s.replace(at, 8, base());
+        return s;
+    }
+
+    int requests(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return counts[path];
+    }
+
+    // The first bytes of a real picture: a body cut there still looks like a PNG to a careless reader.
+    static std::string pngHead() {
+        std::ifstream in(std::string(GLIMMORA_SERVER_DIR) + "/images/app_carrot.png", std::ios::binary);
+        std::string head(200, '\0');
+        in.read(head.data(), static_cast<std::streamsize>(head.size()));
+        return head;
+    }
+
+    DocumentAnswer promotion;
+    DocumentAnswer appSetting;
+
+  private:
+    void count(const std::string& path) {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++counts[path];
+    }
+    static void cutBody(httplib::Response& res, const std::string& part) {
+        res.set_content_provider(part.size() * 4, "application/octet-stream",
+                                 [part](size_t offset, size_t, httplib::DataSink& sink) {
+                                     if (offset > 0) return false;
+                                     sink.write(part.data(), part.size());
+                                     return false;
+                                 });
+    }
+    void answer(const httplib::Request& req, httplib::Response& res, const DocumentAnswer& a) {
+        count(req.path);
+        if (a.stall) {
+            std::unique_lock<std::mutex> lock(mutex);
+            cv.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+        }
+        res.status = a.status;
+        if (a.cut) {
+            cutBody(res, a.body);
+            return;
+        }
+        res.set_content(a.body, "application/json");
+    }
+
+    httplib::Server server;
+    int port = 0;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable cv;
+    bool released = false;
+    std::map<std::string, int> counts;
+};
+
+// Runs the main-thread queue until every request has been answered (bounded, so a lost answer fails).
+inline void awaitRequests(std::chrono::seconds limit = std::chrono::seconds(15)) {
+    auto& client = engine::HttpClient::getInstance();
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    do {
+        engine::MainThreadQueue::getInstance().runPending();
+        if (client.pendingCount() == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < deadline);
+    ADD_FAILURE() << client.pendingCount() << " requests never answered";
+}
