@@ -1,9 +1,15 @@
 #include "Classes/store/MVAdFunc.h"
 
+#include <memory>
+
+#include "Classes/model/MVGameManager.h"
+#include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
 
 namespace {
@@ -55,6 +61,36 @@ void MVAdFunc::showInterstitialAd() {
 
 void MVAdFunc::pauseAd() {
     record("pauseAd");
+}
+
+void MVAdFunc::showVideoAds(std::function<void(bool)> completion) {
+    record("showVideoAds");
+    MVSounds::stopBGM();
+    MVGameManager::getInstance()->adPause = true;
+    auto& events = engine::EventDispatcher::getInstance();
+    events.removeCustomEventListeners(MVEvent::kCompleteVideoAd);
+    events.removeCustomEventListeners(MVEvent::kVideoAdRewardOk);
+    // The mark is set before the reward is paid and cleared after: a kill in between lets the next
+    // launch pay the seed.
+    events.addCustomEventListener(MVEvent::kCompleteVideoAd, [](engine::EventCustom*) {
+        auto& store = engine::Store::getInstance();
+        store.setBool("ud_mv_ad_movie_view", true);
+        store.flush();
+    });
+    // A host that reports the same video twice pays it once.
+    auto paid = std::make_shared<bool>(false);
+    events.addCustomEventListener(MVEvent::kCompleteVideoAd, [completion, paid](engine::EventCustom*) {
+        MVGameManager::getInstance()->adPause = false;
+        if (completion && !*paid) {
+            *paid = true;
+            completion(true);
+        }
+        MVSounds::reloadBGM();
+        auto& store = engine::Store::getInstance();
+        store.setBool("ud_mv_ad_movie_view", false);
+        store.flush();
+    });
+    glimmora::callHost([](glimmora::Host& host) { return host.showAdstirMediation(); });
 }
 
 void MVAdFunc::setRequestListener(RequestListener listener) {

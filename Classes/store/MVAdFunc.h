@@ -22,6 +22,9 @@ class MVAdFunc {
     static void resetInterstitialAd();
     static void showInterstitialAd();
     static void pauseAd();
+    // Plays a rewarded video through the host's AdStir mediation; `completion` is called with true
+    // once the host reports the video watched. Music and the game stand still meanwhile.
+    static void showVideoAds(std::function<void(bool)> completion);
 
     // Hears the name of every operation asked of the ad manager ("reloadAd", ...), as it is asked:
     // the scenario runner's dump and tests record them. One listener; nullptr removes it.
