@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
@@ -97,12 +96,10 @@ bool MVPopupReward::isVideoAvailable() {
 }
 
 std::string MVPopupReward::waitText(double readyAt) {
-    const std::time_t at = static_cast<std::time_t>(readyAt);
-    std::tm local{};
-    localtime_r(&at, &local);
+    const engine::LocalDate local = engine::Clock::localDate(static_cast<int64_t>(readyAt));
     char hour[8], minute[8];
-    std::snprintf(hour, sizeof hour, "%02d", local.tm_hour);
-    std::snprintf(minute, sizeof minute, "%02d", local.tm_min);
+    std::snprintf(hour, sizeof hour, "%02d", local.hour);
+    std::snprintf(minute, sizeof minute, "%02d", local.minute);
     return MVUtil::replace(MVUtil::replace(MVPopupParts::text(kTextVideoAgainAt), "◯", hour), "△", minute);
 }
 
