@@ -1,5 +1,8 @@
 // The free-seed popup and the magic cat's offer: the daily share, the three-hour video and the one
 // seed each pays.
+#include <chrono>
+#include <thread>
+
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/store/MVPopupReward.h"
 #include "Classes/store/MVPopupWitchAd.h"
@@ -128,11 +131,15 @@ TEST_F(PopupReward, AConfirmedTweetPaysOnceADayAndANewDayOffersItAgain) {
     EXPECT_TRUE(share->isVisible());
     EXPECT_TRUE(share->isEnabled());
     tapNode(share);
-    frames(3);  // the picture is composed on a later frame
-    // The composed picture goes to Twitter with the tweet's text.
+    // The composed picture, written on a worker and announced on a later frame, goes to Twitter
+    // with the tweet's text.
     bool shared = false;
-    for (const std::string& call : host->calls)
-        shared |= call.rfind("share|0|" + MVLang::lang(544), 0) == 0;
+    for (int i = 0; i < 5000 && !shared; ++i) {
+        frames(1);
+        for (const std::string& call : host->calls)
+            shared |= call.rfind("share|0|" + MVLang::lang(544), 0) == 0;
+        if (!shared) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     EXPECT_TRUE(shared);
     EXPECT_TRUE(shown.empty()) << "nothing is paid before the host confirms";
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShareBonusGet);
