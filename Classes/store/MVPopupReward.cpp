@@ -1,5 +1,6 @@
 #include "Classes/store/MVPopupReward.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -57,11 +58,13 @@ engine::Button* rewardButton(bool available, const std::string& icon, const std:
         iconW = picture->getContentSize().width;
         button->addChild(picture, 1);
     }
-    // The caption is centred right of the icon and never runs past the button's right edge.
-    const float room = std::min(330.f, 2.f * (size.width - (size.width / 2.f + iconW / 2.f)) - 20.f);
+    // The caption is centred in the room right of the icon, in at most two lines.
+    const float left = picture != nullptr ? 60.f + iconW / 2.f + 10.f : 20.f;
+    const float room = std::min(330.f, size.width - left - 16.f);
     engine::Label* label = MVPopupParts::label(caption, 25.f, engine::Color4B::WHITE, room);
     label->setName("caption");
-    label->setPosition(size.width / 2.f + iconW / 2.f, size.height / 2.f);
+    label->setPosition(left + room / 2.f, size.height / 2.f);
+    MVPopupParts::fitLines(label, 2);
     MVPopupParts::shrinkToFit(label, room, size.height - 8.f);
     button->addChild(label, 2);
     return button;

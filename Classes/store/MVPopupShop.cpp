@@ -87,12 +87,13 @@ bool MVPopupShop::init() {
 
     tableView = engine::TableView::create(this, engine::Size(kBoxW, kBoxH));
     tableView->setName("tableView");
+    // Over the box rather than in it: the rows are clipped by the table, not framed by the box.
     tableView->setAnchorPoint(engine::Vec2::ANCHOR_BOTTOM_LEFT);
-    tableView->setPosition(0.f, 0.f);
+    tableView->setPosition(content->getPositionX() - kBoxW / 2.f, content->getPositionY() - kBoxH);
     tableView->setDirection(engine::ScrollView::Direction::Vertical);
     tableView->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TopDown);
     tableView->setDelegate(this);
-    content->addChild(tableView);
+    box->addChild(tableView, 1);
     setCellSize();
     tableView->reloadData();
 
