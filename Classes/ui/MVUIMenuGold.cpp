@@ -1,5 +1,6 @@
 #include "Classes/ui/MVUIMenuGold.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/model/MVGameManager.h"
@@ -98,7 +99,9 @@ void MVUIMenuGold::buildCell(engine::TableViewCell* cell) {
     place(picture, Vec2::ANCHOR_TOP_RIGHT, 220.f, 201.f);
     cell->addChild(picture, 1, kTagPicture);
     engine::Label* label = MVUIHelpers::makeLabel("", 20.f, MVUIHelpers::kBrown);
-    label->setDimensions(kLabelWidth, 0.f);
+    // The text stops short of the picture when the picture is wider than the layout expects.
+    const float pictureLeft = 220.f - picture->getContentSize().width;
+    label->setDimensions(std::min(kLabelWidth, pictureLeft - 30.f - 4.f), 0.f);
     label->setAlignment(engine::TextHAlignment::LEFT);
     place(label, Vec2::ANCHOR_TOP_LEFT, 30.f, 186.f);
     cell->addChild(label, 1, kTagLabel);
@@ -134,7 +137,7 @@ engine::TableViewCell* MVUIMenuGold::tableCellAtIndex(engine::TableView* table, 
     if (auto* label = cell->getChildByTag<engine::Label*>(kTagLabel)) {
         label->setScale(1.f);
         label->setString(item.label);
-        MVUIHelpers::shrinkToBox(label, kLabelWidth, kLabelHeight);
+        MVUIHelpers::shrinkToBox(label, label->getDimensions().width, kLabelHeight);
     }
     if (auto* button = dynamic_cast<engine::Button*>(cell->getChildByName("button"))) {
         button->setTag(position);
