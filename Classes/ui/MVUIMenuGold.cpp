@@ -29,7 +29,35 @@ constexpr int kTextDetails = 357;
 constexpr int kTextGetNow = 387;
 constexpr int kTextToStore = 388;
 constexpr float kLabelWidth = 120.f;
-constexpr float kLabelHeight = 110.f;  // from the label's top down to the button
+constexpr float kLabelHeight = 72.f;  // from the label's top down to the button's top
+
+// The largest size, up to the layout's, at which no word of `text` is wider than `width`: a word
+// the wrap would have to split is set smaller instead.
+float longestWordFits(const std::string& text, const MVUtil::LabelFont& font, float width) {
+    float size = font.size;
+    std::string word;
+    auto measure = [&](const std::string& w) {
+        // Japanese and Chinese wrap between any two characters; only Latin words can be split.
+        if (w.empty() ||
+            std::any_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+            return;
+        engine::Label* probe = engine::Label::createWithTTF(w, font.file, size);
+        while (probe != nullptr && probe->getContentSize().width > width && size > 12.f) {
+            size -= 1.f;
+            probe->setFontSize(size);
+        }
+    };
+    for (char c : text) {
+        if (c == ' ' || c == '\n') {
+            measure(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    measure(word);
+    return size;
+}
 
 }  // namespace
 
@@ -136,7 +164,10 @@ engine::TableViewCell* MVUIMenuGold::tableCellAtIndex(engine::TableView* table, 
     }
     if (auto* label = cell->getChildByTag<engine::Label*>(kTagLabel)) {
         label->setScale(1.f);
+        const float width = label->getDimensions().width;
+        label->setFontSize(longestWordFits(item.label, MVUtil::fontForLang(20.f), width));
         label->setString(item.label);
+        MVUIHelpers::fitWrappedText(label, kLabelHeight, 12.f);
         MVUIHelpers::shrinkToBox(label, label->getDimensions().width, kLabelHeight);
     }
     if (auto* button = dynamic_cast<engine::Button*>(cell->getChildByName("button"))) {
