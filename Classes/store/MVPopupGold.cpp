@@ -1,5 +1,6 @@
 #include "Classes/store/MVPopupGold.h"
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -157,7 +158,8 @@ bool MVPopupGold::init(int itemIndex) {
     box->addChild(title, 1);
 
     // The panel grows or shrinks to what it holds; the close button follows its corner.
-    const float height = titleY + title->getContentSize().height + 80.f;
+    // Whole points: a fractional height leaves a seam between the panel's slices.
+    const float height = std::ceil(titleY + title->getContentSize().height + 80.f);
     box->setContentSize(engine::Size(kPanelW, height));
     close->setPosition(kPanelW, height);
     return true;

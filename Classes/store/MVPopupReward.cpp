@@ -1,6 +1,7 @@
 #include "Classes/store/MVPopupReward.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -148,7 +149,8 @@ bool MVPopupReward::init() {
     title->setPosition(kMidX, titleY);
     box->addChild(title, 1);
 
-    box->setContentSize(engine::Size(kPanelW, titleY + title->getContentSize().height + 75.f));
+    // Whole points: a fractional height leaves a seam between the panel's slices.
+    box->setContentSize(engine::Size(kPanelW, std::ceil(titleY + title->getContentSize().height + 75.f)));
     MVPopupParts::addCloseButton(box, [this](engine::Ref*) { closeRewardPopup(); });
     return true;
 }

@@ -1,5 +1,6 @@
 #include "Classes/store/MVPopupWitchAd.h"
 
+#include <cmath>
 #include <memory>
 
 #include "Classes/model/MVGameManager.h"
@@ -73,7 +74,8 @@ bool MVPopupWitchAd::init() {
     box->addChild(limited, 1);
     top += 20.f + limited->getContentSize().height;
 
-    box->setContentSize(engine::Size(kPanelW, top + 40.f));
+    // Whole points: a fractional height leaves a seam between the panel's slices.
+    box->setContentSize(engine::Size(kPanelW, std::ceil(top + 40.f)));
     MVPopupParts::addCloseButton(box, [this](engine::Ref*) { closeWitchPopup(); });
     return true;
 }

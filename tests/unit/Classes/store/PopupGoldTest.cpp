@@ -135,7 +135,9 @@ TEST_F(PopupGold, ThePanelHoldsItsTextsAndTheCloseButtonSitsInItsCorner) {
         engine::Node* close = find(popup, "close");
         ASSERT_TRUE(panel && title && close);
         const engine::Size size = panel->getContentSize();
-        EXPECT_FLOAT_EQ(size.height, title->getPositionY() + title->getContentSize().height + 80.f) << item;
+        const float wanted = title->getPositionY() + title->getContentSize().height + 80.f;
+        EXPECT_GE(size.height, wanted) << item;
+        EXPECT_LT(size.height, wanted + 1.f) << item;
         EXPECT_EQ(close->getPosition(), engine::Vec2(size.width, size.height)) << item;
         tapNode(close);
         EXPECT_TRUE(popup->isClosing());
