@@ -101,6 +101,17 @@ TEST_F(MenuGold, EachButtonOpensItsPopupAndItsClosingRebuildsTheRowInPlace) {
     EXPECT_TRUE(shownButton(3)->isEnabled());
 }
 
+TEST_F(MenuGold, TheHostsRefreshRebuildsTheCards) {
+    ASSERT_NE(shownButton(2), nullptr);
+    panel->tableView->setContentOffset(engine::Vec2(-480.f, 0.f), false);
+    frames(1);
+    EXPECT_FALSE(shownButton(3)->isEnabled());
+    MVGameManager::getInstance()->skills[0].state = MVSkillData::kRecovering;
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kRefreshShop);
+    EXPECT_TRUE(shownButton(3)->isEnabled());
+    EXPECT_EQ(panel->tableView->getContentOffset(), engine::Vec2(-480.f, 0.f));
+}
+
 TEST_F(MenuGold, DraggingTheRowAndReleasingOverAButtonOpensNothing) {
     engine::Button* button = shownButton(2);
     ASSERT_NE(button, nullptr);
