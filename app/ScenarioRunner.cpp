@@ -13,6 +13,7 @@
 #include "app/SavedValueJson.h"
 #include "app/ScenarioText.h"
 #include "app/SessionRecorder.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
@@ -69,6 +70,9 @@ bool ScenarioRunner::launch() {
 void ScenarioRunner::stepFrames(int64_t n) {
     const float dt = static_cast<float>(1.0 / kFramesPerSecond);
     for (int64_t i = 0; i < n; ++i) {
+        // Picture loads and other file work started so far finish before the frame, so their
+        // results arrive at the same frame on every run, however busy the machine is.
+        engine::BackgroundWorker::getInstance().waitIdle();
         stepFrame(dt);
         // The wall clock is held still by the runner and moves with the frames, a second per 60.
         wallRemainder_ += 1.0 / kFramesPerSecond;

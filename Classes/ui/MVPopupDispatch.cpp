@@ -1,5 +1,9 @@
 #include "Classes/ui/MVPopupDispatch.h"
 
+#include "Classes/store/MVPopupGold.h"
+#include "Classes/store/MVPopupReward.h"
+#include "Classes/store/MVPopupShop.h"
+#include "Classes/store/MVPopupWitchAd.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDialog.h"
 #include "Classes/ui/MVPopupLose.h"
@@ -53,6 +57,18 @@ MVPopupBase* buildReview(const MVPopupData&) {
 MVPopupBase* buildTutorial(const MVPopupData&) {
     return MVPopupTutorial::create();
 }
+MVPopupBase* buildShop(const MVPopupData&) {
+    return MVPopupShop::create();
+}
+MVPopupBase* buildGold(const MVPopupData& r) {
+    return MVPopupGold::create(r.value);
+}
+MVPopupBase* buildReward(const MVPopupData&) {
+    return MVPopupReward::create();
+}
+MVPopupBase* buildWitchAd(const MVPopupData&) {
+    return MVPopupWitchAd::create();
+}
 
 // The whole type table; the popups of later work are not built yet.
 struct Entry {
@@ -61,9 +77,9 @@ struct Entry {
 };
 constexpr Entry kTable[MVPopupType::kCount] = {
     {buildParty, "MVPopupParty"},       {buildSkill, "MVPopupSkill"},       {buildLose, "MVPopupLose"},
-    {buildReturn, "MVPopupReturn"},     {nullptr, "MVPopupShop"},           {buildDialog, "MVPopupDialog"},
-    {buildNewEnemy, "MVPopupNewEnemy"}, {nullptr, "MVPopupGold"},           {nullptr, "MVPopupReward"},
-    {buildMorphing, "MVPopupMorphing"}, {nullptr, "MVPopupWitchAd"},        {buildTips, "MVPopupTips"},
+    {buildReturn, "MVPopupReturn"},     {buildShop, "MVPopupShop"},         {buildDialog, "MVPopupDialog"},
+    {buildNewEnemy, "MVPopupNewEnemy"}, {buildGold, "MVPopupGold"},         {buildReward, "MVPopupReward"},
+    {buildMorphing, "MVPopupMorphing"}, {buildWitchAd, "MVPopupWitchAd"},   {buildTips, "MVPopupTips"},
     {buildReview, "MVPopupReview"},     {buildTutorial, "MVPopupTutorial"}, {nullptr, "MVPopupDebug"},
 };
 

@@ -7,6 +7,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVUIHelpers.h"
+#include "Classes/ui/MVUIMenuGold.h"
 #include "Classes/ui/MVUIMenuParty.h"
 #include "Classes/ui/MVUIMenuPlayer.h"
 #include "engine/base/Log.h"
@@ -103,10 +104,6 @@ void MVUIMenu::openMenu(int tab) {
 }
 
 void MVUIMenu::makeMenu(int tab) {
-    if (tab == kSeedTab) {
-        engine::logInfo("MVUIMenu: the seed menu is not in this build; tab 2 opens nothing");
-        return;
-    }
     if (tab < 0 || tab > kSeedTab) {
         engine::logWarn("MVUIMenu: tab %d has no panel", tab);
         return;
@@ -128,6 +125,14 @@ void MVUIMenu::makeMenu(int tab) {
             party->initWithSize(engine::Size(kPanelWidth, kPanelHeight));
         }
         panel = party;
+    } else if (tab == kSeedTab) {
+        MVUIMenuGold* seeds = MVUIMenuGold::create();
+        if (seeds != nullptr) {
+            MVUIHelpers::place(seeds, Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
+            panelRoot->addChild(seeds);
+            seeds->initWithSize(engine::Size(kPanelWidth, kPanelHeight));
+        }
+        panel = seeds;
     } else {
         MVUIMenuPlayer* player = MVUIMenuPlayer::create();
         if (player != nullptr) {

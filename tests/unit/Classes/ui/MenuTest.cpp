@@ -6,6 +6,7 @@
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIMenuCard.h"
+#include "Classes/ui/MVUIMenuGold.h"
 #include "Classes/ui/MVUIMenuParty.h"
 #include "Classes/ui/MVUIMenuPlayer.h"
 #include "engine/nodes/Label.h"
@@ -103,14 +104,16 @@ TEST_F(Menu, MapAndSettingsTabsRaiseTheirEventAndCloseThePanel) {
         EXPECT_EQ(names[1], "pz_event_tab_select");
         EXPECT_EQ(menu->panel, nullptr);
     }
-    // The seed tab has no panel yet; bad tab numbers are ignored.
+    // The seed tab opens its panel; bad tab numbers are ignored.
     events.clear();
+    menu->openMenu(2);
+    EXPECT_NE(dynamic_cast<MVUIMenuGold*>(menu->panel), nullptr);
     menu->openMenu(2);
     menu->openMenu(-1);
     menu->openMenu(5);
     EXPECT_EQ(menu->panel, nullptr);
     EXPECT_EQ(menu->currentTab, -1);
-    EXPECT_EQ(tabSelectValues(), (std::vector<int>{0}));
+    EXPECT_EQ(tabSelectValues(), (std::vector<int>{0, 1, 0}));
 }
 
 TEST_F(Menu, TabsAppearAsTheTutorialIntroducesThem) {

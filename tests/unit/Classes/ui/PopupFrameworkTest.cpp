@@ -27,13 +27,13 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
         {MVPopupType::kSkill, 0, true},
         {MVPopupType::kLose, 0, true},
         {MVPopupType::kReturn, 0, true},
-        {MVPopupType::kShop, 0, false},
+        {MVPopupType::kShop, 0, true},
         {MVPopupType::kDialog, 1, true},
         {MVPopupType::kNewEnemy, 4, true},
-        {MVPopupType::kGold, 3, false},
-        {MVPopupType::kReward, 0, false},
+        {MVPopupType::kGold, 3, true},
+        {MVPopupType::kReward, 0, true},
         {MVPopupType::kMorphing, 1, true},
-        {MVPopupType::kWitchAd, 0, false},
+        {MVPopupType::kWitchAd, 0, true},
         {MVPopupType::kTips, 0, true},
         {MVPopupType::kReview, 0, true},
         {MVPopupType::kTutorial, 0, true},
@@ -48,6 +48,11 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
         {MVPopupType::kNewEnemy, -1, false},
         {MVPopupType::kSkill, 6, false},
         {MVPopupType::kSkill, -1, false},
+        // Seed items 0 and 1 open other popups; there is no item 16.
+        {MVPopupType::kGold, 0, false},
+        {MVPopupType::kGold, 1, false},
+        {MVPopupType::kGold, 16, false},
+        {MVPopupType::kGold, -1, false},
     };
     for (const Case& c : cases) {
         MVPopupData r;
