@@ -1,6 +1,9 @@
 #include "Classes/ui/MVPopupDispatch.h"
 
 #include "Classes/ui/MVPopupData.h"
+#if GLIMMORA_DEBUG_POPUP
+#include "Classes/ui/MVPopupDebug.h"
+#endif
 #include "Classes/ui/MVPopupDialog.h"
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
@@ -37,6 +40,13 @@ MVPopupBase* buildReview(const MVPopupData&) {
 MVPopupBase* buildTutorial(const MVPopupData&) {
     return MVPopupTutorial::create();
 }
+#if GLIMMORA_DEBUG_POPUP
+MVPopupBase* buildDebug(const MVPopupData&) {
+    return MVPopupDebug::create();
+}
+#else
+constexpr Builder buildDebug = nullptr;  // phone builds leave the developer popup out
+#endif
 
 // The whole type table; the popups of later work are not built yet.
 struct Entry {
@@ -48,7 +58,7 @@ constexpr Entry kTable[MVPopupType::kCount] = {
     {nullptr, "MVPopupReturn"},         {nullptr, "MVPopupShop"},           {buildDialog, "MVPopupDialog"},
     {buildNewEnemy, "MVPopupNewEnemy"}, {nullptr, "MVPopupGold"},           {nullptr, "MVPopupReward"},
     {nullptr, "MVPopupMorphing"},       {nullptr, "MVPopupWitchAd"},        {buildTips, "MVPopupTips"},
-    {buildReview, "MVPopupReview"},     {buildTutorial, "MVPopupTutorial"}, {nullptr, "MVPopupDebug"},
+    {buildReview, "MVPopupReview"},     {buildTutorial, "MVPopupTutorial"}, {buildDebug, "MVPopupDebug"},
 };
 
 }  // namespace
