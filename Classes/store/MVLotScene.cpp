@@ -55,6 +55,9 @@ constexpr int kMaxFrames = 100;
 constexpr int kZAnimation = 5;
 constexpr int kZAnimationExtra = 4;
 constexpr float kZDialog = 201.f;
+constexpr float kDeadlineTop = 385.f;
+constexpr float kRedrawTop = 280.f;
+constexpr float kGapAboveRedraw = 8.f;
 
 const engine::Color3B kBrown{63, 28, 26};
 const engine::Color4B kBrown4{63, 28, 26, 255};
@@ -221,8 +224,10 @@ void MVLotScene::makeIntro() {
     MVUIHelpers::place(draw, engine::Vec2(0.5f, 1.f), W / 2.f, H - 700.f);
     phaseNodes->addChild(draw);
 
-    engine::Label* warning =
-        textLabel(MVUIHelpers::text(kTextWarning) + MVUIHelpers::text(kTextDownloadFirst), 30.f, kTextWidth);
+    // The two sentences run on as one; English wants a space between them.
+    const std::string joint = MVUtil::getLang() == eMVLanguageEnglish ? " " : "";
+    engine::Label* warning = textLabel(
+        MVUIHelpers::text(kTextWarning) + joint + MVUIHelpers::text(kTextDownloadFirst), 30.f, kTextWidth);
     warning->setName("lotWarning");
     MVUIHelpers::place(warning, engine::Vec2(0.5f, 1.f), W / 2.f, H - 815.f);
     phaseNodes->addChild(warning);
@@ -381,17 +386,21 @@ void MVLotScene::makeResult() {
     MVUIHelpers::place(download, engine::Vec2(0.5f, 1.f), W / 2.f, H - 650.f);
     phaseNodes->addChild(download);
 
+    // English has no first line (text 280 is empty) and starts with the deadline. The two lines must
+    // end above the redraw button, so a long translation gets a smaller size rather than overlap it.
+    const std::string likeIt = MVUIHelpers::text(kTextLikeIt);
     engine::Label* deadline =
-        textLabel(MVUIHelpers::text(kTextLikeIt) + "\n" + MVUIHelpers::text(kTextDeadline), 30.f,
+        textLabel((likeIt.empty() ? "" : likeIt + "\n") + MVUIHelpers::text(kTextDeadline), 30.f,
                   download->getContentSize().width, engine::TextHAlignment::LEFT);
     deadline->setName("lotDeadline");
-    MVUIHelpers::place(deadline, engine::Vec2(0.5f, 1.f), W / 2.f, 385.f);
+    MVUIHelpers::fitWrappedText(deadline, kDeadlineTop - kRedrawTop - kGapAboveRedraw, 16.f);
+    MVUIHelpers::place(deadline, engine::Vec2(0.5f, 1.f), W / 2.f, kDeadlineTop);
     phaseNodes->addChild(deadline);
 
     engine::Button* again = MVPopupParts::button("ui/btn/brown_long.png", MVUIHelpers::text(kTextRedraw),
                                                  30.f, [this](engine::Ref*) { openPopup(); });
     again->setName("lotAgain");
-    MVUIHelpers::place(again, engine::Vec2(0.5f, 1.f), W / 2.f, 280.f);
+    MVUIHelpers::place(again, engine::Vec2(0.5f, 1.f), W / 2.f, kRedrawTop);
     phaseNodes->addChild(again);
 }
 

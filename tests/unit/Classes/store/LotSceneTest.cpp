@@ -345,6 +345,12 @@ TEST_F(LotSceneTest, TextsFitInEveryLanguage) {
             if (step == 1 || step == 2) lot->next();
             if (step == 3) lot->openPopup();
             frames(2);
+            if (step == 2) {
+                // The deadline note ends above the redraw button below it.
+                const engine::Rect note = find(lot, "lotDeadline")->getBoundingBox();
+                const engine::Rect again = find(lot, "lotAgain")->getBoundingBox();
+                EXPECT_GE(note.getMinY(), again.getMaxY()) << name;
+            }
             const auto overflows = TextFit::findOverflows(lot, engine::Rect(0, 0, 640, 1136));
             EXPECT_TRUE(overflows.empty()) << name << " " << steps[step] << ":\n"
                                            << TextFit::describe(overflows);
