@@ -81,6 +81,7 @@ bool MVPopupDebug::init() {
         button->setTitleFontSize(font.size);
         button->setTitleColor(engine::Color3B::WHITE);
         button->setTitleText(kTitles[tag]);
+        button->getTitleRenderer()->setHorizontalAlignment(engine::TextHAlignment::CENTER);
         MVPopupParts::shrinkToFit(button->getTitleRenderer(), button->getContentSize().width - 12.f,
                                   button->getContentSize().height - 12.f);
         const int column = tag % kColumns;
