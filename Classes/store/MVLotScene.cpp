@@ -10,6 +10,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVLotAlbum.h"
+#include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupParts.h"
@@ -388,7 +389,7 @@ void MVLotScene::makeResult() {
 
     // English has no first line (text 280 is empty) and starts with the deadline. The two lines must
     // end above the redraw button, so a long translation gets a smaller size rather than overlap it.
-    const std::string likeIt = MVUIHelpers::text(kTextLikeIt);
+    const std::string likeIt = MVLang::lang(kTextLikeIt);  // empty in English by design: no warning
     engine::Label* deadline =
         textLabel((likeIt.empty() ? "" : likeIt + "\n") + MVUIHelpers::text(kTextDeadline), 30.f,
                   download->getContentSize().width, engine::TextHAlignment::LEFT);
