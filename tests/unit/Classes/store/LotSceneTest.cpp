@@ -288,6 +288,17 @@ TEST_F(LotSceneTest, RedrawCostsThreeSeeds) {
 }
 
 TEST_F(LotSceneTest, AnimationOneAddsItsExtraPictureOnlyWhileDrawing) {
+    // The intro picks the animation: over a few seeds both kinds turn up, the extra picture with 1 only.
+    std::set<bool> introsSeen;
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        engine::Random::seed(seed);
+        MVLotScene* intro = MVLotScene::create();
+        const bool extra = find(intro->phaseNodes, "lotAnimationExtra") != nullptr;
+        EXPECT_EQ(extra, intro->animationIndex == 1) << "intro, animation " << intro->animationIndex;
+        introsSeen.insert(extra);
+    }
+    EXPECT_EQ(introsSeen.size(), 2u);
+
     MVLotScene* lot = open();
     for (int animation = 0; animation < MVLotScene::kAnimationCount; ++animation) {
         lot->phase = MVLotScene::kIntro;
