@@ -19,6 +19,7 @@
 #include "app/SessionRecorder.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
+#include "host/desktop/DebugKeyWindow.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/UnfocusedBackgroundWindow.h"
 
@@ -34,11 +35,13 @@ const char* const kUsage =
     "  --scale F      pixels per design point (else the window fits the screen; 1 headless)\n"
     "  --script FILE  play a scenario script (- reads standard input) and exit with its result\n"
     "  --record FILE  write the session as a scenario script that replays it (docs/scenario.md)\n"
+    "  --debug        open the developer popup once the harvest screen is up (F12 opens it any time)\n"
     "other commands: glimmora save ..., glimmora notify-times, --engine-demo, --asset-sheet\n";
 
 struct GameArgs {
     glimmora::RuntimeOptions runtime;
     bool scaleGiven = false;
+    bool debugPopup = false;
     std::string script;
     std::string record;
 };
@@ -56,7 +59,9 @@ bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
             return true;
         };
         std::string v;
-        if (a == "--headless") {
+        if (a == "--debug") {
+            args.debugPopup = true;
+        } else if (a == "--headless") {
             args.runtime.headless = true;
         } else if (a == "--data") {
             if (!value(args.runtime.dataDir)) return false;
@@ -156,7 +161,13 @@ int runGame(int argc, char** argv) {
     }
     if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
     // The desktop decides what a long loss of the window's focus means (the game goes away).
-    args.runtime.wrapWindow = glimmora::UnfocusedBackgroundWindow::wrap;
+    // F12 (and --debug) open the developer popup in the window.
+    const bool debugPopup = args.debugPopup;
+    args.runtime.wrapWindow =
+        [debugPopup](std::unique_ptr<engine::Window> window) -> std::unique_ptr<engine::Window> {
+        return std::make_unique<glimmora::DebugKeyWindow>(
+            glimmora::UnfocusedBackgroundWindow::wrap(std::move(window)), debugPopup);
+    };
     // Like the phone's host, the desktop announces the system language unless told otherwise.
     if (args.runtime.lang < 0) args.runtime.lang = glimmora::systemLanguageNumber();
 

@@ -47,11 +47,21 @@ int runNotifyTimes(int argc, char** argv) {
     const long long party = static_cast<long long>(glimmora::bridge::getCanOpenPartyTime());
     const bool allHired = glimmora::bridge::isAllPartyOpened();
     const bool enabled = engine::Store::getInstance().getBool("ud_mv_enable_notification", true);
+    // What the desktop host would schedule: a reminder per wait still running, none at all once the
+    // player has switched notifications off in the settings popup.
+    const bool remindSkills = enabled && skills > 0;
+    const bool remindParty = enabled && party > 0 && !allHired;
     if (json) {
+        std::string scheduled;
+        if (remindSkills) scheduled += "{\"kind\": \"skills\", \"inMs\": " + std::to_string(skills) + "}";
+        if (remindParty) {
+            if (!scheduled.empty()) scheduled += ", ";
+            scheduled += "{\"kind\": \"party\", \"inMs\": " + std::to_string(party) + "}";
+        }
         std::printf(
             "{\"getSkillOkTime\": %lld, \"getCanOpenPartyTime\": %lld, \"isAllPartyOpened\": %s, "
-            "\"notificationsEnabled\": %s}\n",
-            skills, party, allHired ? "true" : "false", enabled ? "true" : "false");
+            "\"notificationsEnabled\": %s, \"scheduled\": [%s]}\n",
+            skills, party, allHired ? "true" : "false", enabled ? "true" : "false", scheduled.c_str());
     } else {
         std::printf("getSkillOkTime      %lld ms (%s)%s\n", skills, clockText(skills).c_str(),
                     skills == 0 ? "  every skill is ready" : "");
@@ -60,6 +70,13 @@ int runNotifyTimes(int argc, char** argv) {
         std::printf("isAllPartyOpened    %s\n", allHired ? "true" : "false");
         std::printf("notifications       %s (ud_mv_enable_notification; the host honours it)\n",
                     enabled ? "on" : "off");
+        if (!enabled) {
+            std::printf("scheduled           none (switched off by the player)\n");
+        } else {
+            std::printf("scheduled           %s%s%s\n", remindSkills ? "skills " : "",
+                        remindParty ? "party" : "",
+                        remindSkills || remindParty ? "" : "none (nothing to wait for)");
+        }
     }
     return 0;
 }

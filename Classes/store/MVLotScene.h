@@ -1,11 +1,21 @@
 #pragma once
 // The daily-draw scene, pushed over the harvest scene once a calendar day. Its screen (intro, the
-// drawing animation, the wallpaper) is built by make() for the current phase.
+// drawing animation, the wallpaper) is built by make() for the current phase; a paid redraw goes
+// back to the drawing animation with a fresh draw.
+#include <string>
+
+#include "engine/nodes/Label.h"
+#include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
 
 class MVLotScene : public engine::Scene {
   public:
     enum Phase { kIntro = 0, kDrawing = 1, kResult = 2 };
+    enum Kind { kFriend = 0, kVegetable = 1, kStyle = 100 };
+    static constexpr int kAnimationCount = 5;
+    static constexpr int kWallpaperCount = 20;
+    static constexpr double kRedrawPrice = 3.0;
+    static constexpr float kDrawingSeconds = 5.f;
 
     static MVLotScene* create();
     bool init() override;
@@ -13,6 +23,18 @@ class MVLotScene : public engine::Scene {
     // Rebuilds the screen for `phase`; next() moves on to the following phase.
     void make();
     void next();
+    // The drawing animation's clock: its first call, 5 s into phase 1, shows the result.
+    void timeout(float dt);
+    // The redraw dialog over the result.
+    void openPopup();
+    void closePopup();
+    // The dialog's buttons: tag 0 closes it, tag 1 pays 3 seeds for a new draw.
+    void onPopupButton(int tag);
+
+    // Makes today's draw (kind, character, background, overlay), saves it and adds it to the album.
+    void drawLot();
+    std::string wallpaperPath() const;
+    std::string characterPath() const;
 
     // The director's running scene is a daily-draw scene.
     static bool isRunning();
@@ -26,6 +48,18 @@ class MVLotScene : public engine::Scene {
     int animationIndex = 0;
     bool showPairOverlay = false;
 
+    engine::Node* phaseNodes = nullptr;   // "lotPhase": removed as a group when the phase changes
+    engine::Node* dialogNodes = nullptr;  // "lotDialog": the redraw dialog while it is open
+    engine::Label* titleLabel = nullptr;
+
   protected:
     MVLotScene() = default;
+
+  private:
+    void makeIntro();
+    void makeDrawing();
+    void makeResult();
+    void setTitle(int row);
+    float width() const;
+    float height() const;
 };

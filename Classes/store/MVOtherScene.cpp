@@ -11,6 +11,7 @@
 #include "Classes/shell/NativeManager.h"
 #include "Classes/store/MVAdFunc.h"
 #include "Classes/store/MVLotScene.h"
+#include "Classes/store/MVPopupSetting.h"
 #include "Classes/ui/MVPopupReview.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/assets/FileUtils.h"
@@ -239,8 +240,8 @@ float MVOtherScene::buildShortcuts(engine::Node* content, float top) {
     place(settings, Vec2::ANCHOR_MIDDLE_TOP, kWidth / 2.f - 150.f, top);
     settings->addClickEventListener([this](engine::Ref*) {
         if (tapsIgnored()) return;
-        // The settings popup has no popup type or class in this build yet.
-        engine::logWarn("MVOtherScene: the settings popup is not part of this build yet");
+        MVPopupSetting* popup = MVPopupSetting::create();
+        if (popup != nullptr) addChild(popup, kZPopup);
     });
     content->addChild(settings);
 

@@ -5,6 +5,9 @@
 #include "Classes/store/MVPopupShop.h"
 #include "Classes/store/MVPopupWitchAd.h"
 #include "Classes/ui/MVPopupData.h"
+#if GLIMMORA_DEBUG_POPUP
+#include "Classes/ui/MVPopupDebug.h"
+#endif
 #include "Classes/ui/MVPopupDialog.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "Classes/ui/MVPopupMorphing.h"
@@ -69,6 +72,13 @@ MVPopupBase* buildReward(const MVPopupData&) {
 MVPopupBase* buildWitchAd(const MVPopupData&) {
     return MVPopupWitchAd::create();
 }
+#if GLIMMORA_DEBUG_POPUP
+MVPopupBase* buildDebug(const MVPopupData&) {
+    return MVPopupDebug::create();
+}
+#else
+constexpr Builder buildDebug = nullptr;  // phone builds leave the developer popup out
+#endif
 
 // The whole type table; the popups of later work are not built yet.
 struct Entry {
@@ -80,7 +90,7 @@ constexpr Entry kTable[MVPopupType::kCount] = {
     {buildReturn, "MVPopupReturn"},     {buildShop, "MVPopupShop"},         {buildDialog, "MVPopupDialog"},
     {buildNewEnemy, "MVPopupNewEnemy"}, {buildGold, "MVPopupGold"},         {buildReward, "MVPopupReward"},
     {buildMorphing, "MVPopupMorphing"}, {buildWitchAd, "MVPopupWitchAd"},   {buildTips, "MVPopupTips"},
-    {buildReview, "MVPopupReview"},     {buildTutorial, "MVPopupTutorial"}, {nullptr, "MVPopupDebug"},
+    {buildReview, "MVPopupReview"},     {buildTutorial, "MVPopupTutorial"}, {buildDebug, "MVPopupDebug"},
 };
 
 }  // namespace

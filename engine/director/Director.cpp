@@ -133,6 +133,7 @@ void Director::dispatchInputEvent(const InputEvent& e) {
             break;
         case InputEvent::Type::FocusLost:
         case InputEvent::Type::FocusGained:
+        case InputEvent::Type::KeyPressed:
             break;
         case InputEvent::Type::Quit:
             end();

@@ -38,6 +38,13 @@ class SdlWindow final : public Window {
                         pushTouch(out, InputEvent::Type::TouchEnded, e.button.x, e.button.y);
                     }
                     break;
+                case SDL_KEYDOWN:
+                    if (e.key.repeat == 0 && e.key.windowID == SDL_GetWindowID(window_)) {
+                        InputEvent key{InputEvent::Type::KeyPressed, 0, {}, {}};
+                        key.key = static_cast<int>(e.key.keysym.sym);
+                        out.push_back(key);
+                    }
+                    break;
                 case SDL_APP_WILLENTERBACKGROUND:
                     pushBackground(out);
                     break;

@@ -24,6 +24,9 @@ struct InputEvent {
         // no conclusion from it; the desktop side may (see host/desktop).
         FocusLost,
         FocusGained,
+        // A key went down in the window (auto-repeats excluded); `key` holds its SDL key code.
+        // The engine ignores keys; the desktop side may give some a meaning.
+        KeyPressed,
         Quit
     };
     Type type = Type::TouchBegan;
@@ -33,6 +36,7 @@ struct InputEvent {
     // Where a window saw it, in output pixels (origin top-left); the director maps it to
     // `designPoint` through its renderer.
     Vec2 pixelPoint;
+    int key = 0;
 };
 
 class Window {

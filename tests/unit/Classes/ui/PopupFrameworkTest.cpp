@@ -17,6 +17,13 @@ namespace {
 
 class PopupFramework : public PopupTest {};
 
+// The developer popup exists in desktop builds only.
+#if GLIMMORA_DEBUG_POPUP
+constexpr bool kDebugPopupBuilt = true;
+#else
+constexpr bool kDebugPopupBuilt = false;
+#endif
+
 TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
     struct Case {
         int type;
@@ -37,7 +44,7 @@ TEST_F(PopupFramework, DispatchBuildsEachTypeOfTheTableOrNothing) {
         {MVPopupType::kTips, 0, true},
         {MVPopupType::kReview, 0, true},
         {MVPopupType::kTutorial, 0, true},
-        {MVPopupType::kDebug, 0, false},
+        {MVPopupType::kDebug, 0, kDebugPopupBuilt},
         {-1, 0, false},
         {15, 0, false},
         {1000, 0, false},

@@ -77,6 +77,26 @@ TEST(NotifyTimes, AnswersForTheSavedGame) {
     }
 }
 
+// The settings popup's switch: with notifications off the host schedules nothing, whatever waits.
+TEST(NotifyTimes, SwitchedOffSchedulesNothing) {
+    for (const bool enabled : {true, false}) {
+        engine::Store::getInstance().removeAll();
+        engine::Store::getInstance().setBool("ud_mv_enable_notification", enabled);
+        save({}, 50);  // the first friend is 4050 s away
+        const nlohmann::json got = answers();
+        ASSERT_FALSE(got.is_discarded());
+        EXPECT_EQ(got["notificationsEnabled"], enabled);
+        EXPECT_EQ(got["getCanOpenPartyTime"], 4050000) << "the query itself still answers";
+        if (enabled) {
+            ASSERT_EQ(got["scheduled"].size(), 1u);
+            EXPECT_EQ(got["scheduled"][0]["kind"], "party");
+            EXPECT_EQ(got["scheduled"][0]["inMs"], 4050000);
+        } else {
+            EXPECT_TRUE(got["scheduled"].empty());
+        }
+    }
+}
+
 TEST(NotifyTimes, WrongArgumentsAreRefused) {
     const CommandRun run = notifyTimes("--frequency daily");
     EXPECT_EQ(run.code, 2);
