@@ -424,7 +424,7 @@ int runEngineDemo(int argc, char** argv) {
         return 2;
     }
 
-    Director* director = Director::getInstance();
+    Director* director = &Director::getInstance();
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     const float s = options.scale > 0.f ? options.scale : (options.headless ? 1.f : 0.5f);

@@ -140,7 +140,7 @@ bool readScript(const std::string& file, std::string& text) {
 }
 
 void onSignal(int) {
-    engine::Director::getInstance()->end();
+    engine::Director::getInstance().end();
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ json storeTypesSection(const DumpExtras&) {
 
 json scenesSection(const DumpExtras&) {
     json scenes = json::array();
-    for (const auto& held : engine::Director::getInstance()->getSceneStack()) {
+    for (const auto& held : engine::Director::getInstance().getSceneStack()) {
         const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it
         scenes.push_back({{"class", demangledClass(typeid(*scene))}, {"name", scene->getName()}});
     }
@@ -130,7 +130,7 @@ json nodeTree(const engine::Node* node) {
 }
 
 json sceneSection(const DumpExtras&) {
-    engine::Scene* running = engine::Director::getInstance()->getRunningScene();
+    engine::Scene* running = engine::Director::getInstance().getRunningScene();
     return running ? nodeTree(running) : json(nullptr);
 }
 
@@ -147,7 +147,7 @@ const char* languageName(eMVLanguage lang) {
 }
 
 json runtimeSection(const DumpExtras& extras) {
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     json tutorial = json::array();
     for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
         if (MVTutorialManager::getInstance()->isRead(k)) tutorial.push_back(k);
@@ -165,7 +165,7 @@ json runtimeSection(const DumpExtras& extras) {
         {"gameTime", director->getTotalTime()},
         {"clock", now},
         {"date", engine::Clock::formatLocal(now, "%Y-%m-%dT%H:%M:%S")},
-        {"background", engine::Application::getInstance()->isInBackground()},
+        {"background", engine::Application::getInstance().isInBackground()},
         {"lang", languageName(MVUtil::getLang())},
         {"gameHeight", Glimmora::game_height},
         {"adHeight", Glimmora::ad_height},

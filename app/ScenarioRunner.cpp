@@ -92,7 +92,7 @@ void ScenarioRunner::sendTouch(const std::string& phase, float x, float y) {
                                  : engine::InputEvent::Type::TouchEnded;
     e.touchId = 0;
     e.designPoint = engine::Vec2(x, y);
-    engine::Director::getInstance()->dispatchInputEvent(e);
+    engine::Director::getInstance().dispatchInputEvent(e);
 }
 
 int ScenarioRunner::runHost(const Command& c) {
@@ -156,7 +156,7 @@ int ScenarioRunner::execute(const Command& c) {
         case K::Host:
             return runHost(c);
         case K::Screenshot: {
-            engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+            engine::Renderer* renderer = engine::Director::getInstance().getRenderer();
             std::error_code ec;
             fs::path file(c.path);
             if (file.has_parent_path()) fs::create_directories(file.parent_path(), ec);
@@ -304,7 +304,7 @@ std::string ScenarioRunner::summary() const {
              << ", golden seeds from " << s.goldAtStart << " to " << m->gold << ", the stage from "
              << s.stageAtStart << " to " << m->stage << ". ";
         std::string stack;
-        for (const auto& held : engine::Director::getInstance()->getSceneStack()) {
+        for (const auto& held : engine::Director::getInstance().getSceneStack()) {
             const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it
             if (!stack.empty()) stack += " > ";
             stack += scene->getName().empty() ? demangledClass(typeid(*scene)) : scene->getName();

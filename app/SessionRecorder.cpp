@@ -260,8 +260,8 @@ void SessionRecorder::finish() {
 }
 
 int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& options) {
-    auto* director = engine::Director::getInstance();
-    auto* app = engine::Application::getInstance();
+    auto* director = &engine::Director::getInstance();
+    auto* app = &engine::Application::getInstance();
     const std::function<double()> realClock = options.realClock ? options.realClock : [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };

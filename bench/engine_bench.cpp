@@ -227,7 +227,7 @@ void startActions(Sprite* s, int i) {
 
 void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     setLogLevel(LogLevel::Warn);
-    Director* director = Director::getInstance();
+    Director* director = &Director::getInstance();
     director->reset();
     std::unique_ptr<Renderer> renderer = createOffscreenRenderer(kWidth, kHeight);
     DirectDrawer direct;

@@ -325,9 +325,9 @@ void tap() {
     e.touchId = 0;
     e.designPoint = kTapPoint;
     e.type = engine::InputEvent::Type::TouchBegan;
-    engine::Director::getInstance()->dispatchInputEvent(e);
+    engine::Director::getInstance().dispatchInputEvent(e);
     e.type = engine::InputEvent::Type::TouchEnded;
-    engine::Director::getInstance()->dispatchInputEvent(e);
+    engine::Director::getInstance().dispatchInputEvent(e);
 }
 
 // Keeps 100 coins in the air: acorn coins flying straight to the counter (the bubble skill's taps
@@ -365,7 +365,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    engine::Director* director = engine::Director::getInstance();
+    engine::Director* director = &engine::Director::getInstance();
     engine::Renderer* renderer = glimmora::runtimeRenderer();
     AppDelegate* app = glimmora::runtimeDelegate();
     MVGameScene* scene = app ? app->getGameScene() : nullptr;

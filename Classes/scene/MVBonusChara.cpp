@@ -73,8 +73,8 @@ bool MVBonusChara::init() {
     listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
         return onTouchBegan(touch->getLocation());
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_.get(),
-                                                                                   charaSprite);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                  charaSprite);
     setVisible(false);
     return true;
 }

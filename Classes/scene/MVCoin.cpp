@@ -98,8 +98,8 @@ bool MVCoin::init(bool gold, bool direct, const engine::Vec2& position) {
     listener_->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
         return onTouchBegan(touch->getLocation());
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_.get(),
-                                                                                   coinSprite);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                  coinSprite);
     scheduleUpdate();
     arm(direct, position);
     return true;
@@ -107,8 +107,8 @@ bool MVCoin::init(bool gold, bool direct, const engine::Vec2& position) {
 
 void MVCoin::arm(bool direct, const engine::Vec2& position) {
     if (!listener_->isRegistered())
-        engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_.get(),
-                                                                                       coinSprite);
+        engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                      coinSprite);
     amount = 0.0;
     seeds = 1.0;
     jump_ = 0;

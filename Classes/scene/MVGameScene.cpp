@@ -73,12 +73,12 @@ MVGameSceneLayer* MVGameSceneLayer::create() {
 bool MVGameSceneLayer::init() {
     if (!Node::init()) return false;
     setName("MVGameSceneLayer");
-    setContentSize(engine::Director::getInstance()->getWinSize());
+    setContentSize(engine::Director::getInstance().getWinSize());
 
     auto* touch = engine::EventListenerTouchOneByOne::create();
     touch->setSwallowTouches(true);
     touch->onTouchBegan = [this](engine::Touch* t, engine::Event* e) { return onTouchBegan(t, e); };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(touch, this);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(touch, this);
 
     listen(MVEvent::kShowGold, &MVGameSceneLayer::onShowGold);
     listen(MVEvent::kOpenMap, &MVGameSceneLayer::onOpenMap);
@@ -277,18 +277,18 @@ void MVGameSceneLayer::onShowTreasure(engine::EventCustom* event) {
 void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
     if (!mapResourcesLoaded) return;
     // A second request (the host can raise it too) while the map is up opens no second map.
-    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    const auto& stack = engine::Director::getInstance().getSceneStack();
     if (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr) return;
     MVMapScene* map = MVMapScene::create();
-    if (map != nullptr) engine::Director::getInstance()->pushScene(map);
+    if (map != nullptr) engine::Director::getInstance().pushScene(map);
 }
 
 void MVGameSceneLayer::onOpenSetting(engine::EventCustom*) {
     // A second request while the "Other" screen is up opens no second one.
-    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    const auto& stack = engine::Director::getInstance().getSceneStack();
     if (!stack.empty() && dynamic_cast<MVOtherScene*>(stack.back().get()) != nullptr) return;
     MVOtherScene* other = MVOtherScene::create();
-    if (other != nullptr) engine::Director::getInstance()->pushScene(other);
+    if (other != nullptr) engine::Director::getInstance().pushScene(other);
 }
 
 void MVGameSceneLayer::onAddParty(engine::EventCustom* event) {

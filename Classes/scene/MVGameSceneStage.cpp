@@ -420,7 +420,7 @@ void MVGameSceneLayer::endStory(ss::Player* intro) {
             MVGameManager::getInstance()->transitionPause = false;
             showStageName();
         };
-        engine::Director::getInstance()->pushScene(story);
+        engine::Director::getInstance().pushScene(story);
     } else {
         manager->transitionPause = false;
     }

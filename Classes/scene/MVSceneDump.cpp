@@ -43,7 +43,7 @@ json effect(const ss::Player* player) {
 namespace MVSceneDump {
 
 MVGameSceneLayer* harvestLayer() {
-    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    const auto& stack = engine::Director::getInstance().getSceneStack();
     if (stack.empty()) return nullptr;
     auto* scene = dynamic_cast<MVGameScene*>(stack.front().get());
     return scene != nullptr ? scene->layer : nullptr;

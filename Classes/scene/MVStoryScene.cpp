@@ -172,7 +172,7 @@ void MVStorySceneLayer::endStory() {
     if (scene != nullptr && scene->closeCallback) scene->closeCallback(chapter);
     MVNativeManager::sendScreenTracking("game");
     MVTutorialManager::getInstance()->read(MVTutorialStep::kOpeningStory);
-    engine::Director::getInstance()->popScene();
+    engine::Director::getInstance().popScene();
 }
 
 // ---- MVStoryScene ----

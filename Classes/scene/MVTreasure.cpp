@@ -45,8 +45,8 @@ bool MVTreasure::init() {
         }
         return false;
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_.get(),
-                                                                                   treasureSprite);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_.get(),
+                                                                                  treasureSprite);
     return true;
 }
 

@@ -32,7 +32,7 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     auto& store = engine::Store::getInstance();
     auto& events = engine::EventDispatcher::getInstance();
 
@@ -97,7 +97,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
-    engine::Director::getInstance()->stopAnimation();
+    engine::Director::getInstance().stopAnimation();
     // Pauses the music, and the effects as the engine does on its own when the app leaves.
     engine::AudioEngine::getInstance().pauseAll();
     auto* game = MVGameManager::getInstance();
@@ -109,7 +109,7 @@ void AppDelegate::applicationDidEnterBackground() {
 }
 
 void AppDelegate::applicationWillEnterForeground() {
-    engine::Director::getInstance()->startAnimation();
+    engine::Director::getInstance().startAnimation();
     NativeManager::cancellAllLocalPush();
     engine::EventDispatcher::getInstance().addCustomEventListener(
         MVEvent::kLoadAdSettings, [](engine::EventCustom*) {

@@ -70,7 +70,7 @@ engine::Renderer::Kind wantedKind(const RuntimeOptions& o) {
 }
 
 void releaseOutput(Runtime& rt) {
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     director->setWindow(nullptr);
     director->setRenderer(nullptr);
     rt.renderer.reset();
@@ -112,7 +112,7 @@ bool prepareRenderer(Runtime& rt) {
     }
     rt.rendererKind = kind;
     rt.rendererScale = scale;
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     director->setWindow(rt.window.get());
     director->setRenderer(rt.renderer.get());
     applyDesignResolution();
@@ -141,7 +141,7 @@ void prepareSearchPaths(const RuntimeOptions& o) {
 
 // Leaves the application's background flag as a fresh process has it (in the foreground).
 void resetApplicationState() {
-    auto* app = engine::Application::getInstance();
+    auto* app = &engine::Application::getInstance();
     app->setDelegate(nullptr);
     if (app->isInBackground()) app->enterForeground();
 }
@@ -149,7 +149,7 @@ void resetApplicationState() {
 }  // namespace
 
 void applyDesignResolution() {
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     const engine::Size frame = director->getFrameSize();
     director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
     if (frame.width > 0.f && frame.height > 0.f)
@@ -211,7 +211,7 @@ bool startRuntime(const RuntimeOptions& options, std::shared_ptr<Host> host) {
 
     resetApplicationState();
     rt.app = std::make_unique<AppDelegate>();
-    auto* app = engine::Application::getInstance();
+    auto* app = &engine::Application::getInstance();
     app->setDelegate(rt.app.get());
     if (!app->launch()) {
         engine::logError("glimmora: launch failed");
@@ -228,21 +228,21 @@ bool runtimeStarted() {
 
 void stepFrame(float dt) {
     if (!runtime().started) return;
-    engine::Director::getInstance()->stepFrames(1, dt);
+    engine::Director::getInstance().stepFrames(1, dt);
 }
 
 int runMainLoop() {
     if (!runtime().started) return 1;
-    engine::Director::getInstance()->run();
+    engine::Director::getInstance().run();
     return 0;
 }
 
 void enterBackground() {
-    engine::Application::getInstance()->enterBackground();
+    engine::Application::getInstance().enterBackground();
 }
 
 void enterForeground() {
-    engine::Application::getInstance()->enterForeground();
+    engine::Application::getInstance().enterForeground();
 }
 
 void stopRuntime() {

@@ -79,7 +79,7 @@ void MVSounds::playSE(int number) {
     if (MVGameManager::getInstance()->adPause) return;
     if (number < 0 || number >= kSoundEffectCount) return;
     const std::string name = kSoundEffects[number].file;
-    const double now = engine::Director::getInstance()->getTotalTime();
+    const double now = engine::Director::getInstance().getTotalTime();
     const auto last = lastPlayed.find(name);
     // A clock behind the last play means the director started over; the old time no longer counts.
     if (last != lastPlayed.end() && now >= last->second && now - last->second < kRepeatGap) return;

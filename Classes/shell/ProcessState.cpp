@@ -22,7 +22,7 @@ void resetProcessState() {
     // First what could still arrive: loads finishing on a worker, work queued for the next frame.
     engine::TextureCache::getInstance().unbindAllImageAsync();
     engine::MainThreadQueue::getInstance().discardPending();
-    engine::Director::getInstance()->reset();
+    engine::Director::getInstance().reset();
     engine::EventDispatcher::getInstance().removeAllListeners();
     // A killed process makes no more sound.
     auto& audio = engine::AudioEngine::getInstance();

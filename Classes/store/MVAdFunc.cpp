@@ -126,7 +126,7 @@ MVAdFunc::MVAdFunc() = default;
 
 MVAdFunc::~MVAdFunc() {
     if (settingsRequest_ != 0) engine::HttpClient::getInstance().cancel(settingsRequest_);
-    if (auto* scheduler = engine::Director::getInstance()->getScheduler())
+    if (auto* scheduler = engine::Director::getInstance().getScheduler())
         scheduler->unscheduleAllForTarget(this);
     if (rewardCreditListener_ != 0)
         engine::EventDispatcher::getInstance().removeEventListener(rewardCreditListener_);
@@ -333,7 +333,7 @@ void MVAdFunc::loadIMobile() {
 void MVAdFunc::retryLoad(int network) {
     setState(network, kIdle);
     const int failures = ++failuresInARow_[network];
-    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    auto* scheduler = engine::Director::getInstance().getScheduler();
     const std::string key = "ad_retry_" + std::to_string(network);
     if (failures <= 1 || scheduler == nullptr) {
         // Never from inside the network's own report: a module that answers at once would recurse.

@@ -104,11 +104,11 @@ MVLotScene* MVLotScene::create() {
 }
 
 float MVLotScene::width() const {
-    return engine::Director::getInstance()->getVisibleSize().width;
+    return engine::Director::getInstance().getVisibleSize().width;
 }
 
 float MVLotScene::height() const {
-    return engine::Director::getInstance()->getVisibleSize().height;
+    return engine::Director::getInstance().getVisibleSize().height;
 }
 
 bool MVLotScene::init() {
@@ -121,7 +121,7 @@ bool MVLotScene::init() {
     // Everything is laid out in the visible area; the root sits at its origin.
     auto* root = engine::Node::create();
     root->setName("lotRoot");
-    root->setPosition(engine::Director::getInstance()->getVisibleOrigin());
+    root->setPosition(engine::Director::getInstance().getVisibleOrigin());
     addChild(root);
 
     engine::Sprite* background = MVUIHelpers::makeSprite("lot/bg.png");
@@ -138,7 +138,7 @@ bool MVLotScene::init() {
     close->setPosition(engine::Vec2(590.f, 1074.f));
     close->addClickEventListener([](engine::Ref*) {
         MVNativeManager::sendScreenTracking("game");
-        engine::Director::getInstance()->popScene();
+        engine::Director::getInstance().popScene();
     });
     root->addChild(close, 2);
 
@@ -420,7 +420,7 @@ void MVLotScene::openPopup() {
     auto* blocker = engine::EventListenerTouchOneByOne::create();
     blocker->setSwallowTouches(true);
     blocker->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(blocker, shade);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(blocker, shade);
     dialogNodes->addChild(shade);
 
     engine::Scale9Sprite* box = engine::Scale9Sprite::create(
@@ -509,7 +509,7 @@ void MVLotScene::onPopupButton(int tag) {
 }
 
 bool MVLotScene::isRunning() {
-    return dynamic_cast<MVLotScene*>(engine::Director::getInstance()->getRunningScene()) != nullptr;
+    return dynamic_cast<MVLotScene*>(engine::Director::getInstance().getRunningScene()) != nullptr;
 }
 
 void MVLotScene::pushNew() {
@@ -518,5 +518,5 @@ void MVLotScene::pushNew() {
         engine::logError("MVLotScene: the daily-draw scene could not be built");
         return;
     }
-    engine::Director::getInstance()->pushScene(scene);
+    engine::Director::getInstance().pushScene(scene);
 }

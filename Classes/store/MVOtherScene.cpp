@@ -146,7 +146,7 @@ bool MVOtherScene::init() {
     if (!Scene::init()) return false;
     setName("MVOtherScene");
     MVNativeManager::sendScreenTracking("other");
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
 
     buildNavigationBar();
 
@@ -197,7 +197,7 @@ bool MVOtherScene::init() {
 }
 
 void MVOtherScene::buildNavigationBar() {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     engine::Sprite* bar = MVUIHelpers::makeSprite("map/navibar.png");
     bar->setName("navibar");
     place(bar, Vec2::ANCHOR_TOP_LEFT, 0.f, visible.height);
@@ -421,7 +421,7 @@ void MVOtherScene::updatePageviewApps(float) {
 void MVOtherScene::onClose() {
     // Keep this scene alive until the steps below are done: popping releases it.
     engine::RefPtr<MVOtherScene> keep(this);
-    engine::Director::getInstance()->popScene();
+    engine::Director::getInstance().popScene();
     if (MVGameManager::getInstance()->checkLotScene()) return;
     MVAdFunc::showInterstitialAd();
     MVNativeManager::sendScreenTracking("game");

@@ -72,7 +72,7 @@ bool MVMapScene::init() {
     setName("MVMapScene");
     MVNativeManager::sendScreenTracking("map");
     MVGameManager* manager = MVGameManager::getInstance();
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     const float w = visible.width;
     const float h = visible.height;
     const float A = Glimmora::ad_height;
@@ -149,7 +149,7 @@ bool MVMapScene::init() {
 }
 
 void MVMapScene::buildNavigationBar() {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     engine::Sprite* bar = MVUIHelpers::makeSprite("map/navibar.png");
     bar->setName("navibar");
     place(bar, Vec2::ANCHOR_TOP_LEFT, 0.f, visible.height);
@@ -235,7 +235,7 @@ void MVMapScene::buildSkillBar(float top) {
 }
 
 void MVMapScene::buildPairIcon() {
-    const engine::Size visible = engine::Director::getInstance()->getVisibleSize();
+    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
     const float x = visible.width - 30.f;
     const float y = Glimmora::ad_height + 30.f;
     engine::Sprite* pair = MVUIHelpers::makeSprite("map/00_00.png");
@@ -312,7 +312,7 @@ void MVMapScene::onShowStoryDialog(engine::EventCustom* event) {
         return;
     }
     MVStoryScene* story = MVStoryScene::create(chapter, false, false);
-    if (story != nullptr) engine::Director::getInstance()->pushScene(story);
+    if (story != nullptr) engine::Director::getInstance().pushScene(story);
 }
 
 void MVMapScene::onCardClosed() {
@@ -323,7 +323,7 @@ void MVMapScene::onCardClosed() {
 void MVMapScene::onClose() {
     // Keep this scene alive until the steps below are done: popping releases it.
     engine::RefPtr<MVMapScene> keep(this);
-    engine::Director::getInstance()->popScene();
+    engine::Director::getInstance().popScene();
     if (MVGameManager::getInstance()->checkLotScene()) return;
     if (closeCount <= 2) MVAdFunc::showInterstitialAd();
     MVNativeManager::sendScreenTracking("game");

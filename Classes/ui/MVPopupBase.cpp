@@ -29,7 +29,7 @@ bool MVPopupBase::init() {
     listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
         return onTouchBegan(touch, event);
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, this);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

@@ -42,7 +42,7 @@ engine::Label* japaneseLabel(const std::string& words, float size) {
 }
 
 MVGameSceneLayer* harvestLayer() {
-    for (const auto& scene : engine::Director::getInstance()->getSceneStack())
+    for (const auto& scene : engine::Director::getInstance().getSceneStack())
         if (auto* game = dynamic_cast<MVGameScene*>(scene.get())) return game->layer;
     return nullptr;
 }
@@ -178,8 +178,8 @@ void MVPopupDebug::funcDebug(int button) {
             // Nothing may pay or save over the cleared keys before the app ends.
             manager->transitionPause = true;
             // On the running scene: closing the popup meanwhile must not cancel the quit.
-            if (engine::Scene* scene = engine::Director::getInstance()->getRunningScene())
-                scene->scheduleOnce([](float) { engine::Director::getInstance()->end(); }, kQuitDelay,
+            if (engine::Scene* scene = engine::Director::getInstance().getRunningScene())
+                scene->scheduleOnce([](float) { engine::Director::getInstance().end(); }, kQuitDelay,
                                     "debugQuit");
             break;
         case kHarvest:

@@ -105,7 +105,7 @@ void MVUIGame::buildTouchBlocker() {
         const Vec2 p = band->getParent()->convertToNodeSpace(touch->getLocation());
         return band->getBoundingBox().containsPoint(p);
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, touchBlocker);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, touchBlocker);
 }
 
 void MVUIGame::buildSkillBar() {

@@ -5,9 +5,9 @@
 
 namespace engine {
 
-Application* Application::getInstance() {
+Application& Application::getInstance() {
     static Application app;
-    return &app;
+    return app;
 }
 
 bool Application::launch() {
@@ -20,7 +20,7 @@ bool Application::launch() {
 
 int Application::run() {
     if (!launch()) return 1;
-    Director::getInstance()->run();
+    Director::getInstance().run();
     return 0;
 }
 

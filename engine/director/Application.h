@@ -16,7 +16,7 @@ class ApplicationDelegate {
 
 class Application {
   public:
-    static Application* getInstance();
+    static Application& getInstance();
 
     // Not owned; nullptr detaches.
     void setDelegate(ApplicationDelegate* delegate) { delegate_ = delegate; }

@@ -14,10 +14,10 @@
 
 namespace engine {
 
-Director* Director::getInstance() {
+Director& Director::getInstance() {
     // Never destroyed: nodes that outlive main still reach the scheduler while they are released.
     static auto* instance = new Director();
-    return instance;
+    return *instance;
 }
 
 Director::Director()
@@ -34,7 +34,7 @@ Director::Director()
 Director::~Director() = default;
 
 TouchDispatcher* Director::getTouchDispatcher() const {
-    return TouchDispatcher::getInstance();
+    return &TouchDispatcher::getInstance();
 }
 
 // --- scenes ---
@@ -110,7 +110,7 @@ void Director::applySceneChange() {
 // --- frames ---
 
 void Director::dispatchInputEvent(const InputEvent& e) {
-    TouchDispatcher* touches = TouchDispatcher::getInstance();
+    TouchDispatcher* touches = &TouchDispatcher::getInstance();
     switch (e.type) {
         case InputEvent::Type::TouchBegan:
             touches->touchBegan(e.touchId, e.designPoint);
@@ -126,10 +126,10 @@ void Director::dispatchInputEvent(const InputEvent& e) {
             break;
         case InputEvent::Type::EnterBackground:
             touches->cancelAllTouches();
-            Application::getInstance()->enterBackground();
+            Application::getInstance().enterBackground();
             break;
         case InputEvent::Type::EnterForeground:
-            Application::getInstance()->enterForeground();
+            Application::getInstance().enterForeground();
             break;
         case InputEvent::Type::FocusLost:
         case InputEvent::Type::FocusGained:
@@ -324,7 +324,7 @@ void Director::reset() {
         old->cleanup();
     }
     updateNodeContext();
-    TouchDispatcher::getInstance()->removeAllEventListeners();
+    TouchDispatcher::getInstance().removeAllEventListeners();
     actionManager_->removeAllActions();
     scheduler_->unscheduleAll();
     ActionManager* actions = actionManager_.get();

@@ -32,7 +32,7 @@ class TouchDispatcher;
 
 class Director {
   public:
-    static Director* getInstance();
+    static Director& getInstance();
 
     // --- scenes ---
     // The first scene; when nothing runs yet it becomes the running scene at once.

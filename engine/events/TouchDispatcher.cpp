@@ -8,10 +8,10 @@
 #include "engine/nodes/Scene.h"
 
 namespace engine {
-TouchDispatcher* TouchDispatcher::getInstance() {
+TouchDispatcher& TouchDispatcher::getInstance() {
     // Never destroyed: nodes released during process exit still unregister from it.
     static auto* instance = new TouchDispatcher();
-    return instance;
+    return *instance;
 }
 
 TouchDispatcher::TouchDispatcher() {

@@ -19,7 +19,7 @@ class Node;
 
 class TouchDispatcher final : public NodeWatcher {
   public:
-    static TouchDispatcher* getInstance();
+    static TouchDispatcher& getInstance();
 
     // The listener is retained until removed or until its node is destroyed.
     void addEventListenerWithSceneGraphPriority(EventListenerTouchOneByOne* listener, Node* node);

@@ -67,7 +67,7 @@ bool Button::init() {
     listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     listener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t, false); };
     listener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchEnded(t, true); };
-    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_, this);
+    TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_, this);
     refreshLook();
     return true;
 }

@@ -52,7 +52,7 @@ bool ScrollView::initWithViewSize(const Size& viewSize, Node* container) {
     listener_->onTouchMoved = [this](Touch* t, Event*) { interceptTouchMoved(t); };
     listener_->onTouchEnded = [this](Touch* t, Event*) { interceptTouchEnded(t); };
     listener_->onTouchCancelled = [this](Touch* t, Event*) { interceptTouchCancelled(t); };
-    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_, this);
+    TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_, this);
     return true;
 }
 

@@ -48,7 +48,7 @@ bool Slider::init() {
     listener_->onTouchMoved = [this](Touch* t, Event*) { onTouchMoved(t); };
     listener_->onTouchEnded = [this](Touch* t, Event*) { onTouchEnded(t, false); };
     listener_->onTouchCancelled = [this](Touch* t, Event*) { onTouchEnded(t, true); };
-    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener_, this);
+    TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener_, this);
     layout();
     return true;
 }

@@ -17,7 +17,7 @@ DebugKeyWindow::DebugKeyWindow(std::unique_ptr<engine::Window> inner, bool openA
     : inner_(std::move(inner)), pendingOpen_(openAtStart) {}
 
 bool DebugKeyWindow::openDebugPopup() {
-    auto* scene = dynamic_cast<MVGameScene*>(engine::Director::getInstance()->getRunningScene());
+    auto* scene = dynamic_cast<MVGameScene*>(engine::Director::getInstance().getRunningScene());
     if (scene == nullptr || scene->layer == nullptr) {
         engine::logInfo("DebugKeyWindow: the developer popup opens over the harvest screen only");
         return false;
@@ -36,7 +36,7 @@ void DebugKeyWindow::pollEvents(std::vector<engine::InputEvent>& out) {
         if (out[i].type == engine::InputEvent::Type::KeyPressed && out[i].key == kDebugKey) openDebugPopup();
     // --debug: the harvest screen is built by the first frames after launch; open once it is there.
     if (pendingOpen_ &&
-        dynamic_cast<MVGameScene*>(engine::Director::getInstance()->getRunningScene()) != nullptr)
+        dynamic_cast<MVGameScene*>(engine::Director::getInstance().getRunningScene()) != nullptr)
         pendingOpen_ = !openDebugPopup();
 }
 

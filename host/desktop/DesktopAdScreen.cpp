@@ -39,7 +39,7 @@ engine::LayerColor* blocker(const engine::Color4B& color) {
     auto* listener = engine::EventListenerTouchOneByOne::create();
     listener->setSwallowTouches(true);
     listener->onTouchBegan = [layer](engine::Touch*, engine::Event*) { return layer->isVisible(); };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, layer);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, layer);
     return layer;
 }
 
@@ -49,14 +49,14 @@ DesktopAdScreen::DesktopAdScreen(DesktopAdScreenOptions options) : options_(opti
 
 DesktopAdScreen::~DesktopAdScreen() {
     if (scheduled_) {
-        if (auto* scheduler = engine::Director::getInstance()->getScheduler())
+        if (auto* scheduler = engine::Director::getInstance().getScheduler())
             scheduler->unscheduleUpdate(this);
     }
     if (root_) root_->removeFromParent();
 }
 
 void DesktopAdScreen::ensureScheduled() {
-    auto* scheduler = engine::Director::getInstance()->getScheduler();
+    auto* scheduler = engine::Director::getInstance().getScheduler();
     if (scheduler != nullptr && !scheduler->isUpdateScheduled(this)) {
         scheduler->scheduleUpdate(this, 0, false, [this](float dt) { tick(dt); });
         scheduled_ = true;
@@ -77,7 +77,7 @@ void DesktopAdScreen::ensureRoot() {
 // Keeps the overlay on the scene at the top of the stack (the one drawn).
 void DesktopAdScreen::follow() {
     if (!root_) return;
-    const auto& stack = engine::Director::getInstance()->getSceneStack();
+    const auto& stack = engine::Director::getInstance().getSceneStack();
     engine::Node* top = stack.empty() ? nullptr : stack.back().get();
     if (top == nullptr || root_->getParent() == top) return;
     engine::RefPtr<engine::Node> keep = root_;

@@ -10,7 +10,7 @@ using engine::InputEvent;
 UnfocusedBackgroundWindow::UnfocusedBackgroundWindow(std::unique_ptr<engine::Window> inner,
                                                      std::function<double()> playTime)
     : inner_(std::move(inner)), playTime_(std::move(playTime)) {
-    if (!playTime_) playTime_ = [] { return engine::Director::getInstance()->getTotalTime(); };
+    if (!playTime_) playTime_ = [] { return engine::Director::getInstance().getTotalTime(); };
 }
 
 std::unique_ptr<engine::Window> UnfocusedBackgroundWindow::wrap(std::unique_ptr<engine::Window> inner) {
@@ -53,7 +53,7 @@ void UnfocusedBackgroundWindow::pollEvents(std::vector<InputEvent>& out) {
         out.push_back({InputEvent::Type::EnterForeground, 0, {}, {}});
         return;
     }
-    if (!unfocused_ || awayForFocus_ || engine::Application::getInstance()->isInBackground()) return;
+    if (!unfocused_ || awayForFocus_ || engine::Application::getInstance().isInBackground()) return;
     if (now - unfocusedSince_ < kUnfocusedBackgroundSeconds) return;
     awayForFocus_ = true;
     out.push_back({InputEvent::Type::EnterBackground, 0, {}, {}});

@@ -129,7 +129,7 @@ std::string run(const std::string& what, const Args& args) {
 
     // State the native methods change.
     if (what == "gold") return std::to_string(static_cast<long long>(manager->gold));
-    if (what == "frames") return std::to_string(engine::Director::getInstance()->getTotalFrames());
+    if (what == "frames") return std::to_string(engine::Director::getInstance().getTotalFrames());
     if (what == "lang") return std::to_string(static_cast<int>(MVUtil::getLang()));
     if (what == "text") return MVLang::lang(intArg(args, 0));
     if (what == "shopItems") {

@@ -122,7 +122,7 @@ class Lifecycle : public testing::Test {
     }
     static std::vector<std::string> sceneClasses() {
         std::vector<std::string> names;
-        for (const auto& s : engine::Director::getInstance()->getSceneStack())
+        for (const auto& s : engine::Director::getInstance().getSceneStack())
             names.push_back(s->getName());
         return names;
     }
@@ -163,7 +163,7 @@ struct PopupCounter {
 
 TEST_F(Lifecycle, FirstLaunchRunsTheHarvestSceneWithTheOpeningStoryOnTop) {
     start();
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     EXPECT_EQ(sceneClasses(), (std::vector<std::string>{"MVGameScene", "MVStoryScene"}));
     EXPECT_NE(dynamic_cast<MVGameScene*>(director->getRunningScene()), nullptr);
     frames(1);
@@ -220,16 +220,16 @@ TEST_F(Lifecycle, ScreenScalingFitsTheDesignAreaIntoTheWindowPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         auto renderer = engine::createNullRenderer(c.width, c.height);
-        auto* director = engine::Director::getInstance();
+        auto* director = &engine::Director::getInstance();
         director->setRenderer(renderer.get());
         AppDelegate app;
-        engine::Application::getInstance()->setDelegate(&app);
-        ASSERT_TRUE(engine::Application::getInstance()->launch());
+        engine::Application::getInstance().setDelegate(&app);
+        ASSERT_TRUE(engine::Application::getInstance().launch());
         EXPECT_NEAR(director->getContentScaleFactor(), c.factor, 1e-4);
         EXPECT_EQ(director->getVisibleSize().width, 640.f);
         EXPECT_EQ(director->getVisibleSize().height, 1136.f);
         EXPECT_EQ(Glimmora::game_height, 1136.f);
-        engine::Application::getInstance()->setDelegate(nullptr);
+        engine::Application::getInstance().setDelegate(nullptr);
         glimmora::stopRuntime();
         director->setRenderer(nullptr);
     }
@@ -257,18 +257,18 @@ TEST_F(Lifecycle, GoingToTheBackgroundStampsTheTimeAndStopsTheFrames) {
                                                                   [&](engine::EventCustom*) { ++leaving; });
     host_->calls.clear();
     glimmora::enterBackground();
-    EXPECT_TRUE(engine::Director::getInstance()->isAnimationStopped());
+    EXPECT_TRUE(engine::Director::getInstance().isAnimationStopped());
     EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"), "1772359200");
     EXPECT_EQ(leaving, 1);
     EXPECT_EQ(host_->count("event status_open_"), 4u);
     EXPECT_EQ(adRequests_.back(), "pauseAd");
 
-    const uint64_t before = engine::Director::getInstance()->getTotalFrames();
+    const uint64_t before = engine::Director::getInstance().getTotalFrames();
     frames(5);
-    EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), before);
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), before);
     glimmora::enterForeground();
     frames(1);
-    EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), before + 1);
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), before + 1);
 }
 
 TEST_F(Lifecycle, TheForegroundPayoutWaitsForTheNextSchedulerPass) {
@@ -332,8 +332,8 @@ TEST_F(Lifecycle, ARestartLosesWhatWasNeitherFlushedNorRunAndKeepsTheRest) {
 
     restart();
     EXPECT_NE(MVParticleManager::getInstance(), particlesBefore.get()) << "a new process has a new pool";
-    EXPECT_FALSE(engine::Application::getInstance()->isInBackground());
-    EXPECT_FALSE(engine::Director::getInstance()->isAnimationStopped());
+    EXPECT_FALSE(engine::Application::getInstance().isInBackground());
+    EXPECT_FALSE(engine::Director::getInstance().isAnimationStopped());
     EXPECT_FALSE(engine::Store::getInstance().has("unflushed_key"));
     EXPECT_EQ(MVGameManager::getInstance()->gold, 7.0);
     frames(2);
@@ -362,7 +362,7 @@ TEST_F(Lifecycle, TheWorldMapSheetLoadsInTheBackgroundAndAnnouncesItself) {
 </dict></plist>)";
     options_.assetsDir = assets.string();
     start();
-    auto* scene = dynamic_cast<MVGameScene*>(engine::Director::getInstance()->getSceneStack().front().get());
+    auto* scene = dynamic_cast<MVGameScene*>(engine::Director::getInstance().getSceneStack().front().get());
     ASSERT_NE(scene, nullptr);
     EXPECT_FALSE(scene->layer->mapResourcesLoaded);
     // The decode runs on a worker; give it a bounded number of frames to arrive.
@@ -421,13 +421,13 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     hireFriendInSave();
     start();
     frames(1);
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     // The desktop's rule over the window the director polls, as the glimmora executable sets it up.
     auto events = std::make_unique<WindowEvents>();
     WindowEvents& window = *events;
     auto watched = glimmora::UnfocusedBackgroundWindow::wrap(std::move(events));
     director->setWindow(watched.get());
-    auto* app = engine::Application::getInstance();
+    auto* app = &engine::Application::getInstance();
     PopupCounter popups;
     using Type = engine::InputEvent::Type;
     const int limitFrames =
@@ -507,7 +507,7 @@ TEST_F(Lifecycle, TheBackgroundEventComesAfterEverythingIsSavedAndReported) {
     size_t statusEvents = 0;
     engine::EventDispatcher::getInstance().addCustomEventListener(
         "MV_EVENT_ENTER_BACKGROUND", [&](engine::EventCustom*) {
-            stopped = engine::Director::getInstance()->isAnimationStopped();
+            stopped = engine::Director::getInstance().isAnimationStopped();
             stamp = engine::Store::getInstance().getString("ud_mv_last_time");
             statusEvents = host_->count("event status_open_");
         });

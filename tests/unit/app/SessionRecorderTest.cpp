@@ -445,7 +445,7 @@ class FakeWindow : public engine::Window {
         queued.clear();
     }
     void send(engine::InputEvent::Type type, float x = 0.f, float y = 0.f) {
-        engine::Renderer* renderer = engine::Director::getInstance()->getRenderer();
+        engine::Renderer* renderer = engine::Director::getInstance().getRenderer();
         const engine::Vec2 design(x, y);
         queued.push_back({type, 0, {}, renderer ? renderer->designToPixel(design) : design});
     }
@@ -476,7 +476,7 @@ TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
         recorder.beforeLaunch();
         options.dataDir = original.string();
         ASSERT_TRUE(glimmora::startRuntime(options, desktopHost(original)));
-        auto* director = engine::Director::getInstance();
+        auto* director = &engine::Director::getInstance();
         // The desktop's window, with its rule that a long loss of focus sends the game away.
         auto events = std::make_unique<FakeWindow>();
         FakeWindow& window = *events;

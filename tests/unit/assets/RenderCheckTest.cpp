@@ -25,7 +25,7 @@ const std::string kRoot = GLIMMORA_ASSET_DIR;
 class GeneratedPictures : public ::testing::Test {
   protected:
     void SetUp() override {
-        director = Director::getInstance();
+        director = &Director::getInstance();
         director->reset();
         auto& files = FileUtils::getInstance();
         files.setDefaultResourceRootPath(kRoot);

@@ -113,7 +113,7 @@ TEST_F(Clock, CalendarDayComparison) {
 }
 
 TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     director->runWithScene(engine::Scene::create());  // the harvest scene
     EXPECT_FALSE(gm()->checkLotScene());              // the skill-wait tutorial is not read yet
     EXPECT_EQ(director->getSceneCount(), 1u);
@@ -144,9 +144,9 @@ TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
 TEST_F(Clock, DailyDrawWithNoSceneRunningIsPushedAtOnce) {
     MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     EXPECT_TRUE(gm()->checkLotScene());
-    engine::Director::getInstance()->stepFrames(1);
+    engine::Director::getInstance().stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());
-    engine::Director::getInstance()->reset();
+    engine::Director::getInstance().reset();
 }
 
 }  // namespace

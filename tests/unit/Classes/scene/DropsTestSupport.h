@@ -63,7 +63,7 @@ class HarvestTest : public testing::Test {
         files.setDefaultResourceRootPath(GLIMMORA_ASSET_DIR);
         files.setSearchPaths({"morvel"});
 
-        director = engine::Director::getInstance();
+        director = &engine::Director::getInstance();
         director->reset();
         engine::EventDispatcher::getInstance().removeAllListeners();
         MVGameManager::destroyInstance();
@@ -113,7 +113,7 @@ class HarvestTest : public testing::Test {
     void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
 
     static void tap(engine::Vec2 p) {  // a copy: the tapped node may go during the touch
-        auto* touches = engine::TouchDispatcher::getInstance();
+        auto* touches = &engine::TouchDispatcher::getInstance();
         touches->touchBegan(0, p);
         touches->touchEnded(0, p);
     }

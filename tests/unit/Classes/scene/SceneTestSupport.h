@@ -94,7 +94,7 @@ class SceneTest : public testing::Test {
         frames(1);
     }
 
-    static engine::Director* director() { return engine::Director::getInstance(); }
+    static engine::Director* director() { return &engine::Director::getInstance(); }
     static engine::Store& store() { return engine::Store::getInstance(); }
     static MVGameManager* gm() { return MVGameManager::getInstance(); }
     void frames(int n) { director()->stepFrames(n, 1.f / 60.f); }

@@ -26,7 +26,7 @@ TEST(GameIdentity, TheGamesFontsDesignAreaAndUserAgentAreGivenToTheEngine) {
     EXPECT_EQ(engine::HttpClient::getInstance().getUserAgent(), "Glimmora/1.0");
 
     auto renderer = engine::createNullRenderer(1080, 1920);
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     director->setRenderer(renderer.get());
     glimmora::applyDesignResolution();
     EXPECT_EQ(director->getWinSize(), engine::Size(640, 1136));

@@ -41,17 +41,17 @@ class Share : public ModelTest {
         assets = engine::dataDirectory() + "/fixture-assets";
         savedPaths = engine::FileUtils::getInstance().getSearchPaths();
         engine::FileUtils::getInstance().setSearchPaths({assets});
-        engine::Director::getInstance()->reset();
+        engine::Director::getInstance().reset();
         renderer = engine::createOffscreenRenderer(640, 1136);
-        engine::Director::getInstance()->setRenderer(renderer.get());
+        engine::Director::getInstance().setRenderer(renderer.get());
         engine::EventDispatcher::getInstance().addCustomEventListener(
             "mv_event_save_shareimage", [this](engine::EventCustom* event) {
                 saved.push_back(*static_cast<std::string*>(event->getUserData()));
             });
     }
     void TearDown() override {
-        engine::Director::getInstance()->setRenderer(nullptr);
-        engine::Director::getInstance()->reset();
+        engine::Director::getInstance().setRenderer(nullptr);
+        engine::Director::getInstance().reset();
         renderer.reset();
         engine::FileUtils::getInstance().setSearchPaths(savedPaths);
         glimmora::setHost(nullptr);

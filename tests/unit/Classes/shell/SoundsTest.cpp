@@ -25,7 +25,7 @@ class Sounds : public testing::Test {
         audio().clearRecordedCalls();
     }
     void TearDown() override {
-        engine::Director::getInstance()->reset();
+        engine::Director::getInstance().reset();
         MVGameManager::destroyInstance();
     }
 
@@ -234,7 +234,7 @@ TEST_F(Sounds, EffectFilesAndGains) {
 }
 
 TEST_F(Sounds, SameEffectAtMostOnceIn25Milliseconds) {
-    auto* director = engine::Director::getInstance();
+    auto* director = &engine::Director::getInstance();
     MVSounds::playSE(0);
     MVSounds::playSE(0);  // a second tap in the same frame
     MVSounds::playSE(7);  // another effect is not held back

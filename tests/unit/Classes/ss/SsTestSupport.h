@@ -57,7 +57,7 @@ class LogRecorder {
 class PlayerTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director = engine::Director::getInstance();
+        director = &engine::Director::getInstance();
         director->reset();
         scene = engine::Scene::create();
         director->runWithScene(scene);

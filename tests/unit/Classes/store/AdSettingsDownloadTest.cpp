@@ -179,10 +179,10 @@ TEST_F(AdLaunch, ASlowServerDoesNotHoldUpTheLaunch) {
     start(0);
     const size_t waiting = settingsListeners();
     ASSERT_GE(waiting, 1u);
-    ASSERT_NE(dynamic_cast<MVGameScene*>(engine::Director::getInstance()->getRunningScene()), nullptr);
+    ASSERT_NE(dynamic_cast<MVGameScene*>(engine::Director::getInstance().getRunningScene()), nullptr);
     for (int i = 0; i < 30; ++i)
         glimmora::stepFrame();
-    EXPECT_EQ(engine::Director::getInstance()->getTotalFrames(), 30u);
+    EXPECT_EQ(engine::Director::getInstance().getTotalFrames(), 30u);
     EXPECT_EQ(settingsListeners(), waiting);  // still waiting, while the game plays on
     EXPECT_EQ(announced_, 0);
     EXPECT_EQ(ads_->count("imobileShowInline"), 0u);

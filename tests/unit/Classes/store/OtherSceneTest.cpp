@@ -100,8 +100,8 @@ class OtherScreen : public SceneTest {
     }
 
     void tapAt(const engine::Vec2& at) {
-        engine::TouchDispatcher::getInstance()->touchBegan(0, at);
-        engine::TouchDispatcher::getInstance()->touchEnded(0, at);
+        engine::TouchDispatcher::getInstance().touchBegan(0, at);
+        engine::TouchDispatcher::getInstance().touchEnded(0, at);
         frames(1);
     }
     void tapNode(const engine::Node* node) { tapAt(centreOf(node)); }
@@ -278,7 +278,7 @@ TEST_F(OtherScreen, OnlyWebLinksReachTheBrowserAndNeverDuringADrag) {
     // A drag that starts and ends on the blog button scrolls the page and opens nothing.
     engine::Node* blog = other->scrollView->getContainer()->getChildByName("content")->getChildByName("blog");
     const engine::Vec2 at = centreOf(blog);
-    auto* touches = engine::TouchDispatcher::getInstance();
+    auto* touches = &engine::TouchDispatcher::getInstance();
     touches->touchBegan(0, at);
     touches->touchMoved(0, at + engine::Vec2(0.f, 40.f));
     touches->touchMoved(0, at + engine::Vec2(0.f, 60.f));

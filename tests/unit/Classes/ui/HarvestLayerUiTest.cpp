@@ -24,7 +24,7 @@ class HarvestLayerUi : public SceneTest {
         store().flush();
     }
     void TearDown() override {
-        engine::TouchDispatcher::getInstance()->cancelAllTouches();
+        engine::TouchDispatcher::getInstance().cancelAllTouches();
         SceneTest::TearDown();
     }
 
@@ -34,7 +34,7 @@ class HarvestLayerUi : public SceneTest {
     }
 
     static void touchAt(const engine::Vec2& p) {
-        auto* touches = engine::TouchDispatcher::getInstance();
+        auto* touches = &engine::TouchDispatcher::getInstance();
         touches->touchBegan(0, p);
         touches->touchEnded(0, p);
     }

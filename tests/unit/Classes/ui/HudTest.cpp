@@ -240,7 +240,7 @@ TEST_F(Hud, TheBandAboveTheTabsKeepsTapsOffTheHarvestEvenWhileHidden) {
         ++harvestTaps;
         return true;
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, ground);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, ground);
     frames(1);
 
     for (bool shown : {true, false}) {

@@ -103,7 +103,7 @@ TEST_F(PopupFramework, DimsThePlayAreaAndSwallowsEveryTouchEvenOnTheBannerStrip)
         ++heard;
         return true;
     };
-    engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(ground, layer);
+    engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(ground, layer);
 
     MVPopupBase* popup = request(MVPopupType::kTips);
     ASSERT_NE(popup, nullptr);

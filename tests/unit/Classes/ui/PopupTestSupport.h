@@ -40,7 +40,7 @@ class PopupTest : public ::testing::Test {
     void SetUp() override { start(eMVLanguageEnglish); }
 
     void start(eMVLanguage lang) {
-        director = engine::Director::getInstance();
+        director = &engine::Director::getInstance();
         director->reset();
         auto& files = engine::FileUtils::getInstance();
         files.setDefaultResourceRootPath(GLIMMORA_ASSET_DIR);
@@ -86,7 +86,7 @@ class PopupTest : public ::testing::Test {
 
     void stop() {
         engine::EventDispatcher::getInstance().removeEventListener(listener);
-        engine::TouchDispatcher::getInstance()->cancelAllTouches();
+        engine::TouchDispatcher::getInstance().cancelAllTouches();
         director->reset();
         director->setRenderer(nullptr);
         renderer.reset();
@@ -121,7 +121,7 @@ class PopupTest : public ::testing::Test {
     }
 
     void tap(float x, float y) {
-        auto* touches = engine::TouchDispatcher::getInstance();
+        auto* touches = &engine::TouchDispatcher::getInstance();
         touches->touchBegan(0, engine::Vec2(x, y));
         touches->touchEnded(0, engine::Vec2(x, y));
     }

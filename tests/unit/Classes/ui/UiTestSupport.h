@@ -60,7 +60,7 @@ class UiTest : public ModelTest {
         pz_utils::forgetFormatStyle();
     }
 
-    static engine::Director* director() { return engine::Director::getInstance(); }
+    static engine::Director* director() { return &engine::Director::getInstance(); }
 
     static void setLanguage(eMVLanguage lang) {
         MVUtil::setLang(lang);

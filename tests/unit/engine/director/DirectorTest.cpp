@@ -49,7 +49,7 @@ class LogScene : public Scene {
 class DirectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        d = Director::getInstance();
+        d = &Director::getInstance();
         d->reset();
     }
     void TearDown() override { d->reset(); }
@@ -169,19 +169,19 @@ class RecordingDelegate : public ApplicationDelegate {
     }
     void applicationDidEnterBackground() override {
         calls.push_back("background");
-        Director::getInstance()->stopAnimation();
+        Director::getInstance().stopAnimation();
     }
     void applicationWillEnterForeground() override {
         calls.push_back("foreground");
-        Director::getInstance()->startAnimation();
+        Director::getInstance().startAnimation();
     }
     std::vector<std::string> calls;
 };
 
 TEST_F(DirectorTest, BackgroundAndForegroundReachTheDelegateOnce) {
     RecordingDelegate delegate;
-    Application::getInstance()->setDelegate(&delegate);
-    EXPECT_TRUE(Application::getInstance()->launch());
+    Application::getInstance().setDelegate(&delegate);
+    EXPECT_TRUE(Application::getInstance().launch());
     d->runWithScene(Scene::create());
     InputEvent bg{InputEvent::Type::EnterBackground, 0, {}};
     InputEvent fg{InputEvent::Type::EnterForeground, 0, {}};
@@ -194,7 +194,7 @@ TEST_F(DirectorTest, BackgroundAndForegroundReachTheDelegateOnce) {
     EXPECT_FALSE(d->isAnimationStopped());
     d->dispatchInputEvent({InputEvent::Type::Quit, 0, {}});
     EXPECT_TRUE(d->isQuitRequested());
-    Application::getInstance()->setDelegate(nullptr);
+    Application::getInstance().setDelegate(nullptr);
 }
 
 // A window whose input is scripted by the test: each frame's poll hands out what was queued.
@@ -217,7 +217,7 @@ TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
     ScriptedWindow window;
     d->setWindow(&window);
     RecordingDelegate delegate;
-    Application::getInstance()->setDelegate(&delegate);
+    Application::getInstance().setDelegate(&delegate);
     auto* scene = Scene::create();
     d->runWithScene(scene);
     int updates = 0;
@@ -232,7 +232,7 @@ TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
     };
     l->onTouchEnded = [&](Touch*, Event*) { log.push_back("ended"); };
     l->onTouchCancelled = [&](Touch*, Event*) { log.push_back("cancelled"); };
-    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(l, scene);
+    TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(l, scene);
 
     // Without a renderer window pixels are design points.
     window.queued = {touchAtPixel(InputEvent::Type::TouchBegan, 0, {10, 20}),
@@ -264,7 +264,7 @@ TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
     d->stepFrames(5);
     EXPECT_TRUE(d->isQuitRequested());
     EXPECT_EQ(updates, 4) << "the frame that saw the quit finishes; none follows";
-    Application::getInstance()->setDelegate(nullptr);
+    Application::getInstance().setDelegate(nullptr);
     d->setWindow(nullptr);
 }
 
@@ -276,7 +276,7 @@ TEST_F(DirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothin
     ScriptedWindow window;
     d->setWindow(&window);
     RecordingDelegate delegate;
-    Application::getInstance()->setDelegate(&delegate);
+    Application::getInstance().setDelegate(&delegate);
     auto* scene = Scene::create();
     d->runWithScene(scene);
     auto* l = EventListenerTouchOneByOne::create();
@@ -289,7 +289,7 @@ TEST_F(DirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothin
         log.push_back("ended " + std::to_string(int(t->getLocation().x)) + "," +
                       std::to_string(int(t->getLocation().y)));
     };
-    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(l, scene);
+    TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(l, scene);
 
     window.queued = {touchAtPixel(InputEvent::Type::TouchBegan, 0, {60, 568}),
                      {InputEvent::Type::FocusLost, 0, {}, {}},
@@ -301,7 +301,7 @@ TEST_F(DirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothin
     EXPECT_EQ(log, (std::vector<std::string>{"began 0,0", "ended 640,1136"}));
     EXPECT_FALSE(d->isAnimationStopped());
     EXPECT_EQ(delegate.calls, std::vector<std::string>{});
-    Application::getInstance()->setDelegate(nullptr);
+    Application::getInstance().setDelegate(nullptr);
     d->setWindow(nullptr);
     d->setRenderer(nullptr);
 }

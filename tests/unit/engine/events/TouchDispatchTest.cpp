@@ -13,7 +13,7 @@ using namespace engine;
 
 class TouchTest : public enginetest::DirectorTest {
   protected:
-    TouchDispatcher* touches() { return TouchDispatcher::getInstance(); }
+    TouchDispatcher* touches() { return &TouchDispatcher::getInstance(); }
 
     // A node with a listener that logs every call under `name`, claims when `claim` and swallows
     // when `swallow`.

@@ -11,7 +11,7 @@ namespace enginetest {
 class DirectorTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        director = engine::Director::getInstance();
+        director = &engine::Director::getInstance();
         director->reset();
         scene = engine::Scene::create();
         director->runWithScene(scene);

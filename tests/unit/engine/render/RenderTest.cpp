@@ -454,7 +454,7 @@ TEST_F(RenderTest, AWindowRendererDrawsIntoItsWindowLetterboxedAndTheWindowsClic
                           std::to_string(int(t->getLocation().y)));
         return true;
     };
-    TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener, scene);
+    TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, scene);
     SDL_Window* sdlWindow = platformWindow->getSdlWindow();
     ASSERT_NE(sdlWindow, nullptr);
     SDL_Event click{};

@@ -31,7 +31,7 @@ class WidgetTest : public DirectorTest {
                                                                name);
     }
 
-    engine::TouchDispatcher* touches() { return engine::TouchDispatcher::getInstance(); }
+    engine::TouchDispatcher* touches() { return &engine::TouchDispatcher::getInstance(); }
     void down(float x, float y, int id = 0) { touches()->touchBegan(id, {x, y}); }
     void move(float x, float y, int id = 0) { touches()->touchMoved(id, {x, y}); }
     void up(float x, float y, int id = 0) { touches()->touchEnded(id, {x, y}); }

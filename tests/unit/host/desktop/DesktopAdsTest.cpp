@@ -34,7 +34,7 @@ engine::Node* findNode(engine::Node* root, const std::string& name) {
 }
 
 engine::Node* onScreen(const std::string& name) {
-    return findNode(engine::Director::getInstance()->getRunningScene(), name);
+    return findNode(engine::Director::getInstance().getRunningScene(), name);
 }
 
 void frames(int n) {
@@ -48,7 +48,7 @@ void tap(float x, float y) {
         e.type = type;
         e.touchId = 0;
         e.designPoint = engine::Vec2(x, y);
-        engine::Director::getInstance()->dispatchInputEvent(e);
+        engine::Director::getInstance().dispatchInputEvent(e);
     }
 }
 

@@ -24,15 +24,15 @@ class ShareFlow : public ModelTest {
   protected:
     void SetUp() override {
         ModelTest::SetUp();
-        engine::Director::getInstance()->reset();
+        engine::Director::getInstance().reset();
         renderer = engine::createOffscreenRenderer(640, 1136);
-        engine::Director::getInstance()->setRenderer(renderer.get());
+        engine::Director::getInstance().setRenderer(renderer.get());
         glimmora::setHost(std::make_shared<glimmora::DesktopHost>());
     }
     void TearDown() override {
         glimmora::setHost(nullptr);
-        engine::Director::getInstance()->setRenderer(nullptr);
-        engine::Director::getInstance()->reset();
+        engine::Director::getInstance().setRenderer(nullptr);
+        engine::Director::getInstance().reset();
         ModelTest::TearDown();
     }
     // What the frame loop does between frames: background work finishing, then the main-thread queue.

@@ -46,8 +46,8 @@ class FocusRule : public testing::Test {
                             : e.type == Type::FocusGained     ? "focus gained"
                                                               : "other");
             // The director hands the lifecycle events to the application.
-            if (e.type == Type::EnterBackground) engine::Application::getInstance()->enterBackground();
-            if (e.type == Type::EnterForeground) engine::Application::getInstance()->enterForeground();
+            if (e.type == Type::EnterBackground) engine::Application::getInstance().enterBackground();
+            if (e.type == Type::EnterForeground) engine::Application::getInstance().enterForeground();
         }
         return names;
     }
@@ -69,7 +69,7 @@ TEST_F(FocusRule, TheWindowsOwnEventsPassAndOnlyALongAbsenceSendsTheGameAway) {
     EXPECT_EQ(poll(1.0 + 2 * kLimit), Names{"background"});
     EXPECT_EQ(poll(100.0 + 2 * kLimit), Names{}) << "said once";
     EXPECT_EQ(poll(100.0 + 2 * kLimit, {Type::FocusGained}), (Names{"focus gained", "foreground"}));
-    EXPECT_FALSE(engine::Application::getInstance()->isInBackground());
+    EXPECT_FALSE(engine::Application::getInstance().isInBackground());
 }
 
 TEST_F(FocusRule, OnceMinimisedOnlyTheWindowsReturnBringsTheGameBack) {
@@ -78,7 +78,7 @@ TEST_F(FocusRule, OnceMinimisedOnlyTheWindowsReturnBringsTheGameBack) {
     EXPECT_EQ(poll(kLimit, {Type::EnterBackground}), Names{"background"});
     EXPECT_EQ(poll(kLimit, {Type::FocusGained}), Names{"focus gained"});
     EXPECT_EQ(poll(kLimit, {Type::EnterForeground}), Names{"foreground"});
-    EXPECT_FALSE(engine::Application::getInstance()->isInBackground());
+    EXPECT_FALSE(engine::Application::getInstance().isInBackground());
 }
 
 TEST_F(FocusRule, ARestartedPlayClockStartsTheWaitAgain) {
