@@ -108,7 +108,20 @@ bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) con
     return false;
 }
 
-std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() const {
+TouchDispatcher::PassScope::PassScope(const TouchDispatcher& d, Touch* touch)
+    : pass(d.passDepth_ < d.passes_.size() ? d.passes_[d.passDepth_] : d.passes_.emplace_back()), d_(d) {
+    ++d_.passDepth_;
+    pass.touches.assign(1, touch);
+    d_.orderListeners(pass.listeners);
+}
+
+TouchDispatcher::PassScope::~PassScope() {
+    pass.listeners.clear();
+    pass.touches.clear();
+    --d_.passDepth_;
+}
+
+void TouchDispatcher::orderListeners(std::vector<ListenerPtr>& sorted) const {
     // The running scene's nodes in the order visit draws them, computed now so that nodes added
     // since the last frame are ordered correctly too; hidden nodes get the place they would be
     // drawn in, for listeners that hear while hidden.
@@ -133,11 +146,12 @@ std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() co
                 if (uint64_t* place = placeOf(n)) *place = next;
             });
 
-    std::vector<ListenerPtr> sorted = listeners_;
+    sorted.assign(listeners_.begin(), listeners_.end());
     auto band = [](const EventListenerTouchOneByOne* l) {
         return l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2);
     };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
+    // Arrival breaks every tie, so a plain sort gives the stable order without a buffer.
+    std::sort(sorted.begin(), sorted.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
         int ba = band(a.get()), bb = band(b.get());
         if (ba != bb) return ba < bb;
         if (ba != 1) {
@@ -153,18 +167,18 @@ std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() co
         if (oa != ob) return oa > ob;
         return a->arrival_ < b->arrival_;
     });
-    return sorted;
 }
 
 void TouchDispatcher::touchBegan(int id, const Vec2& location) {
     if (touches_.count(id)) finishTouch(id, location, true);  // a lost end: close the old touch first
     RefPtr<Touch> touch(Touch::create(id, location));
     touches_[id] = touch;
-    for (auto& l : orderedListeners()) {
+    PassScope scope(*this, touch.get());
+    for (auto& l : scope.pass.listeners) {
         if (!isEligible(l.get())) continue;
         if (!l->onTouchBegan) continue;
         EventTouch event(EventTouch::EventCode::BEGAN);
-        event.setTouches({touch.get()});
+        event.shareTouches(&scope.pass.touches);
         auto callback = l->onTouchBegan;  // the listener may replace its own callback
         bool claimed = callback(touch.get(), &event);
         if (claimed && l->registered_) {
@@ -180,10 +194,11 @@ void TouchDispatcher::touchMoved(int id, const Vec2& location) {
     if (it == touches_.end()) return;
     RefPtr<Touch> touch = it->second;
     touch->setLocation(location);
-    for (auto& l : orderedListeners()) {
+    PassScope scope(*this, touch.get());
+    for (auto& l : scope.pass.listeners) {
         if (!l->registered_ || !l->hasClaimed(id) || !l->onTouchMoved) continue;
         EventTouch event(EventTouch::EventCode::MOVED);
-        event.setTouches({touch.get()});
+        event.shareTouches(&scope.pass.touches);
         auto callback = l->onTouchMoved;
         callback(touch.get(), &event);
         if (event.isStopped()) break;
@@ -205,13 +220,14 @@ void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
     // A cancel (the app leaving, the window losing the mouse) carries no real position: the touch
     // stays where the finger was last seen.
     if (!cancelled && touch->getLocation() != location) touch->setLocation(location);
-    for (auto& l : orderedListeners()) {
+    PassScope scope(*this, touch.get());
+    for (auto& l : scope.pass.listeners) {
         if (!l->registered_ || !l->hasClaimed(id)) continue;
         l->claimed_.erase(id);
         auto callback = cancelled ? l->onTouchCancelled : l->onTouchEnded;
         if (!callback) continue;
         EventTouch event(cancelled ? EventTouch::EventCode::CANCELLED : EventTouch::EventCode::ENDED);
-        event.setTouches({touch.get()});
+        event.shareTouches(&scope.pass.touches);
         // Every holder hears the end, so none is left thinking its finger is still down.
         callback(touch.get(), &event);
     }
