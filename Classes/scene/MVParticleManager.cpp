@@ -83,6 +83,8 @@ bool MVParticleManager::init() {
     if (!engine::Node::init()) return false;
     const MVUtil::LabelFont font = MVUtil::fontForLang(kPoolFontSize);
     poolLanguage_ = static_cast<int>(MVUtil::getLang());
+    damageFontSize_ = MVUtil::fontForLang(kDamageFontSize).size;
+    criticalFontSize_ = MVUtil::fontForLang(kCriticalFontSize).size;
     for (int i = 0; i < kPoolSize; ++i) {
         engine::Label* label = engine::Label::createWithTTF("", font.file, font.size);
         if (label == nullptr) {
