@@ -171,8 +171,23 @@ void TouchDispatcher::orderListeners(std::vector<ListenerPtr>& sorted) const {
 
 void TouchDispatcher::touchBegan(int id, const Vec2& location) {
     if (touches_.count(id)) finishTouch(id, location, true);  // a lost end: close the old touch first
-    RefPtr<Touch> touch(Touch::create(id, location));
-    touches_[id] = touch;
+    RefPtr<Touch> touch;
+    if (spareTouch_ && spareTouch_->getReferenceCount() == 1) {
+        // The last finished touch, held by nobody else: a tap a frame makes no object.
+        touch = std::move(spareTouch_);
+        touch->restart(id, location);
+    } else {
+        touch = Touch::create(id, location);
+    }
+    if (!spareTouchEntries_.empty()) {
+        auto entry = std::move(spareTouchEntries_.back());
+        spareTouchEntries_.pop_back();
+        entry.key() = id;
+        entry.mapped() = touch;
+        touches_.insert(std::move(entry));
+    } else {
+        touches_[id] = touch;
+    }
     PassScope scope(*this, touch.get());
     for (auto& l : scope.pass.listeners) {
         if (!isEligible(l.get())) continue;
@@ -182,7 +197,7 @@ void TouchDispatcher::touchBegan(int id, const Vec2& location) {
         auto callback = l->onTouchBegan;  // the listener may replace its own callback
         bool claimed = callback(touch.get(), &event);
         if (claimed && l->registered_) {
-            l->claimed_.insert(id);
+            if (!l->hasClaimed(id)) l->claimed_.push_back(id);
             if (l->swallow_) break;
         }
         if (event.isStopped()) break;
@@ -216,14 +231,20 @@ void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
     RefPtr<Touch> touch = it->second;
-    touches_.erase(it);
+    if (spareTouchEntries_.size() < kSpareTouchEntries) {
+        auto entry = touches_.extract(it);
+        entry.mapped() = nullptr;
+        spareTouchEntries_.push_back(std::move(entry));
+    } else {
+        touches_.erase(it);
+    }
     // A cancel (the app leaving, the window losing the mouse) carries no real position: the touch
     // stays where the finger was last seen.
     if (!cancelled && touch->getLocation() != location) touch->setLocation(location);
     PassScope scope(*this, touch.get());
     for (auto& l : scope.pass.listeners) {
         if (!l->registered_ || !l->hasClaimed(id)) continue;
-        l->claimed_.erase(id);
+        l->claimed_.erase(std::remove(l->claimed_.begin(), l->claimed_.end(), id), l->claimed_.end());
         auto callback = cancelled ? l->onTouchCancelled : l->onTouchEnded;
         if (!callback) continue;
         EventTouch event(cancelled ? EventTouch::EventCode::CANCELLED : EventTouch::EventCode::ENDED);
@@ -231,6 +252,7 @@ void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
         // Every holder hears the end, so none is left thinking its finger is still down.
         callback(touch.get(), &event);
     }
+    spareTouch_ = touch;
 }
 
 void TouchDispatcher::cancelAllTouches() {

@@ -75,6 +75,10 @@ class TouchDispatcher final : public NodeWatcher {
     mutable std::deque<Pass> passes_;  // a deque: an outer pass's lists stay put while nested ones grow
     mutable size_t passDepth_ = 0;
     std::map<int, RefPtr<Touch>> touches_;
+    // Kept from finished touches for the next ones: the map's entries and the last touch object.
+    static constexpr size_t kSpareTouchEntries = 10;
+    std::vector<std::map<int, RefPtr<Touch>>::node_type> spareTouchEntries_;
+    RefPtr<Touch> spareTouch_;
     uint64_t arrival_ = 0;
 };
 
