@@ -17,9 +17,9 @@
 // SCENE_BENCH_SHOT=FILE.png saves the last frame. SCENE_BENCH_TRACE=N prints the N call stacks that
 // allocated most in steady state (addresses relative to the program, for addr2line -f -C -i).
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -244,14 +244,23 @@ class CaptureRenderer final : public engine::Renderer {
 
 // The captured quads drawn with nothing in between, on its own software renderer of the same size,
 // with its own copies of the same textures (uploaded outside the timed part, refreshed when a
-// label's picture changes).
-class DirectDrawer {
+// label's picture changes). It watches the textures rather than holding them: a hold would keep
+// a label from redrawing its own texture in place and make the game allocate a new one.
+class DirectDrawer final : public engine::TextureObserver {
   public:
     DirectDrawer() {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        engine::Texture2D::addObserver(this);
+    }
+    void textureDestroyed(const engine::Texture2D* texture) override {
+        auto it = textures_.find(texture);
+        if (it == textures_.end()) return;
+        if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+        textures_.erase(it);
     }
     ~DirectDrawer() {
+        engine::Texture2D::removeObserver(this);
         for (auto& entry : textures_)
             if (entry.second.sdl) SDL_DestroyTexture(entry.second.sdl);
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -285,8 +294,7 @@ class DirectDrawer {
 
   private:
     struct Copy {
-        engine::RefPtr<engine::Texture2D> keep;  // an address is never reused while we know it
-        SDL_Texture* sdl = nullptr;
+        SDL_Texture* sdl = nullptr;  // dropped when the texture goes, before its address is reused
         uint64_t version = 0;
     };
 
@@ -296,7 +304,6 @@ class DirectDrawer {
         SDL_Surface* s = tex->getImage().getSurface();
         if (!s) return copy.sdl;
         if (copy.sdl) SDL_DestroyTexture(copy.sdl);
-        copy.keep = const_cast<engine::Texture2D*>(tex);
         copy.sdl = SDL_CreateTextureFromSurface(sdl_, s);
         copy.version = tex->getContentVersion();
         if (copy.sdl) {
