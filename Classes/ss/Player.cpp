@@ -188,9 +188,12 @@ void Player::buildParts() {
         parts_.emplace_back(s);
         shownImage_.push_back(-2);
     }
-    for (size_t k = spare; k < spareParts_.size(); ++k)
-        spareParts_[k]->removeFromParentAndCleanup(true);
-    spareParts_.clear();
+    // Those left over stay hidden for a longer animation later (tap effects switch between a few).
+    spareParts_.erase(spareParts_.begin(), spareParts_.begin() + static_cast<std::ptrdiff_t>(spare));
+    while (spareParts_.size() > kMaxSpareParts) {
+        spareParts_.back()->removeFromParentAndCleanup(true);
+        spareParts_.pop_back();
+    }
 }
 
 void Player::removeParts() {

@@ -96,6 +96,7 @@ class Player : public engine::Node {
     // Part sprites of an earlier play, hidden under root_ and taken again by the next play: a
     // character flinching at every tap switches animations without making nodes.
     std::vector<engine::RefPtr<engine::Sprite>> spareParts_;
+    static constexpr size_t kMaxSpareParts = 64;
     std::vector<int> shownImage_;
 
     float frame_ = 0.f;
