@@ -198,11 +198,13 @@ void Player::buildParts() {
 
 void Player::removeParts() {
     // Parts still under root_ wait hidden for the next play; any taken away by someone are dropped.
+    // In front of older spares, in part order: the next play gives each part its sprite back.
+    size_t kept = 0;
     for (auto& p : parts_) {
         if (p->getParent() == root_.get() && p->getChildrenCount() == 0 &&
             p->getNumberOfRunningActions() == 0) {
             p->setVisible(false);
-            spareParts_.push_back(std::move(p));
+            spareParts_.insert(spareParts_.begin() + static_cast<std::ptrdiff_t>(kept++), std::move(p));
         } else {
             p->removeFromParentAndCleanup(true);
         }
