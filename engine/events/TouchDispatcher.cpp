@@ -146,27 +146,36 @@ void TouchDispatcher::orderListeners(std::vector<ListenerPtr>& sorted) const {
                 if (uint64_t* place = placeOf(n)) *place = next;
             });
 
-    sorted.assign(listeners_.begin(), listeners_.end());
-    auto band = [](const EventListenerTouchOneByOne* l) {
-        return l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2);
-    };
+    // Each listener's sort key is read once; the comparisons then touch no node.
+    orderKeys_.clear();
+    for (const ListenerPtr& l : listeners_) {
+        OrderKey k;
+        k.listener = l.get();
+        k.band = l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2);
+        k.priority = l->fixedPriority_;
+        k.arrival = l->arrival_;
+        if (k.band == 1) {
+            k.z = l->node_->getGlobalZOrder();
+            const uint64_t* place = placeOf(l->node_);
+            k.place = place ? *place : 0;
+        }
+        orderKeys_.push_back(k);
+    }
     // Arrival breaks every tie, so a plain sort gives the stable order without a buffer.
-    std::sort(sorted.begin(), sorted.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
-        int ba = band(a.get()), bb = band(b.get());
-        if (ba != bb) return ba < bb;
-        if (ba != 1) {
-            if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
-            return a->arrival_ < b->arrival_;
+    std::sort(orderKeys_.begin(), orderKeys_.end(), [](const OrderKey& a, const OrderKey& b) {
+        if (a.band != b.band) return a.band < b.band;
+        if (a.band != 1) {
+            if (a.priority != b.priority) return a.priority < b.priority;
+            return a.arrival < b.arrival;
         }
         // Front-most first: higher global z, then drawn later.
-        float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
-        if (za != zb) return za > zb;
-        const uint64_t* pa = placeOf(a->node_);
-        const uint64_t* pb = placeOf(b->node_);
-        uint64_t oa = pa ? *pa : 0, ob = pb ? *pb : 0;
-        if (oa != ob) return oa > ob;
-        return a->arrival_ < b->arrival_;
+        if (a.z != b.z) return a.z > b.z;
+        if (a.place != b.place) return a.place > b.place;
+        return a.arrival < b.arrival;
     });
+    sorted.clear();
+    for (const OrderKey& k : orderKeys_)
+        sorted.emplace_back(k.listener);
 }
 
 void TouchDispatcher::touchBegan(int id, const Vec2& location) {

@@ -72,6 +72,13 @@ class TouchDispatcher final : public NodeWatcher {
     // order. Kept between touches so that ordering allocates nothing once warmed up.
     mutable std::vector<const Node*> orderNodes_;
     mutable std::vector<uint64_t> orderPlaces_;
+    struct OrderKey {
+        EventListenerTouchOneByOne* listener = nullptr;
+        int band = 0, priority = 0;
+        float z = 0.f;
+        uint64_t place = 0, arrival = 0;
+    };
+    mutable std::vector<OrderKey> orderKeys_;
     mutable std::deque<Pass> passes_;  // a deque: an outer pass's lists stay put while nested ones grow
     mutable size_t passDepth_ = 0;
     std::map<int, RefPtr<Touch>> touches_;
