@@ -14,9 +14,12 @@
 // The vegetable's hit points are topped up before every frame (not timed) so that it is never
 // harvested: a harvest walks the pair to the next stage, which is a different scene to measure.
 // SCENE_BENCH_FRAMES=N runs N steady frames instead of 600 (quick checks while profiling);
-// SCENE_BENCH_SHOT=FILE.png saves the last frame.
+// SCENE_BENCH_SHOT=FILE.png saves the last frame. SCENE_BENCH_TRACE=N prints the N call stacks that
+// allocated most in steady state (addresses relative to the program, for addr2line -f -C -i).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -58,8 +61,64 @@
 namespace {
 std::atomic<unsigned long long> g_allocations{0};
 
+// Stack tracing of allocations, for finding where they come from: a fixed table, so that recording
+// allocates nothing itself.
+constexpr int kTraceDepth = 14;
+constexpr size_t kTraceSlots = 4096;
+struct TraceSlot {
+    void* frames[kTraceDepth];
+    int depth;
+    unsigned long long count;
+};
+TraceSlot g_traceSlots[kTraceSlots];
+bool g_tracing = false;
+thread_local bool t_inTrace = false;
+
+void traceAllocation() {
+    if (!g_tracing || t_inTrace) return;
+    t_inTrace = true;
+    void* frames[kTraceDepth + 2];
+    int depth = backtrace(frames, kTraceDepth + 2) - 2;
+    if (depth > 0) {
+        size_t hash = 1469598103934665603ull;
+        for (int i = 0; i < depth; ++i)
+            hash = (hash ^ reinterpret_cast<size_t>(frames[i + 2])) * 1099511628211ull;
+        for (size_t probe = 0; probe < kTraceSlots; ++probe) {
+            TraceSlot& slot = g_traceSlots[(hash + probe) % kTraceSlots];
+            if (slot.count == 0) {
+                std::copy(frames + 2, frames + 2 + depth, slot.frames);
+                slot.depth = depth;
+            } else if (slot.depth != depth || !std::equal(frames + 2, frames + 2 + depth, slot.frames)) {
+                continue;
+            }
+            ++slot.count;
+            break;
+        }
+    }
+    t_inTrace = false;
+}
+
+void printTraces(int top, int frames) {
+    std::vector<const TraceSlot*> used;
+    for (const TraceSlot& slot : g_traceSlots)
+        if (slot.count) used.push_back(&slot);
+    std::sort(used.begin(), used.end(), [](auto* a, auto* b) { return a->count > b->count; });
+    for (int i = 0; i < top && i < int(used.size()); ++i) {
+        std::printf("trace %.2f per frame:", double(used[size_t(i)]->count) / frames);
+        for (int k = 0; k < used[size_t(i)]->depth; ++k) {
+            Dl_info info;
+            void* pc = used[size_t(i)]->frames[k];
+            size_t offset = reinterpret_cast<size_t>(pc);
+            if (dladdr(pc, &info) && info.dli_fbase) offset -= reinterpret_cast<size_t>(info.dli_fbase);
+            std::printf(" 0x%zx", offset - 1);
+        }
+        std::printf("\n");
+    }
+}
+
 void* countedAlloc(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -79,10 +138,12 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    traceAllocation();
     return std::malloc(size ? size : 1);
 }
 void* operator new(std::size_t size, std::align_val_t a) {
@@ -183,14 +244,23 @@ class CaptureRenderer final : public engine::Renderer {
 
 // The captured quads drawn with nothing in between, on its own software renderer of the same size,
 // with its own copies of the same textures (uploaded outside the timed part, refreshed when a
-// label's picture changes).
-class DirectDrawer {
+// label's picture changes). It watches the textures rather than holding them: a hold would keep
+// a label from redrawing its own texture in place and make the game allocate a new one.
+class DirectDrawer final : public engine::TextureObserver {
   public:
     DirectDrawer() {
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
         sdl_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
+        engine::Texture2D::addObserver(this);
+    }
+    void textureDestroyed(const engine::Texture2D* texture) override {
+        auto it = textures_.find(texture);
+        if (it == textures_.end()) return;
+        if (it->second.sdl) SDL_DestroyTexture(it->second.sdl);
+        textures_.erase(it);
     }
     ~DirectDrawer() {
+        engine::Texture2D::removeObserver(this);
         for (auto& entry : textures_)
             if (entry.second.sdl) SDL_DestroyTexture(entry.second.sdl);
         if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -224,8 +294,7 @@ class DirectDrawer {
 
   private:
     struct Copy {
-        engine::RefPtr<engine::Texture2D> keep;  // an address is never reused while we know it
-        SDL_Texture* sdl = nullptr;
+        SDL_Texture* sdl = nullptr;  // dropped when the texture goes, before its address is reused
         uint64_t version = 0;
     };
 
@@ -235,7 +304,6 @@ class DirectDrawer {
         SDL_Surface* s = tex->getImage().getSurface();
         if (!s) return copy.sdl;
         if (copy.sdl) SDL_DestroyTexture(copy.sdl);
-        copy.keep = const_cast<engine::Texture2D*>(tex);
         copy.sdl = SDL_CreateTextureFromSurface(sdl_, s);
         copy.version = tex->getContentVersion();
         if (copy.sdl) {
@@ -397,6 +465,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
     double coinSum = 0, effectSum = 0, numberSum = 0;
     const unsigned startStage = manager->stageNum();
     int frame = 0, steady = 0, catFrames = 0, paused = 0;
+    const int traceTop = std::getenv("SCENE_BENCH_TRACE") ? std::atoi(std::getenv("SCENE_BENCH_TRACE")) : 0;
     state.SetIterationTime(0);
     for (auto _ : state) {
         (void)_;
@@ -407,6 +476,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
             manager->enemyHp = manager->enemyMaxHp;
             const int inFlight = visibleChildrenAt(layer, kCoinZ);
 
+            g_tracing = f >= kWarmup && traceTop > 0;
             auto t0 = Clock::now();
             unsigned long long a0 = g_allocations.load(std::memory_order_relaxed);
             engine::MainThreadQueue::getInstance().runPending();
@@ -425,6 +495,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
             renderer->endFrame();
             auto t2 = Clock::now();
             unsigned long long a1 = g_allocations.load(std::memory_order_relaxed);
+            g_tracing = false;
 
             // The same frame captured (not timed), then drawn directly.
             capture.beginFrame(engine::Color4B::BLACK);
@@ -464,6 +535,8 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         }
         state.SetIterationTime(ms(update + render) / 1000.0);
     }
+    g_tracing = false;
+    if (traceTop > 0) printTraces(traceTop, std::max(1, steady));
 
     // SCENE_BENCH_SHOT=FILE.png keeps the last frame, to see what was measured.
     if (const char* shot = std::getenv("SCENE_BENCH_SHOT")) renderer->saveScreenshot(shot);

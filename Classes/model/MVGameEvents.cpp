@@ -5,11 +5,11 @@
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
 
-void MVGameEvents::dispatch(const std::string& name) {
+void MVGameEvents::dispatch(std::string_view name) {
     engine::EventDispatcher::getInstance().dispatchCustomEvent(name, nullptr);
 }
 
-void MVGameEvents::dispatchInt(const std::string& name, int value) {
+void MVGameEvents::dispatchInt(std::string_view name, int value) {
     engine::Value payload(value);
     engine::EventDispatcher::getInstance().dispatchCustomEvent(name, &payload);
 }

@@ -123,12 +123,8 @@ void MVGameSceneLayer::updatePartyAttack(float dt) {
                 })));
         }
         if (MVParticleManager* particles = MVParticleManager::getInstance()) {
-            particles->makeParticle(eMVParticleTypeDamage,
-                                    {{"value", damageNumberValue(manager->partyAtkTotal)},
-                                     {"x", kPartyNumberX},
-                                     {"y", static_cast<int>(Glimmora::ad_height + kPartyNumberY)},
-                                     {"isCritical", 0},
-                                     {"isParty", 1}});
+            particles->makeDamageNumber({damageNumberValue(manager->partyAtkTotal), kPartyNumberX,
+                                         static_cast<int>(Glimmora::ad_height + kPartyNumberY), false, true});
         }
         manager->attack(manager->partyAtkTotal);
         shoutSprite->stopAllActions();

@@ -83,6 +83,8 @@ bool MVParticleManager::init() {
     if (!engine::Node::init()) return false;
     const MVUtil::LabelFont font = MVUtil::fontForLang(kPoolFontSize);
     poolLanguage_ = static_cast<int>(MVUtil::getLang());
+    damageFontSize_ = MVUtil::fontForLang(kDamageFontSize).size;
+    criticalFontSize_ = MVUtil::fontForLang(kCriticalFontSize).size;
     for (int i = 0; i < kPoolSize; ++i) {
         engine::Label* label = engine::Label::createWithTTF("", font.file, font.size);
         if (label == nullptr) {
@@ -112,7 +114,9 @@ void MVParticleManager::makeParticle(int type, const std::map<std::string, int>&
     if (requestListener_) requestListener_(type, request);
     switch (type) {
         case eMVParticleTypeDamage:
-            showDamage(request);
+            showDamage(DamageRequest{valueOr(request, "value", 0), valueOr(request, "x", 0),
+                                     valueOr(request, "y", 0), valueOr(request, "isCritical", 0) != 0,
+                                     valueOr(request, "isParty", 0) != 0});
             break;
         case eMVParticleTypeRain:
             showRain();
@@ -126,16 +130,29 @@ void MVParticleManager::makeParticle(int type, const std::map<std::string, int>&
     }
 }
 
+void MVParticleManager::makeDamageNumber(const DamageRequest& request) {
+    // The map is built only for someone listening (a debugging overlay, a test).
+    if (requestListener_)
+        requestListener_(eMVParticleTypeDamage, {{"value", request.value},
+                                                 {"x", request.x},
+                                                 {"y", request.y},
+                                                 {"isCritical", request.critical ? 1 : 0},
+                                                 {"isParty", request.party ? 1 : 0}});
+    showDamage(request);
+}
+
 void MVParticleManager::applyLanguageFont() {
     const int language = static_cast<int>(MVUtil::getLang());
     if (language == poolLanguage_) return;
     poolLanguage_ = language;
+    damageFontSize_ = MVUtil::fontForLang(kDamageFontSize).size;
+    criticalFontSize_ = MVUtil::fontForLang(kCriticalFontSize).size;
     const std::string file = MVUtil::fontForLang(kPoolFontSize).file;
     for (engine::Label* label : labelPool)
         label->setFontFile(file);
 }
 
-void MVParticleManager::showDamage(const std::map<std::string, int>& request) {
+void MVParticleManager::showDamage(const DamageRequest& request) {
     // Twenty numbers in rotation: a twenty-first takes over the oldest, wherever it is.
     if (labelPool.empty()) return;
     applyLanguageFont();
@@ -143,13 +160,11 @@ void MVParticleManager::showDamage(const std::map<std::string, int>& request) {
     engine::Label* label = labelPool[i];
     nextLabel = (nextLabel + 1) % static_cast<int>(labelPool.size());
     label->stopAllActions();
-    label->setString(pz_utils::formatText(valueOr(request, "value", 0)));
-    const engine::Vec2 at(static_cast<float>(valueOr(request, "x", 0)),
-                          static_cast<float>(valueOr(request, "y", 0)));
+    label->setString(pz_utils::formatText(request.value));
+    const engine::Vec2 at(static_cast<float>(request.x), static_cast<float>(request.y));
     label->setPosition(at);
-    label->setTextColor(valueOr(request, "isParty", 0) != 0 ? kPartyColor : kPairColor);
-    const float size = valueOr(request, "isCritical", 0) != 0 ? kCriticalFontSize : kDamageFontSize;
-    label->setFontSize(MVUtil::fontForLang(size).size);
+    label->setTextColor(request.party ? kPartyColor : kPairColor);
+    label->setFontSize(request.critical ? criticalFontSize_ : damageFontSize_);
     label->setOpacity(255);
     rises_[i] = Rise{at, 0.f, true};
 }

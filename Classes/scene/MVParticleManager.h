@@ -40,8 +40,16 @@ class MVParticleManager : public engine::Node {
     void onEnter() override;
     void update(float dt) override;
 
+    // A damage number's request, the same keys as the map form ("value", "x", "y", "isCritical",
+    // "isParty") without building a map: the pair and the friends ask for one on every pull.
+    struct DamageRequest {
+        int value = 0, x = 0, y = 0;
+        bool critical = false, party = false;
+    };
+
     void makeParticle(int type, const std::map<std::string, int>& request);
     void makeParticle(int type) { makeParticle(type, {}); }
+    void makeDamageNumber(const DamageRequest& request);
     void removeParticle(int type);
 
     void setRequestListener(RequestListener listener) { requestListener_ = std::move(listener); }
@@ -62,7 +70,7 @@ class MVParticleManager : public engine::Node {
         bool active = false;
     };
 
-    void showDamage(const std::map<std::string, int>& request);
+    void showDamage(const DamageRequest& request);
     void showRain();
     void showCheer();
     void applyLanguageFont();
@@ -70,5 +78,6 @@ class MVParticleManager : public engine::Node {
 
     std::vector<Rise> rises_;
     int poolLanguage_ = -1;
+    float damageFontSize_ = 0.f, criticalFontSize_ = 0.f;  // in the pool's language
     RequestListener requestListener_;
 };

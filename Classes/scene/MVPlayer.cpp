@@ -267,12 +267,9 @@ void MVPlayer::attack() {
     lastCritical = critical;
 
     if (MVParticleManager* particles = MVParticleManager::getInstance()) {
-        particles->makeParticle(eMVParticleTypeDamage,
-                                {{"value", damageNumberValue(shown)},
-                                 {"x", kDamageNumberX},
-                                 {"y", static_cast<int>(Glimmora::ad_height + kDamageNumberY)},
-                                 {"isCritical", critical ? 1 : 0},
-                                 {"isParty", 0}});
+        particles->makeDamageNumber({damageNumberValue(shown), kDamageNumberX,
+                                     static_cast<int>(Glimmora::ad_height + kDamageNumberY), critical,
+                                     false});
     }
     if (critical) engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShake);
 }

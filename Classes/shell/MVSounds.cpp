@@ -1,6 +1,8 @@
 #include "Classes/shell/MVSounds.h"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
@@ -13,12 +15,20 @@ namespace {
 struct SoundEffect {
     const char* file;
     float gain;
+    const char* path;  // "sound/se/" + file, spelled out so that a play builds no string
 };
 
 const SoundEffect kSoundEffects[] = {
-    {"attack.mp3", 0.9f},    {"nyu.mp3", 1.0f},         {"change.mp3", 0.7f},     {"click.mp3", 1.0f},
-    {"partylvup.mp3", 1.0f}, {"openmagical.mp3", 1.0f}, {"magical_00.mp3", 1.0f}, {"coin.mp3", 0.8f},
-    {"newenemy.mp3", 1.0f},  {"witch.mp3", 1.5f},
+    {"attack.mp3", 0.9f, "sound/se/attack.mp3"},
+    {"nyu.mp3", 1.0f, "sound/se/nyu.mp3"},
+    {"change.mp3", 0.7f, "sound/se/change.mp3"},
+    {"click.mp3", 1.0f, "sound/se/click.mp3"},
+    {"partylvup.mp3", 1.0f, "sound/se/partylvup.mp3"},
+    {"openmagical.mp3", 1.0f, "sound/se/openmagical.mp3"},
+    {"magical_00.mp3", 1.0f, "sound/se/magical_00.mp3"},
+    {"coin.mp3", 0.8f, "sound/se/coin.mp3"},
+    {"newenemy.mp3", 1.0f, "sound/se/newenemy.mp3"},
+    {"witch.mp3", 1.5f, "sound/se/witch.mp3"},
 };
 constexpr int kSoundEffectCount = static_cast<int>(sizeof kSoundEffects / sizeof kSoundEffects[0]);
 
@@ -29,7 +39,9 @@ constexpr int kSoundEffectCount = static_cast<int>(sizeof kSoundEffects / sizeof
 constexpr double kRepeatGap = 0.025;
 
 bool preloaded = false;
-std::map<std::string, double> lastPlayed;  // file name -> frame-clock time of its last play
+// Frame-clock time of each effect's last play (by number: each number is its own file); a negative
+// time means never.
+double lastPlayed[kSoundEffectCount] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
 
 const char* kNowBgmKey = "ud_mv_now_bgm_name";
 
@@ -78,13 +90,16 @@ void MVSounds::reloadBGM() {
 void MVSounds::playSE(int number) {
     if (MVGameManager::getInstance()->adPause) return;
     if (number < 0 || number >= kSoundEffectCount) return;
-    const std::string name = kSoundEffects[number].file;
     const double now = engine::Director::getInstance().getTotalTime();
-    const auto last = lastPlayed.find(name);
+    const double last = lastPlayed[number];
     // A clock behind the last play means the director started over; the old time no longer counts.
-    if (last != lastPlayed.end() && now >= last->second && now - last->second < kRepeatGap) return;
-    engine::AudioEngine::getInstance().playEffect("sound/se/" + name, false, 1.0f, 0.0f, getSEGain(number));
-    lastPlayed[name] = now;
+    if (last >= 0.0 && now >= last && now - last < kRepeatGap) return;
+    static const std::string kPaths[kSoundEffectCount] = {
+        kSoundEffects[0].path, kSoundEffects[1].path, kSoundEffects[2].path, kSoundEffects[3].path,
+        kSoundEffects[4].path, kSoundEffects[5].path, kSoundEffects[6].path, kSoundEffects[7].path,
+        kSoundEffects[8].path, kSoundEffects[9].path};
+    engine::AudioEngine::getInstance().playEffect(kPaths[number], false, 1.0f, 0.0f, getSEGain(number));
+    lastPlayed[number] = now;
 }
 
 float MVSounds::getSEGain(int number) {
@@ -94,5 +109,5 @@ float MVSounds::getSEGain(int number) {
 
 void MVSounds::resetForNewRun() {
     preloaded = false;
-    lastPlayed.clear();
+    std::fill(std::begin(lastPlayed), std::end(lastPlayed), -1.0);
 }

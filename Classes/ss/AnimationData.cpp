@@ -1,5 +1,7 @@
 #include "Classes/ss/AnimationData.h"
 
+#include <string_view>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -290,8 +292,14 @@ PartState AnimationData::evaluate(size_t index, float frame) const {
 }
 
 const AnimationData* DataPack::find(const std::string& fullName) const {
-    for (const auto& a : animations)
-        if (a.fullName() == fullName) return &a;
+    // Compared piece by piece: a play looks its animation up, and must not build its name.
+    const std::string_view wanted(fullName);
+    for (const auto& a : animations) {
+        if (wanted.size() != a.pack.size() + 1 + a.name.size()) continue;
+        if (wanted.substr(0, a.pack.size()) == a.pack && wanted[a.pack.size()] == '/' &&
+            wanted.substr(a.pack.size() + 1) == a.name)
+            return &a;
+    }
     return nullptr;
 }
 

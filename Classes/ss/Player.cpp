@@ -104,6 +104,7 @@ void Player::releaseAnimation() {
 
 void Player::releaseData() {
     releaseAnimation();
+    dropSpareParts();
     data_.reset();
     dataName_.clear();
     textures_.clear();
@@ -151,24 +152,71 @@ void Player::buildParts() {
         root_->removeFromParentAndCleanup(true);
         addChild(root_.get(), 0);
     }
+    // Spares someone took out of root_ are not ours to reuse.
+    spareParts_.erase(std::remove_if(spareParts_.begin(), spareParts_.end(),
+                                     [this](const engine::RefPtr<engine::Sprite>& p) {
+                                         if (p->getParent() == root_.get() && p->getChildrenCount() == 0)
+                                             return false;
+                                         p->removeFromParentAndCleanup(true);
+                                         return true;
+                                     }),
+                      spareParts_.end());
+    // Spares are taken from the front, so a part keeps its sprite from one play to the next.
+    size_t spare = 0;
     for (size_t i = 0; i < animation_->parts.size(); ++i) {
         const PartData& pd = animation_->parts[i];
-        engine::Sprite* s = engine::Sprite::create();
-        if (!s) continue;
+        engine::Sprite* s = nullptr;
+        if (spare < spareParts_.size()) {
+            s = spareParts_[spare++].get();
+            // What a new sprite would have, before the first frame sets the rest.
+            s->setTexture(static_cast<engine::Texture2D*>(nullptr));
+            s->setTextureRect(engine::Rect::ZERO);
+            s->setPosition(0.f, 0.f);
+            s->setScaleX(1.f);
+            s->setScaleY(1.f);
+            s->setRotation(0.f);
+            s->setOpacity(255);
+            s->setLocalZOrder(static_cast<int>(i));
+        } else {
+            s = engine::Sprite::create();
+            if (!s) continue;
+            root_->addChild(s, static_cast<int>(i));
+        }
         s->setAnchorPoint(engine::Vec2(pd.anchorX, pd.anchorY));
-        s->setName(pd.name);
+        if (s->getName() != pd.name) s->setName(pd.name);
         s->setVisible(false);
-        root_->addChild(s, static_cast<int>(i));
         parts_.emplace_back(s);
         shownImage_.push_back(-2);
+    }
+    // Those left over stay hidden for a longer animation later (tap effects switch between a few).
+    spareParts_.erase(spareParts_.begin(), spareParts_.begin() + static_cast<std::ptrdiff_t>(spare));
+    while (spareParts_.size() > kMaxSpareParts) {
+        spareParts_.back()->removeFromParentAndCleanup(true);
+        spareParts_.pop_back();
     }
 }
 
 void Player::removeParts() {
-    for (auto& p : parts_)
-        p->removeFromParentAndCleanup(true);
+    // Parts still under root_ wait hidden for the next play; any taken away by someone are dropped.
+    // In front of older spares, in part order: the next play gives each part its sprite back.
+    size_t kept = 0;
+    for (auto& p : parts_) {
+        if (p->getParent() == root_.get() && p->getChildrenCount() == 0 &&
+            p->getNumberOfRunningActions() == 0) {
+            p->setVisible(false);
+            spareParts_.insert(spareParts_.begin() + static_cast<std::ptrdiff_t>(kept++), std::move(p));
+        } else {
+            p->removeFromParentAndCleanup(true);
+        }
+    }
     parts_.clear();
     shownImage_.clear();
+}
+
+void Player::dropSpareParts() {
+    for (auto& p : spareParts_)
+        p->removeFromParentAndCleanup(true);
+    spareParts_.clear();
 }
 
 engine::Texture2D* Player::textureFor(int image) {

@@ -78,6 +78,7 @@ class Player : public engine::Node {
   private:
     void buildParts();
     void removeParts();
+    void dropSpareParts();
     void applyFrame();
     engine::Texture2D* textureFor(int image);
 
@@ -92,6 +93,10 @@ class Player : public engine::Node {
 
     engine::RefPtr<engine::Node> root_;  // holds the part sprites, child of the player at z 0
     std::vector<engine::RefPtr<engine::Sprite>> parts_;
+    // Part sprites of an earlier play, hidden under root_ and taken again by the next play: a
+    // character flinching at every tap switches animations without making nodes.
+    std::vector<engine::RefPtr<engine::Sprite>> spareParts_;
+    static constexpr size_t kMaxSpareParts = 64;
     std::vector<int> shownImage_;
 
     float frame_ = 0.f;

@@ -335,20 +335,21 @@ void MVUIGame::setBalance(engine::Label* label, const std::string& text) {
     MVUIHelpers::shrinkToWidth(label, balanceWidth_);
 }
 
-void MVUIGame::setSkillButtonImages(size_t i, const std::string& normal, const std::string& pressed) {
+// Views: this runs every frame with literal paths, and strings are built only when a picture changes.
+void MVUIGame::setSkillButtonImages(size_t i, std::string_view normal, std::string_view pressed) {
     SkillLook& look = looks_[i];
     if (look.normal == normal && look.pressed == pressed) return;
     engine::Button* button = skillButtons[i].get();
-    if (look.normal != normal) button->loadTextureNormal(normal);
-    if (look.pressed != pressed) button->loadTexturePressed(pressed);
+    if (look.normal != normal) button->loadTextureNormal(std::string(normal));
+    if (look.pressed != pressed) button->loadTexturePressed(std::string(pressed));
     look.normal = normal;
     look.pressed = pressed;
 }
 
-void MVUIGame::setSkillIcon(size_t i, const std::string& path) {
+void MVUIGame::setSkillIcon(size_t i, std::string_view path) {
     if (looks_[i].icon == path) return;
     looks_[i].icon = path;
-    if (looks_[i].iconSprite != nullptr) looks_[i].iconSprite->setTexture(path);
+    if (looks_[i].iconSprite != nullptr) looks_[i].iconSprite->setTexture(looks_[i].icon);
 }
 
 void MVUIGame::reloadSkillUI() {

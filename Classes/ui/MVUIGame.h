@@ -3,6 +3,7 @@
 // harvest layer adds it at z 100, calls update() every frame and forwards a few scene events.
 #include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/base/Ref.h"
@@ -86,8 +87,8 @@ class MVUIGame : public engine::Node {
     void buildStageName();
     void buildGauges();
     void buildStatusPanels();
-    void setSkillButtonImages(size_t i, const std::string& normal, const std::string& pressed);
-    void setSkillIcon(size_t i, const std::string& path);
+    void setSkillButtonImages(size_t i, std::string_view normal, std::string_view pressed);
+    void setSkillIcon(size_t i, std::string_view path);
     void setBalance(engine::Label* label, const std::string& text);
 
     std::array<SkillLook, kSkillButtonCount> looks_;

@@ -168,8 +168,8 @@ void MVUIMenu::showTabButton(int tab) {
 void MVUIMenu::update() {
     MVGameManager* gm = MVGameManager::getInstance();
     bool due = false;
-    // The first friend still to hire that the balance already pays for.
-    for (const MVPartyData& entry : gm->getPartyList(true)) {
+    // The first friend still to hire that the balance already pays for; read in place, every frame.
+    for (const MVPartyData& entry : gm->partyList) {
         if (entry.id >= 1 && entry.level == 0 && entry.lvUpCost <= gm->coin) {
             due = true;
             break;

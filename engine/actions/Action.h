@@ -2,6 +2,9 @@
 // Timed changes of a node. An action runs on one node at a time; `clone()` gives a fresh copy for
 // another. Interval actions see their progress as t in [0, 1]; when their time is up they receive
 // exactly t = 1, so fixed-step frames end on the exact end state.
+#include <cstddef>
+
+#include "engine/actions/ActionPool.h"
 #include "engine/base/Ref.h"
 
 namespace engine {
@@ -11,6 +14,10 @@ class Node;
 class Action : public Ref {
   public:
     static constexpr int INVALID_TAG = -1;
+
+    // Every action's memory is recycled (see ActionPool.h).
+    static void* operator new(std::size_t size) { return actionpool::allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { actionpool::deallocate(p, size); }
 
     virtual Action* clone() const = 0;
     // The opposite action, or nullptr (logged) when there is none.

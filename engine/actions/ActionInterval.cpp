@@ -451,9 +451,13 @@ DelayTime* DelayTime::reverse() const {
 // --- sequence ---
 
 Sequence* Sequence::createWithVector(const std::vector<FiniteTimeAction*>& actions) {
+    return createWithArray(actions.data(), actions.size());
+}
+
+Sequence* Sequence::createWithArray(FiniteTimeAction* const* actions, size_t size) {
     auto* s = new Sequence();
     size_t count = 0;
-    while (count < actions.size() && actions[count])
+    while (count < size && actions[count])
         ++count;
     s->steps_.reserve(count);
     double total = 0;

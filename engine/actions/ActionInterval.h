@@ -229,12 +229,14 @@ class Sequence : public ActionInterval {
     template <typename... Actions>
     static Sequence* create(Actions... actions) {
         static_assert((std::is_convertible_v<Actions, FiniteTimeAction*> && ...));
-        return createWithVector({static_cast<FiniteTimeAction*>(actions)...});
+        FiniteTimeAction* const list[] = {static_cast<FiniteTimeAction*>(actions)...};
+        return createWithArray(list, sizeof...(Actions));
     }
     static Sequence* create(const std::vector<FiniteTimeAction*>& actions) {
         return createWithVector(actions);
     }
     static Sequence* createWithVector(const std::vector<FiniteTimeAction*>& actions);
+    static Sequence* createWithArray(FiniteTimeAction* const* actions, size_t size);
     Sequence* clone() const override;
     Sequence* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -249,7 +251,7 @@ class Sequence : public ActionInterval {
         double start = 0;  // time into the sequence at which the step begins
         bool started = false, finished = false;
     };
-    std::vector<Step> steps_;
+    std::vector<Step, actionpool::Allocator<Step>> steps_;
 };
 
 // Runs its actions together; it lasts as long as the longest.

@@ -29,7 +29,21 @@ std::pair<size_t, size_t> ActionManager::rangeOf(const Node* target) const {
 
 void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
-    auto [it, added] = targets_.try_emplace(target);
+    auto it = targets_.find(target);
+    bool added = false;
+    if (it == targets_.end()) {
+        added = true;
+        if (!spareTargets_.empty()) {
+            // The entry of a node whose actions all ended, taken again: no allocation per action.
+            auto node = std::move(spareTargets_.back());
+            spareTargets_.pop_back();
+            node.key() = target;
+            node.mapped() = TargetInfo{};
+            it = targets_.insert(std::move(node)).position;
+        } else {
+            it = targets_.try_emplace(target).first;
+        }
+    }
     TargetInfo& info = it->second;
     if (added) info.group = ++nextGroup_;
     if (paused) paused_.insert(target);
@@ -212,7 +226,12 @@ void ActionManager::compact() {
             }
             released_.push_back(e.action);
             auto it = targets_.find(e.target);
-            if (it != targets_.end() && it->second.count == 0) targets_.erase(it);
+            if (it != targets_.end() && it->second.count == 0) {
+                if (spareTargets_.size() < kSpareTargets)
+                    spareTargets_.push_back(targets_.extract(it));
+                else
+                    targets_.erase(it);
+            }
         }
         entries_.resize(w);
         for (size_t i = 0; i < released_.size(); ++i)

@@ -79,6 +79,9 @@ class ActionManager final : public NodeActions {
 
     std::vector<Entry> entries_;  // sorted by group
     std::unordered_map<const Node*, TargetInfo> targets_;
+    // Entries of targets_ whose nodes have no action left, kept for the next node that gets one.
+    static constexpr size_t kSpareTargets = 64;
+    std::vector<std::unordered_map<const Node*, TargetInfo>::node_type> spareTargets_;
     std::set<const Node*> paused_;
     std::vector<Action*> released_;  // dead actions between compaction and release; reused
     uint64_t nextGroup_ = 0;

@@ -65,6 +65,7 @@ Animate* Animate::create(Animation* animation) {
     a->initWithDuration(animation->getDuration() * static_cast<float>(loops));
     const float total = animation->getTotalDelayUnits();
     float at = 0.f;
+    a->splitTimes_.reserve(animation->frames_.size());
     for (const auto& f : animation->frames_) {
         a->splitTimes_.push_back(total > 0.f ? at / total : 0.f);
         at += f.delayUnits;

@@ -64,7 +64,8 @@ class Animate : public ActionInterval {
 
   protected:
     RefPtr<Animation> animation_;
-    std::vector<float> splitTimes_;  // start of each frame within one loop, 0 … 1
+    std::vector<float, actionpool::Allocator<float>>
+        splitTimes_;  // start of each frame within one loop, 0 … 1
     RefPtr<SpriteFrame> originalFrame_;
     long shownFrame_ = -1;
     long shownLoop_ = -1;

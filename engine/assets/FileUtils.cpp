@@ -48,6 +48,7 @@ FileUtils& FileUtils::getInstance() {
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+    ++searchGeneration_;
     searchPaths_.clear();
     for (const auto& p : paths)
         if (!p.empty()) searchPaths_.push_back(withSlash(p));
@@ -58,6 +59,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
     std::string dir = withSlash(path);
     for (const auto& p : searchPaths_)
         if (p == dir) return;
+    ++searchGeneration_;
     if (front)
         searchPaths_.insert(searchPaths_.begin(), dir);
     else
@@ -65,6 +67,7 @@ void FileUtils::addSearchPath(const std::string& path, bool front) {
 }
 
 void FileUtils::setDefaultResourceRootPath(const std::string& path) {
+    ++searchGeneration_;
     resourceRoot_ = withSlash(path);
 }
 

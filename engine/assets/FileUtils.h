@@ -19,6 +19,8 @@ class FileUtils {
     // The folder relative search paths hang from (the build's asset folder by default).
     void setDefaultResourceRootPath(const std::string& path);
     const std::string& getDefaultResourceRootPath() const { return resourceRoot_; }
+    // Changes whenever the search paths or the root change: what a cached lookup depends on.
+    uint64_t getSearchGeneration() const { return searchGeneration_; }
 
     // Absolute path of `filename` (absolute paths are checked as they are), or "" when no search
     // path holds it; a miss is logged once per path.
@@ -40,6 +42,7 @@ class FileUtils {
     FileUtils();
     std::vector<std::string> searchPaths_;
     std::string resourceRoot_;
+    uint64_t searchGeneration_ = 0;
 };
 
 }  // namespace engine

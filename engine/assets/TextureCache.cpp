@@ -20,12 +20,20 @@ std::string TextureCache::keyFor(const std::string& path) const {
 
 Texture2D* TextureCache::addImage(const std::string& path) {
     if (path.empty()) return nullptr;
+    const uint64_t generation = FileUtils::getInstance().getSearchGeneration();
+    if (auto alias = aliases_.find(path); alias != aliases_.end() && alias->second.generation == generation)
+        if (auto it = textures_.find(alias->second.full); it != textures_.end()) return it->second.get();
     std::string full = keyFor(path);
     if (full.empty()) return nullptr;  // logged once by FileUtils
-    if (auto it = textures_.find(full); it != textures_.end()) return it->second.get();
-    Texture2D* tex = Texture2D::createWithFile(full);
-    if (!tex) return nullptr;
-    textures_[full] = tex;
+    Texture2D* tex = nullptr;
+    if (auto it = textures_.find(full); it != textures_.end()) {
+        tex = it->second.get();
+    } else {
+        tex = Texture2D::createWithFile(full);
+        if (!tex) return nullptr;
+        textures_[full] = tex;
+    }
+    aliases_[path] = Alias{full, generation};
     return tex;
 }
 
@@ -121,6 +129,7 @@ void TextureCache::removeUnusedTextures() {
 
 void TextureCache::removeAllTextures() {
     textures_.clear();
+    aliases_.clear();
 }
 
 }  // namespace engine

@@ -41,6 +41,13 @@ class TextureCache {
     std::string keyFor(const std::string& path) const;
 
     std::unordered_map<std::string, RefPtr<Texture2D>> textures_;
+    // The full path each asked-for path resolved to, under the search paths of that generation:
+    // a picture set again and again by its path (every pull) finds its texture without searching.
+    struct Alias {
+        std::string full;
+        uint64_t generation = 0;
+    };
+    std::unordered_map<std::string, Alias> aliases_;
     struct Pending {
         std::vector<std::function<void(Texture2D*)>> callbacks;
     };

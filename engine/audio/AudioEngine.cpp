@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
@@ -15,9 +17,31 @@ float clampUnit(float v) {
 }
 
 // Missing files are logged once by FileUtils; we return "" so the backend only records the call.
-std::string resolve(const std::string& path) {
-    if (path.empty()) return "";
-    return FileUtils::getInstance().fullPathForFilename(path);
+// The full path each sound resolved to under the search paths of that generation: an effect played
+// at every tap finds its file without searching the disk again.
+struct Resolved {
+    std::string full;
+    uint64_t generation = 0;
+};
+std::unordered_map<std::string, Resolved>& resolvedPaths() {
+    static auto* paths = new std::unordered_map<std::string, Resolved>();  // outlives late callers
+    return *paths;
+}
+
+const std::string& resolve(const std::string& path) {
+    static const std::string kNone;
+    if (path.empty()) return kNone;
+    const FileUtils& files = FileUtils::getInstance();
+    const uint64_t generation = files.getSearchGeneration();
+    auto& paths = resolvedPaths();
+    if (auto it = paths.find(path); it != paths.end() && it->second.generation == generation)
+        return it->second.full;
+    std::string full = files.fullPathForFilename(path);
+    if (full.empty()) return kNone;  // looked for again next time: the file may yet appear
+    Resolved& entry = paths[path];
+    entry.full = std::move(full);
+    entry.generation = generation;
+    return entry.full;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "engine/events/EventDispatcher.h"
 
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -16,12 +17,42 @@ struct Listener {
 };
 using ListenerPtr = std::shared_ptr<Listener>;
 
+// Lookups by view, so that raising an event by a literal name builds no string.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+};
+
 }  // namespace
 
 struct EventDispatcher::Impl {
-    std::unordered_map<std::string, std::vector<ListenerPtr>> byName;
+    // A name, once listened to, keeps its entry (an empty list when nobody listens any more): a
+    // dispatch names the event by the entry's key, which must outlive every callback.
+    std::unordered_map<std::string, std::vector<ListenerPtr>, NameHash, std::equal_to<>> byName;
     std::unordered_map<ListenerId, std::string> nameOf;
     ListenerId nextId = 1;
+    // Snapshots of the lists being dispatched, one per nesting level, reused between dispatches.
+    std::deque<std::vector<ListenerPtr>> snapshots;
+    size_t depth = 0;
+
+    void run(const std::vector<ListenerPtr>& list, EventCustom* event) {
+        if (list.empty()) return;
+        if (depth == snapshots.size()) snapshots.emplace_back();
+        std::vector<ListenerPtr>& snapshot = snapshots[depth];
+        snapshot.assign(list.begin(), list.end());
+        ++depth;
+        struct Leave {
+            Impl& impl;
+            std::vector<ListenerPtr>& snapshot;
+            ~Leave() {
+                snapshot.clear();
+                --impl.depth;
+            }
+        } leave{*this, snapshot};
+        for (const auto& l : snapshot) {
+            if (!l->removed) l->callback(event);
+        }
+    }
 
     void removeFromName(const std::string& name, ListenerId id) {
         auto it = byName.find(name);
@@ -34,7 +65,6 @@ struct EventDispatcher::Impl {
                 break;
             }
         }
-        if (list.empty()) byName.erase(it);
     }
 };
 
@@ -75,15 +105,15 @@ void EventDispatcher::removeCustomEventListeners(const std::string& name) {
         l->removed = true;
         impl_->nameOf.erase(l->id);
     }
-    impl_->byName.erase(it);
+    it->second.clear();
 }
 
 void EventDispatcher::removeAllListeners() {
     for (auto& [name, list] : impl_->byName) {
         for (auto& l : list)
             l->removed = true;
+        list.clear();
     }
-    impl_->byName.clear();
     impl_->nameOf.clear();
 }
 
@@ -93,18 +123,17 @@ void EventDispatcher::dispatchEvent(EventCustom* event) {
     if (it == impl_->byName.end()) return;
     // The snapshot keeps listeners added during this dispatch out of it, and keeps a listener's
     // callable alive while it runs even if it removes itself; `removed` skips the ones taken out.
-    std::vector<ListenerPtr> snapshot = it->second;
-    for (const auto& l : snapshot) {
-        if (!l->removed) l->callback(event);
-    }
+    impl_->run(it->second, event);
 }
 
-void EventDispatcher::dispatchCustomEvent(const std::string& name, void* userData) {
-    EventCustom event(name, userData);
-    dispatchEvent(&event);
+void EventDispatcher::dispatchCustomEvent(std::string_view name, void* userData) {
+    auto it = impl_->byName.find(name);
+    if (it == impl_->byName.end() || it->second.empty()) return;
+    EventCustom event(&it->first, userData);
+    impl_->run(it->second, &event);
 }
 
-size_t EventDispatcher::listenerCount(const std::string& name) const {
+size_t EventDispatcher::listenerCount(std::string_view name) const {
     auto it = impl_->byName.find(name);
     return it == impl_->byName.end() ? 0 : it->second.size();
 }

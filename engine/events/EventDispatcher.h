@@ -4,19 +4,25 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
 class EventCustom {
   public:
     explicit EventCustom(std::string name, void* userData = nullptr)
-        : name_(std::move(name)), userData_(userData) {}
-    const std::string& getEventName() const { return name_; }
+        : own_(std::move(name)), name_(&own_), userData_(userData) {}
+    // Names a string that outlives the event (the dispatcher's own copy of a listened name).
+    EventCustom(const std::string* name, void* userData) : name_(name), userData_(userData) {}
+    EventCustom(const EventCustom&) = delete;
+    EventCustom& operator=(const EventCustom&) = delete;
+    const std::string& getEventName() const { return *name_; }
     void* getUserData() const { return userData_; }
     void setUserData(void* data) { userData_ = data; }
 
   private:
-    std::string name_;
+    std::string own_;
+    const std::string* name_;
     void* userData_;
 };
 
@@ -33,9 +39,10 @@ class EventDispatcher {
     void removeAllListeners();
 
     void dispatchEvent(EventCustom* event);
-    void dispatchCustomEvent(const std::string& name, void* userData = nullptr);
+    // Takes the name as a view: raising an event with a long name builds no temporary string.
+    void dispatchCustomEvent(std::string_view name, void* userData = nullptr);
 
-    size_t listenerCount(const std::string& name) const;
+    size_t listenerCount(std::string_view name) const;
 
   private:
     struct Impl;

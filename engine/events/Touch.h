@@ -22,6 +22,12 @@ class Touch : public Ref {
 
   protected:
     Touch() = default;
+    friend class TouchDispatcher;
+    // A finished touch taken again for a new finger.
+    void restart(int id, const Vec2& location) {
+        id_ = id;
+        location_ = previous_ = start_ = location;
+    }
 
   private:
     int id_ = 0;

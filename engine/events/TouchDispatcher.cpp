@@ -108,7 +108,20 @@ bool TouchDispatcher::isEligible(const EventListenerTouchOneByOne* listener) con
     return false;
 }
 
-std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() const {
+TouchDispatcher::PassScope::PassScope(const TouchDispatcher& d, Touch* touch)
+    : pass(d.passDepth_ < d.passes_.size() ? d.passes_[d.passDepth_] : d.passes_.emplace_back()), d_(d) {
+    ++d_.passDepth_;
+    pass.touches.assign(1, touch);
+    d_.orderListeners(pass.listeners);
+}
+
+TouchDispatcher::PassScope::~PassScope() {
+    pass.listeners.clear();
+    pass.touches.clear();
+    --d_.passDepth_;
+}
+
+void TouchDispatcher::orderListeners(std::vector<ListenerPtr>& sorted) const {
     // The running scene's nodes in the order visit draws them, computed now so that nodes added
     // since the last frame are ordered correctly too; hidden nodes get the place they would be
     // drawn in, for listeners that hear while hidden.
@@ -133,42 +146,67 @@ std::vector<TouchDispatcher::ListenerPtr> TouchDispatcher::orderedListeners() co
                 if (uint64_t* place = placeOf(n)) *place = next;
             });
 
-    std::vector<ListenerPtr> sorted = listeners_;
-    auto band = [](const EventListenerTouchOneByOne* l) {
-        return l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2);
-    };
-    std::stable_sort(sorted.begin(), sorted.end(), [&](const ListenerPtr& a, const ListenerPtr& b) {
-        int ba = band(a.get()), bb = band(b.get());
-        if (ba != bb) return ba < bb;
-        if (ba != 1) {
-            if (a->fixedPriority_ != b->fixedPriority_) return a->fixedPriority_ < b->fixedPriority_;
-            return a->arrival_ < b->arrival_;
+    // Each listener's sort key is read once; the comparisons then touch no node.
+    orderKeys_.clear();
+    for (const ListenerPtr& l : listeners_) {
+        OrderKey k;
+        k.listener = l.get();
+        k.band = l->fixedPriority_ < 0 ? 0 : (l->node_ ? 1 : 2);
+        k.priority = l->fixedPriority_;
+        k.arrival = l->arrival_;
+        if (k.band == 1) {
+            k.z = l->node_->getGlobalZOrder();
+            const uint64_t* place = placeOf(l->node_);
+            k.place = place ? *place : 0;
+        }
+        orderKeys_.push_back(k);
+    }
+    // Arrival breaks every tie, so a plain sort gives the stable order without a buffer.
+    std::sort(orderKeys_.begin(), orderKeys_.end(), [](const OrderKey& a, const OrderKey& b) {
+        if (a.band != b.band) return a.band < b.band;
+        if (a.band != 1) {
+            if (a.priority != b.priority) return a.priority < b.priority;
+            return a.arrival < b.arrival;
         }
         // Front-most first: higher global z, then drawn later.
-        float za = a->node_->getGlobalZOrder(), zb = b->node_->getGlobalZOrder();
-        if (za != zb) return za > zb;
-        const uint64_t* pa = placeOf(a->node_);
-        const uint64_t* pb = placeOf(b->node_);
-        uint64_t oa = pa ? *pa : 0, ob = pb ? *pb : 0;
-        if (oa != ob) return oa > ob;
-        return a->arrival_ < b->arrival_;
+        if (a.z != b.z) return a.z > b.z;
+        if (a.place != b.place) return a.place > b.place;
+        return a.arrival < b.arrival;
     });
-    return sorted;
+    sorted.clear();
+    for (const OrderKey& k : orderKeys_)
+        sorted.emplace_back(k.listener);
 }
 
 void TouchDispatcher::touchBegan(int id, const Vec2& location) {
     if (touches_.count(id)) finishTouch(id, location, true);  // a lost end: close the old touch first
-    RefPtr<Touch> touch(Touch::create(id, location));
-    touches_[id] = touch;
-    for (auto& l : orderedListeners()) {
+    RefPtr<Touch> touch;
+    if (spareTouch_ && spareTouch_->getReferenceCount() == 1) {
+        // The last finished touch, held by nobody else: a tap a frame makes no object.
+        touch = std::move(spareTouch_);
+        touch->restart(id, location);
+    } else {
+        touch = Touch::create(id, location);
+    }
+    if (!spareTouchEntries_.empty()) {
+        auto entry = std::move(spareTouchEntries_.back());
+        spareTouchEntries_.pop_back();
+        entry.key() = id;
+        entry.mapped() = touch;
+        touches_.insert(std::move(entry));
+    } else {
+        touches_[id] = touch;
+    }
+    PassScope scope(*this, touch.get());
+    for (auto& l : scope.pass.listeners) {
         if (!isEligible(l.get())) continue;
         if (!l->onTouchBegan) continue;
         EventTouch event(EventTouch::EventCode::BEGAN);
-        event.setTouches({touch.get()});
+        event.shareTouches(&scope.pass.touches);
         auto callback = l->onTouchBegan;  // the listener may replace its own callback
         bool claimed = callback(touch.get(), &event);
         if (claimed && l->registered_) {
-            l->claimed_.insert(id);
+            if (!l->hasClaimed(id)) l->claimed_.push_back(id);
             if (l->swallow_) break;
         }
         if (event.isStopped()) break;
@@ -180,10 +218,11 @@ void TouchDispatcher::touchMoved(int id, const Vec2& location) {
     if (it == touches_.end()) return;
     RefPtr<Touch> touch = it->second;
     touch->setLocation(location);
-    for (auto& l : orderedListeners()) {
+    PassScope scope(*this, touch.get());
+    for (auto& l : scope.pass.listeners) {
         if (!l->registered_ || !l->hasClaimed(id) || !l->onTouchMoved) continue;
         EventTouch event(EventTouch::EventCode::MOVED);
-        event.setTouches({touch.get()});
+        event.shareTouches(&scope.pass.touches);
         auto callback = l->onTouchMoved;
         callback(touch.get(), &event);
         if (event.isStopped()) break;
@@ -201,20 +240,28 @@ void TouchDispatcher::finishTouch(int id, const Vec2& location, bool cancelled) 
     auto it = touches_.find(id);
     if (it == touches_.end()) return;
     RefPtr<Touch> touch = it->second;
-    touches_.erase(it);
+    if (spareTouchEntries_.size() < kSpareTouchEntries) {
+        auto entry = touches_.extract(it);
+        entry.mapped() = nullptr;
+        spareTouchEntries_.push_back(std::move(entry));
+    } else {
+        touches_.erase(it);
+    }
     // A cancel (the app leaving, the window losing the mouse) carries no real position: the touch
     // stays where the finger was last seen.
     if (!cancelled && touch->getLocation() != location) touch->setLocation(location);
-    for (auto& l : orderedListeners()) {
+    PassScope scope(*this, touch.get());
+    for (auto& l : scope.pass.listeners) {
         if (!l->registered_ || !l->hasClaimed(id)) continue;
-        l->claimed_.erase(id);
+        l->claimed_.erase(std::remove(l->claimed_.begin(), l->claimed_.end(), id), l->claimed_.end());
         auto callback = cancelled ? l->onTouchCancelled : l->onTouchEnded;
         if (!callback) continue;
         EventTouch event(cancelled ? EventTouch::EventCode::CANCELLED : EventTouch::EventCode::ENDED);
-        event.setTouches({touch.get()});
+        event.shareTouches(&scope.pass.touches);
         // Every holder hears the end, so none is left thinking its finger is still down.
         callback(touch.get(), &event);
     }
+    spareTouch_ = touch;
 }
 
 void TouchDispatcher::cancelAllTouches() {

@@ -5,6 +5,7 @@
 // listener asks to), paused, or not part of the running scene. Listeners may be added or removed from inside
 // a callback: a removed listener is never called again; one added during a dispatch hears the next touch.
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <vector>
 
@@ -45,7 +46,24 @@ class TouchDispatcher final : public NodeWatcher {
   private:
     TouchDispatcher();
     using ListenerPtr = RefPtr<EventListenerTouchOneByOne>;
-    std::vector<ListenerPtr> orderedListeners() const;
+    // A pass's listeners in delivery order and the touch it delivers, kept between touches so that
+    // a touch allocates nothing once warmed up; one per nesting level (a callback may feed a touch).
+    struct Pass {
+        std::vector<ListenerPtr> listeners;
+        std::vector<Touch*> touches;
+    };
+    class PassScope {
+      public:
+        PassScope(const TouchDispatcher& d, Touch* touch);
+        ~PassScope();
+        PassScope(const PassScope&) = delete;
+        PassScope& operator=(const PassScope&) = delete;
+        Pass& pass;
+
+      private:
+        const TouchDispatcher& d_;
+    };
+    void orderListeners(std::vector<ListenerPtr>& sorted) const;
     bool isEligible(const EventListenerTouchOneByOne* listener) const;
     void finishTouch(int id, const Vec2& location, bool cancelled);
 
@@ -54,7 +72,20 @@ class TouchDispatcher final : public NodeWatcher {
     // order. Kept between touches so that ordering allocates nothing once warmed up.
     mutable std::vector<const Node*> orderNodes_;
     mutable std::vector<uint64_t> orderPlaces_;
+    struct OrderKey {
+        EventListenerTouchOneByOne* listener = nullptr;
+        int band = 0, priority = 0;
+        float z = 0.f;
+        uint64_t place = 0, arrival = 0;
+    };
+    mutable std::vector<OrderKey> orderKeys_;
+    mutable std::deque<Pass> passes_;  // a deque: an outer pass's lists stay put while nested ones grow
+    mutable size_t passDepth_ = 0;
     std::map<int, RefPtr<Touch>> touches_;
+    // Kept from finished touches for the next ones: the map's entries and the last touch object.
+    static constexpr size_t kSpareTouchEntries = 10;
+    std::vector<std::map<int, RefPtr<Touch>>::node_type> spareTouchEntries_;
+    RefPtr<Touch> spareTouch_;
     uint64_t arrival_ = 0;
 };
 

@@ -26,12 +26,18 @@ class EventTouch : public Event {
     enum class EventCode { BEGAN, MOVED, ENDED, CANCELLED };
     explicit EventTouch(EventCode code) : Event(Type::Touch), code_(code) {}
     EventCode getEventCode() const { return code_; }
-    const std::vector<Touch*>& getTouches() const { return touches_; }
-    void setTouches(std::vector<Touch*> t) { touches_ = std::move(t); }
+    const std::vector<Touch*>& getTouches() const { return shared_ ? *shared_ : touches_; }
+    void setTouches(std::vector<Touch*> t) {
+        touches_ = std::move(t);
+        shared_ = nullptr;
+    }
+    // The dispatcher's own list, alive for the whole dispatch: spares a copy per listener.
+    void shareTouches(const std::vector<Touch*>* touches) { shared_ = touches; }
 
   private:
     EventCode code_;
     std::vector<Touch*> touches_;
+    const std::vector<Touch*>* shared_ = nullptr;
 };
 
 }  // namespace engine

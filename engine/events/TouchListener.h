@@ -2,9 +2,10 @@
 // A one-touch-at-a-time listener: `onTouchBegan` claims a touch by returning true, and the
 // listener then receives that touch's moves and its end (or cancel) whatever other listeners do.
 // With swallowing on, a claimed touch reaches no listener behind this one.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
-#include <set>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/events/Touch.h"
@@ -37,7 +38,9 @@ class EventListenerTouchOneByOne : public Ref {
     Node* getAssociatedNode() const { return node_; }
     int getFixedPriority() const { return fixedPriority_; }
     bool isRegistered() const { return registered_; }
-    bool hasClaimed(int touchId) const { return claimed_.count(touchId) != 0; }
+    bool hasClaimed(int touchId) const {
+        return std::find(claimed_.begin(), claimed_.end(), touchId) != claimed_.end();
+    }
 
     EventListenerTouchOneByOne* clone() const;
 
@@ -53,7 +56,7 @@ class EventListenerTouchOneByOne : public Ref {
     Node* node_ = nullptr;
     int fixedPriority_ = 0;
     uint64_t arrival_ = 0;
-    std::set<int> claimed_;
+    std::vector<int> claimed_;  // the few fingers it holds; keeps its room between touches
 };
 
 }  // namespace engine

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <unordered_map>
 
 #include "engine/assets/Image.h"
@@ -31,8 +32,12 @@ class FontCache {
         }
         // Sizes like 26.4 are kept: eighths of a point at 9 dpi give the pixel size 72-dpi fonts have.
         int eighths = std::max(1, int(std::lround(size * 8.f)));
-        std::string key = face.path + "#" + std::to_string(face.faceIndex) + "@" + std::to_string(eighths) +
-                          "o" + std::to_string(outline);
+        // Built in a kept buffer: labels ask for their font at every relayout.
+        std::string& key = key_;
+        key.assign(face.path);
+        char tail[48];
+        std::snprintf(tail, sizeof tail, "#%ld@%do%d", static_cast<long>(face.faceIndex), eighths, outline);
+        key += tail;
         if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
         TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
         if (!f) {
@@ -54,10 +59,11 @@ class FontCache {
 
   private:
     std::unordered_map<std::string, TTF_Font*> fonts_;
+    std::string key_;
 };
 
-std::vector<uint32_t> decodeUtf8(const std::string& s) {
-    std::vector<uint32_t> out;
+void decodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
+    out.clear();
     out.reserve(s.size());
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     size_t n = s.size(), i = 0;
@@ -82,7 +88,6 @@ std::vector<uint32_t> decodeUtf8(const std::string& s) {
         out.push_back(cp);
         i += len;
     }
-    return out;
 }
 
 bool isCJK(uint32_t c) {
@@ -320,6 +325,8 @@ void Label::setVerticalAlignment(TextVAlignment v) {
 
 void Label::relayout() {
     textureDirty_ = true;
+    for (Line& l : lines_)
+        spareGlyphs_.push_back(std::move(l.glyphs));
     lines_.clear();
     TTF_Font* font = FontCache::get().font(face_, config_.fontSize, 0);
     if (!font) {
@@ -329,7 +336,8 @@ void Label::relayout() {
     }
     fontHeight_ = float(TTF_FontHeight(font));
     fontLineSkip_ = float(TTF_FontLineSkip(font));
-    std::vector<uint32_t> cps = decodeUtf8(text_);
+    decodeUtf8(text_, codepoints_);
+    const std::vector<uint32_t>& cps = codepoints_;
     float wrap = dimensions_.width > 0.f ? dimensions_.width : maxLineWidth_;
     if (wrap > 0.f) wrap = std::max(1.f, wrap - 2.f * float(outlineWidth_));
 
@@ -338,6 +346,11 @@ void Label::relayout() {
         while (to > from && isSpace(cps[to - 1]))
             --to;
         Line line;
+        if (!spareGlyphs_.empty()) {
+            line.glyphs = std::move(spareGlyphs_.back());
+            spareGlyphs_.pop_back();
+            line.glyphs.clear();
+        }
         float pen = 0.f;
         for (size_t k = from; k < to; ++k) {
             if (k > from) {

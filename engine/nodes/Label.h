@@ -129,6 +129,10 @@ class Label : public Node {
     TextVAlignment vAlign_ = TextVAlignment::TOP;
 
     std::vector<Line> lines_;
+    // Scratch of relayout(), kept so that a label whose text changes every frame (a counter, a
+    // rising number) lays out again without allocating: the codepoints and spare glyph rows.
+    std::vector<uint32_t> codepoints_;
+    std::vector<std::vector<Glyph>> spareGlyphs_;
     float fontHeight_ = 0.f;
     float fontLineSkip_ = 0.f;
     bool textureDirty_ = true;

@@ -178,7 +178,9 @@ const std::vector<Node*>& Node::getChildren() const {
 
 void Node::sortAllChildren() const {
     if (childrenSorted_) return;
-    std::stable_sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+    // Siblings never share an arrival, so the order is total and a plain sort (which needs no
+    // buffer, unlike a stable one) gives the same result.
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
         if (a->localZOrder_ != b->localZOrder_) return drawsBefore(a, b);
         return a->orderOfArrival_ < b->orderOfArrival_;
     });

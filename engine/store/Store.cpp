@@ -105,6 +105,14 @@ const char* storeTypeName(StoreType type) {
     return "?";
 }
 
+// Keys are looked up by view: the game reads and writes its saved values by literal names.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using ValueMap = std::unordered_map<std::string, StoredValue, KeyHash, std::equal_to<>>;
+using KeySet = std::unordered_set<std::string, KeyHash, std::equal_to<>>;
+
 struct Store::Impl {
     // Ok: read and writable. ReadOnly: read, but writes cannot reach the file yet. Damaged: must be
     // moved aside. Missing: no file and none can be created. Unreadable: a file exists but cannot be
@@ -121,16 +129,37 @@ struct Store::Impl {
     sqlite3_stmt* rollback = nullptr;
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
 
-    std::unordered_map<std::string, StoredValue> values;
-    std::unordered_set<std::string> dirty;  // set or removed since the last successful flush
-    bool clearAll = false;                  // removeAll() not yet written
-    std::string lastFlushError;             // so a failing disk logs once, not at every flush
+    ValueMap values;
+    KeySet dirty;                // set or removed since the last successful flush
+    bool clearAll = false;       // removeAll() not yet written
+    std::string lastFlushError;  // so a failing disk logs once, not at every flush
 
     // While an existing file has never been read, the game runs on defaults. A key first given a
     // value then is only a default (the caller saw it missing): once the file can be read, the
     // file's value wins. A key set again to another value was changed by the player and wins.
     bool fileUnread = false;
-    std::unordered_set<std::string> provisional;
+    KeySet provisional;
+    // Entries of `dirty` kept after a flush for the next keys set: a value saved at every change
+    // (the balance, at every coin) costs no allocation per change.
+    static constexpr size_t kSpareDirty = 64;
+    std::vector<KeySet::node_type> spareDirty;
+
+    void markDirty(std::string_view key) {
+        if (dirty.find(key) != dirty.end()) return;
+        if (spareDirty.empty()) {
+            dirty.emplace(key);
+            return;
+        }
+        KeySet::node_type node = std::move(spareDirty.back());
+        spareDirty.pop_back();
+        node.value().assign(key);
+        dirty.insert(std::move(node));
+    }
+    void clearDirty() {
+        while (!dirty.empty() && spareDirty.size() < kSpareDirty)
+            spareDirty.push_back(dirty.extract(dirty.begin()));
+        dirty.clear();
+    }
 
     ~Impl() { close(); }
 
@@ -148,7 +177,7 @@ struct Store::Impl {
         std::string error;
         bool hasTable = false;
         int code = SQLITE_OK;
-        std::unordered_map<std::string, StoredValue> rows;
+        ValueMap rows;
     };
 
     // Reads the whole file without writing anything: checks it, checks that it is our table and reads
@@ -242,7 +271,7 @@ struct Store::Impl {
 
     // Takes the rows read from the file. With `keepMemory`, values set in this session win over the
     // file's, except those that are only defaults given while the file could not be read.
-    void adopt(std::unordered_map<std::string, StoredValue>&& rows, bool keepMemory) {
+    void adopt(ValueMap&& rows, bool keepMemory) {
         if (!keepMemory) {
             values = std::move(rows);
         } else {
@@ -699,29 +728,31 @@ struct Store::Impl {
     }
 
     template <class T>
-    const T* find(const std::string& key) const {
+    const T* find(std::string_view key) const {
         auto it = values.find(key);
         if (it == values.end()) return nullptr;
         if (const T* v = std::get_if<T>(&it->second)) return v;
         constexpr StoreType wanted = typeTag<T>();
-        logOnce("store-type:" + key + ":" + storeTypeName(wanted),
-                "store: " + key + " holds " + storeTypeName(typeOfValue(it->second)) + ", read as " +
+        const std::string& name = it->first;
+        logOnce("store-type:" + name + ":" + storeTypeName(wanted),
+                "store: " + name + " holds " + storeTypeName(typeOfValue(it->second)) + ", read as " +
                     storeTypeName(wanted) + "; using the default");
         return nullptr;
     }
 
     template <class T>
-    void set(const std::string& key, T value) {
+    void set(std::string_view key, T value) {
         auto it = values.find(key);
         if (it == values.end()) {
-            if (fileUnread) provisional.insert(key);
-            values.emplace(key, StoredValue(std::move(value)));
+            if (fileUnread) provisional.emplace(key);
+            values.emplace(std::string(key), StoredValue(std::move(value)));
         } else {
             StoredValue next(std::move(value));
-            if (!(it->second == next)) provisional.erase(key);
+            if (!(it->second == next))
+                if (auto p = provisional.find(key); p != provisional.end()) provisional.erase(p);
             it->second = std::move(next);
         }
-        if (!dirty.count(key)) dirty.insert(key);
+        markDirty(key);
     }
 };
 
@@ -759,19 +790,19 @@ bool Store::isPersistent() const {
     return impl_->db != nullptr;
 }
 
-bool Store::getBool(const std::string& key, bool defaultValue) const {
+bool Store::getBool(std::string_view key, bool defaultValue) const {
     const bool* v = impl_->find<bool>(key);
     return v ? *v : defaultValue;
 }
-int Store::getInt(const std::string& key, int defaultValue) const {
+int Store::getInt(std::string_view key, int defaultValue) const {
     const int* v = impl_->find<int>(key);
     return v ? *v : defaultValue;
 }
-float Store::getFloat(const std::string& key, float defaultValue) const {
+float Store::getFloat(std::string_view key, float defaultValue) const {
     const float* v = impl_->find<float>(key);
     return v ? *v : defaultValue;
 }
-double Store::getDouble(const std::string& key, double defaultValue) const {
+double Store::getDouble(std::string_view key, double defaultValue) const {
     const double* v = impl_->find<double>(key);
     return v ? *v : defaultValue;
 }
@@ -784,16 +815,16 @@ Bytes Store::getData(const std::string& key) const {
     return v ? *v : Bytes();
 }
 
-void Store::setBool(const std::string& key, bool value) {
+void Store::setBool(std::string_view key, bool value) {
     impl_->set(key, value);
 }
-void Store::setInt(const std::string& key, int value) {
+void Store::setInt(std::string_view key, int value) {
     impl_->set(key, value);
 }
-void Store::setFloat(const std::string& key, float value) {
+void Store::setFloat(std::string_view key, float value) {
     impl_->set(key, value);
 }
-void Store::setDouble(const std::string& key, double value) {
+void Store::setDouble(std::string_view key, double value) {
     impl_->set(key, value);
 }
 void Store::setString(const std::string& key, const std::string& value) {
@@ -803,7 +834,7 @@ void Store::setData(const std::string& key, const Bytes& value) {
     impl_->set(key, value);
 }
 
-bool Store::has(const std::string& key) const {
+bool Store::has(std::string_view key) const {
     return impl_->values.count(key) != 0;
 }
 
@@ -857,7 +888,7 @@ bool Store::flush() {
     }
     if (!s.lastFlushError.empty()) logInfo("store: %s is writable again", s.path.c_str());
     s.lastFlushError.clear();
-    s.dirty.clear();
+    s.clearDirty();
     s.clearAll = false;
     return true;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -26,21 +27,21 @@ class Store {
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
-    bool getBool(const std::string& key, bool defaultValue = false) const;
-    int getInt(const std::string& key, int defaultValue = 0) const;
-    float getFloat(const std::string& key, float defaultValue = 0.f) const;
-    double getDouble(const std::string& key, double defaultValue = 0.0) const;
+    bool getBool(std::string_view key, bool defaultValue = false) const;
+    int getInt(std::string_view key, int defaultValue = 0) const;
+    float getFloat(std::string_view key, float defaultValue = 0.f) const;
+    double getDouble(std::string_view key, double defaultValue = 0.0) const;
     std::string getString(const std::string& key, const std::string& defaultValue = "") const;
     Bytes getData(const std::string& key) const;  // empty when absent
 
-    void setBool(const std::string& key, bool value);
-    void setInt(const std::string& key, int value);
-    void setFloat(const std::string& key, float value);
-    void setDouble(const std::string& key, double value);
+    void setBool(std::string_view key, bool value);
+    void setInt(std::string_view key, int value);
+    void setFloat(std::string_view key, float value);
+    void setDouble(std::string_view key, double value);
     void setString(const std::string& key, const std::string& value);
     void setData(const std::string& key, const Bytes& value);
 
-    bool has(const std::string& key) const;
+    bool has(std::string_view key) const;
     std::optional<StoreType> typeOf(const std::string& key) const;
     std::vector<std::string> keys() const;  // sorted
     void remove(const std::string& key);    // takes effect in the file at the next flush

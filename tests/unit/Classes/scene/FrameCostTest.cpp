@@ -8,6 +8,7 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
 #include "DropsTestSupport.h"
+#include "SceneTestSupport.h"
 #include "engine/base/DataDir.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -149,5 +150,61 @@ TEST_P(BusyPicture, EveryPieceIsDrawn) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, BusyPicture,
                          testing::Values(eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese));
+
+}  // namespace
+
+namespace {
+
+// A tap every frame on a field where the friends pull, numbers rise and critical hits shake the
+// screen: once the pools are warm, the frames cost (almost) no allocation.
+class SteadyTapping : public SceneTest {
+  protected:
+    void tapTheField() {
+        engine::InputEvent e;
+        e.touchId = 0;
+        e.designPoint = engine::Vec2(200.f, 560.f);
+        e.type = engine::InputEvent::Type::TouchBegan;
+        director()->dispatchInputEvent(e);
+        e.type = engine::InputEvent::Type::TouchEnded;
+        director()->dispatchInputEvent(e);
+    }
+    long allocationsOfTappedFrames(int n) {
+        const long before = allocationCount();
+        for (int i = 0; i < n; ++i) {
+            gm()->enemyHp = gm()->enemyMaxHp;  // never harvested: the next stage is another scene
+            tapTheField();
+            frames(1);
+        }
+        return allocationCount() - before;
+    }
+};
+
+TEST_F(SteadyTapping, ATapAFrameWithFriendsPullingAllocatesAlmostNothing) {
+    startScene();
+    // The fixture's own records would allocate; this test watches the scene alone.
+    MVParticleManager::getInstance()->setRequestListener(nullptr);
+    gm()->setNowCoin(1e12);
+    for (int id = 1; id <= 4; ++id)
+        gm()->partyLvUp(id);
+    activate(5);  // critical hits most pulls: the shake runs again and again
+    const int pullsBefore = layer->friendPulls;
+    const int shakesBefore = shakes;
+    allocationsOfTappedFrames(240);  // four seconds of warm-up: every pool and buffer reaches its size
+
+    auto& audio = engine::AudioEngine::getInstance();
+    audio.clearRecordedCalls();
+    const long steady = allocationsOfTappedFrames(240);
+    // The silent backend of the tests keeps a record of every sound played (two allocations each:
+    // the entry and its path), which a device's backend does not.
+    const long sounds = static_cast<long>(audio.getRecordedCalls().size());
+    EXPECT_GT(sounds, 60) << "the pulls were heard";
+    EXPECT_GT(layer->friendPulls - pullsBefore, 4) << "the friends pulled";
+    EXPECT_GT(shakes - shakesBefore, 100) << "critical hits shook the screen";
+    EXPECT_EQ(busyTapEffects(), 3) << "the tap effects never rest";
+    // Four seconds of tapping: a handful at most (a number's text grown past its buffer, a rare
+    // picture change), where each tap used to cost over a hundred.
+    EXPECT_LE(steady - 2 * sounds, 24)
+        << steady << " allocations in 240 tapped frames, " << sounds << " sounds recorded";
+}
 
 }  // namespace

@@ -325,3 +325,63 @@ TEST_F(PlayerTest, MissingPartPictureHidesThatPartOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// Switching animations takes the part sprites of the last play again: every part must then look
+// exactly as on a player that never played anything else.
+TEST_F(PlayerTest, PartsTakenAgainByTheNextPlayLookAsOnAFreshPlayer) {
+    auto expectSameLook = [](ss::Player* reused, ss::Player* fresh) {
+        ASSERT_EQ(reused->getPartCount(), fresh->getPartCount());
+        for (size_t i = 0; i < fresh->getPartCount(); ++i) {
+            SCOPED_TRACE(i);
+            const engine::Sprite* a = reused->getPart(i);
+            const engine::Sprite* b = fresh->getPart(i);
+            EXPECT_EQ(a->getName(), b->getName());
+            EXPECT_EQ(a->isVisible(), b->isVisible());
+            EXPECT_EQ(a->getTexture(), b->getTexture());
+            EXPECT_EQ(a->getAnchorPoint(), b->getAnchorPoint());
+            EXPECT_EQ(a->getPosition(), b->getPosition());
+            EXPECT_FLOAT_EQ(a->getScaleX(), b->getScaleX());
+            EXPECT_FLOAT_EQ(a->getScaleY(), b->getScaleY());
+            EXPECT_FLOAT_EQ(a->getRotation(), b->getRotation());
+            EXPECT_EQ(a->getOpacity(), b->getOpacity());
+            EXPECT_EQ(a->getLocalZOrder(), b->getLocalZOrder());
+        }
+    };
+    ss::Player* p = makePlayer();
+    p->play("move/anime_1");
+    frames(7);  // the dot moved away from its start
+    p->play("blink/anime_1");
+    frames(3);
+    engine::Sprite* dot = p->getPart(0);
+    engine::Sprite* halo = p->getPart(1);
+
+    // Back to one part, then two again: the same sprites, nothing left over in the picture.
+    p->play("move/anime_1");
+    ss::Player* freshMove = makePlayer();
+    freshMove->play("move/anime_1");
+    expectSameLook(p, freshMove);
+    EXPECT_EQ(p->getPart(0), dot);
+    p->play("blink/anime_1");
+    ss::Player* freshBlink = makePlayer();
+    freshBlink->play("blink/anime_1");
+    expectSameLook(p, freshBlink);
+    EXPECT_EQ(p->getPart(0), dot);
+    EXPECT_EQ(p->getPart(1), halo);
+    frames(3);  // both players step alike
+    expectSameLook(p, freshBlink);
+
+    // A part someone took away is not ours any more: the next play makes a new one.
+    halo->retain();
+    halo->removeFromParent();
+    p->play("move/anime_1");
+    p->play("blink/anime_1");
+    ASSERT_EQ(p->getPartCount(), 2u);
+    EXPECT_NE(p->getPart(1), halo);
+    EXPECT_EQ(halo->getParent(), nullptr);
+    EXPECT_EQ(p->getPart(1)->getParent(), p->getPart(0)->getParent());
+    halo->release();
+}
+
+}  // namespace

@@ -192,3 +192,32 @@ TEST_F(EventDispatcherTest, EmptyCallableIsRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Events are raised by views of their names: a view into a longer text names only its own part,
+// and the event keeps a valid name even once its last listener is gone.
+TEST_F(EventDispatcherTest, NamesAreMatchedByViewAndStayReadableWhenTheirListenersGo) {
+    const std::string text = "pz_event_monster_next and more words";
+    const std::string_view name = std::string_view(text).substr(0, 21);
+    std::vector<std::string> heard;
+    events().addCustomEventListener("pz_event_monster_next", [&](EventCustom* e) {
+        events().removeCustomEventListeners("pz_event_monster_next");
+        heard.push_back(e->getEventName());
+    });
+    record("pz_event_monster", "prefix only");
+    events().dispatchCustomEvent(text);  // the whole text is no event name
+    EXPECT_TRUE(heard.empty());
+    events().dispatchCustomEvent(name);
+    EXPECT_EQ(heard, (std::vector<std::string>{"pz_event_monster_next"}));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(events().listenerCount(name), 0u);
+    events().dispatchCustomEvent(name);  // nobody left: nothing happens
+    EXPECT_EQ(heard.size(), 1u);
+    // A name listened to again after its listeners went works as a new one.
+    record("pz_event_monster_next", "again");
+    events().dispatchCustomEvent("pz_event_monster_next");
+    EXPECT_EQ(log_, (std::vector<std::string>{"again"}));
+}
+
+}  // namespace

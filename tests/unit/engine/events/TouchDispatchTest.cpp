@@ -232,3 +232,45 @@ TEST_F(TouchTest, AHiddenBandCanStillBlockWhatLiesBeneath) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finished touch is taken again for the next finger only when nobody else holds it.
+TEST_F(TouchTest, AKeptTouchIsNeverReusedForTheNextFinger) {
+    Node* n = Node::create();
+    scene->addChild(n);
+    std::vector<RefPtr<Touch>> kept;
+    std::vector<Touch*> began;
+    auto* l = EventListenerTouchOneByOne::create();
+    l->onTouchBegan = [&](Touch* t, Event* e) {
+        began.push_back(t);
+        EXPECT_EQ(static_cast<EventTouch*>(e)->getTouches(), (std::vector<Touch*>{t}));
+        return true;
+    };
+    l->onTouchEnded = [&](Touch* t, Event*) {
+        if (t->getId() == 1) kept.emplace_back(t);
+    };
+    touches()->addEventListenerWithSceneGraphPriority(l, n);
+    touches()->touchBegan(1, {5, 6});
+    touches()->touchEnded(1, {7, 8});
+    ASSERT_EQ(kept.size(), 1u);
+    frames(1);  // the autorelease pool lets go of the new touch
+    touches()->touchBegan(2, {50, 60});
+    touches()->touchEnded(2, {50, 60});
+    ASSERT_EQ(began.size(), 2u);
+    EXPECT_NE(began[1], kept[0].get());
+    EXPECT_EQ(kept[0]->getId(), 1);
+    EXPECT_EQ(kept[0]->getLocation(), Vec2(7, 8));
+    EXPECT_EQ(kept[0]->getStartLocation(), Vec2(5, 6));
+
+    // Touch 2 was held by nobody: the next finger starts fresh on it.
+    frames(1);
+    touches()->touchBegan(3, {1, 2});
+    ASSERT_EQ(began.size(), 3u);
+    EXPECT_EQ(began[2]->getId(), 3);
+    EXPECT_EQ(began[2]->getStartLocation(), Vec2(1, 2));
+    EXPECT_EQ(began[2]->getPreviousLocation(), Vec2(1, 2));
+    touches()->touchEnded(3, {1, 2});
+}
+
+}  // namespace
