@@ -93,7 +93,7 @@ bool MVPopupShop::init() {
     tableView->setDirection(engine::ScrollView::Direction::Vertical);
     tableView->setVerticalFillOrder(engine::TableView::VerticalFillOrder::TopDown);
     tableView->setDelegate(this);
-    box->addChild(tableView, 1);
+    box->addChild(tableView.get(), 1);
     setCellSize();
     tableView->reloadData();
 

@@ -27,7 +27,7 @@ class MVPopupShop : public MVPopupBase, public engine::TableViewDataSource, publ
     void completeBuyGold(engine::EventCustom* event);
     void closeShop();
 
-    engine::TableView* tableView = nullptr;
+    engine::RefPtr<engine::TableView> tableView;  // held: the closing step removes the children first
     int cellCount = 0;
 
   protected:

@@ -87,10 +87,10 @@ bool MVUIMenuGold::initWithSize(const engine::Size& size) {
     setContentSize(size);
     tableView = engine::TableView::create(this, viewSize);
     tableView->setName("tableView");
-    place(tableView, Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
+    place(tableView.get(), Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
     tableView->setDirection(engine::ScrollView::Direction::Horizontal);
     tableView->setDelegate(this);
-    addChild(tableView);
+    addChild(tableView.get());
     setCellSize();
     tableView->reloadData();
     return true;

@@ -31,7 +31,7 @@ class MVUIMenuGold : public engine::Node,
     void setCellSize();
     void onRefresh();
 
-    engine::TableView* tableView = nullptr;
+    engine::RefPtr<engine::TableView> tableView;  // held: the closing step removes the children first
     int cellCount = 0;
     engine::Size viewSize;
     std::vector<int> items;

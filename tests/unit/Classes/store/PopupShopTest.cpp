@@ -40,7 +40,7 @@ TEST_F(PopupShop, RowsShowTheFixedSeedCountsAndTheHostsPrices) {
     ASSERT_EQ(shop->cellCount, 7);
     const int counts[] = {10, 33, 70, 150, 280, 450, 0};
     for (int row = 0; row < 7; ++row) {
-        engine::TableViewCell* cell = shop->tableCellAtIndex(shop->tableView, row);
+        engine::TableViewCell* cell = shop->tableCellAtIndex(shop->tableView.get(), row);
         ASSERT_NE(cell, nullptr) << row;
         auto* count = dynamic_cast<engine::Label*>(cell->getChildByTag(101));
         ASSERT_NE(count, nullptr);

@@ -16,7 +16,9 @@ class MenuGold : public PopupTest {
         panel->initWithSize(engine::Size(640.f, 216.f));
         frames(1);
     }
-    engine::TableViewCell* card(int position) { return panel->tableCellAtIndex(panel->tableView, position); }
+    engine::TableViewCell* card(int position) {
+        return panel->tableCellAtIndex(panel->tableView.get(), position);
+    }
     engine::Button* shownButton(int position) {
         engine::TableViewCell* cell = panel->tableView->cellAtIndex(position);
         return cell != nullptr ? dynamic_cast<engine::Button*>(cell->getChildByName("button")) : nullptr;
