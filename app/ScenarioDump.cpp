@@ -16,6 +16,7 @@
 #include "app/ModelJson.h"
 #include "app/SavedValueJson.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/audio/AudioEngine.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -177,6 +178,9 @@ json runtimeSection(const DumpExtras& extras) {
         {"adSettingsListeners",
          engine::EventDispatcher::getInstance().listenerCount(MVEvent::kLoadAdSettings)},
         {"hostResult", extras.lastHostResult},
+        // What the mixer plays at now, whatever the save says.
+        {"musicVolume", engine::AudioEngine::getInstance().getBackgroundMusicVolume()},
+        {"effectsVolume", engine::AudioEngine::getInstance().getEffectsVolume()},
     };
 }
 
