@@ -194,6 +194,9 @@ void MVGameSceneLayer::initTapEffects() {
 
 void MVGameSceneLayer::initFunc() {
     auto* tutorial = MVTutorialManager::getInstance();
+    // Killed between learning the skill and using it: the using part is shown again first.
+    if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSecondSkill))
+        tutorial->open(kTutorialSecondSkill, nullptr);
     if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSkillReady))
         tutorial->open(kTutorialSkillReady, nullptr);
 }

@@ -258,14 +258,9 @@ void MVTutorialManager::clearStepNodes() {
 
 void MVTutorialManager::clear() {
     for (auto& node : fadingNodes) {
-        engine::Node* fading = node.get();
-        fading->stopActionByTag(kArrowBlinkTag);
-        fading->runAction(
-            engine::Sequence::create(engine::FadeOut::create(0.2f), engine::CallFunc::create([fading] {
-                                         fading->setVisible(false);
-                                         fading->setOpacity(255);
-                                         fading->removeFromParent();
-                                     })));
+        node->stopAllActions();
+        node->runAction(
+            engine::Sequence::create(engine::FadeOut::create(0.2f), engine::RemoveSelf::create()));
     }
     fadingNodes.clear();
     // The box is made again by the next message.

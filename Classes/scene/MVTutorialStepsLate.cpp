@@ -159,7 +159,9 @@ bool awakening(MVTutorialManager& t, int page) {
             t.makeTapMark(at(242.f, 408.f));
             return true;
         case 4:
-            gm->startSkill(kSkill, true);
+            // A relaunch can bring this step back while the free start still runs.
+            if (gm->skills[static_cast<size_t>(kSkill)].state != MVSkillData::kActive)
+                gm->startSkill(kSkill, true);
             msg(t, 164, middle());
             return true;
         case 5: {
