@@ -173,6 +173,8 @@ json runtimeSection(const DumpExtras& extras) {
         {"contentScaleFactor", director->getContentScaleFactor()},
         {"mapResourcesLoaded", harvest && harvest->layer ? harvest->layer->mapResourcesLoaded : false},
         {"tutorialRead", tutorial},
+        {"tutorialType", MVTutorialManager::getInstance()->type},
+        {"tutorialPage", MVTutorialManager::getInstance()->page},
         {"messageBoxes", boxes},
         {"adRequests", extras.adRequests},
         {"adSettingsListeners",

@@ -3,7 +3,10 @@
 // MVGameSceneStage.cpp.
 #include "Classes/scene/MVGameScene.h"
 
+#include <map>
+
 #include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVBonusChara.h"
 #include "Classes/scene/MVEnemy.h"
 #include "Classes/scene/MVHarvestDrops.h"
 #include "Classes/scene/MVParticleManager.h"
@@ -192,6 +195,9 @@ void MVGameSceneLayer::initTapEffects() {
 
 void MVGameSceneLayer::initFunc() {
     auto* tutorial = MVTutorialManager::getInstance();
+    // Killed between learning the skill and using it: the using part is shown again first.
+    if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSecondSkill))
+        tutorial->open(kTutorialSecondSkill, nullptr);
     if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSkillReady))
         tutorial->open(kTutorialSkillReady, nullptr);
 }
@@ -351,8 +357,51 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
              request->type == MVPopupType::kNewEnemy ? MVPopupType::kZNewEnemy : MVPopupType::kZDefault);
 }
 
-void MVGameSceneLayer::onTutorialNext(engine::EventCustom*) {
-    // The steps' own drawing comes with the tutorial steps; the manager keeps their state.
+void MVGameSceneLayer::onTutorialNext(engine::EventCustom* event) {
+    // The steps draw themselves; the parts of a step that are this screen's own happen here.
+    auto* step = event != nullptr ? static_cast<std::map<std::string, int>*>(event->getUserData()) : nullptr;
+    if (step == nullptr || step->count("type") == 0 || step->count("page") == 0) {
+        engine::logWarn("pz_event_tutorial_next without type and page");
+        return;
+    }
+    const int type = step->at("type");
+    const int page = step->at("page");
+    auto showTab = [this](int tab) {
+        if (menu != nullptr) menu->showTabButton(tab);
+    };
+    auto openTab = [this](int tab) {
+        // openMenu closes a tab that is already open.
+        if (menu != nullptr && menu->currentTab != tab) menu->openMenu(tab);
+    };
+    auto closeTabs = [this] {
+        if (menu != nullptr) menu->closeMenu();
+    };
+    if (type == 4 && page == 1) {
+        showTab(0);
+    } else if (type == 4 && page == 3) {
+        openTab(0);
+    } else if ((type == 5 || type == 9 || type == 11 || type == 12) && page == 1) {
+        closeTabs();
+    } else if (type == 6 && page == 0) {
+        closeTabs();
+        showTab(1);
+    } else if (type == 6 && page == 2) {
+        openTab(1);
+    } else if ((type == 7 && page == 2) || (type == 8 && page == 0)) {
+        closeTabs();
+    } else if (type == 8 && page == 6) {
+        openTab(1);
+    } else if (type == 13 && page == 1) {
+        for (int tab : {2, 3, 4})
+            showTab(tab);
+    } else if (type == 16 && page == 2) {
+        if (bonusChara != nullptr) {
+            bonusChara->showTreasure();
+            bonusChara->disAppear(0.f);
+        }
+    } else if (type == 16 && page == 6) {
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kTutorialWitch);
+    }
 }
 
 void MVGameSceneLayer::onVisualLvChanged(engine::EventCustom*) {

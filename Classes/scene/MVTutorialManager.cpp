@@ -3,10 +3,20 @@
 #include <map>
 #include <string>
 
+#include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVSaveFormat.h"
+#include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVUtil.h"
+#include "engine/actions/Actions.h"
+#include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/events/TouchDispatcher.h"
+#include "engine/events/TouchListener.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/store/Store.h"
 
 namespace {
@@ -14,6 +24,46 @@ namespace {
 MVTutorialManager* instance = nullptr;
 const char* kFlagsKey = "ud_mv_tutorial_now_index";
 const char* kTargetKey = "ud_mv_tutorial_target_num";
+
+constexpr int kTapDelayTag = 0x7a01;  // the action that lets taps count after a second
+constexpr int kArrowBlinkTag = 0x7a02;
+constexpr uint8_t kGrayOpacity = 150;
+const engine::Color4B kTextColor(63, 28, 26, 255);
+const engine::Color4B kRedColor(247, 104, 74, 255);
+
+// The saved flags as the game can use them: exactly 18 entries of 0 or 1. A damaged list is
+// logged and read as sensibly as it allows: what is missing or unreadable counts as unread.
+std::vector<int> loadFlags(const std::string& text) {
+    std::vector<int> flags = MVSaveFormat::splitIntegers(text);
+    bool damaged = false;
+    if (flags.size() > static_cast<size_t>(MVTutorialManager::kFlagCount)) {
+        damaged = true;
+        flags.resize(MVTutorialManager::kFlagCount);
+    }
+    for (int& flag : flags) {
+        if (flag < 0) {
+            damaged = true;
+            flag = 0;
+        } else if (flag > 1) {
+            flag = 1;
+        }
+    }
+    // A piece that is not a number reads as 0; only a list with a digit nowhere is suspicious.
+    if (!text.empty() && text.find_first_of("0123456789") == std::string::npos) damaged = true;
+    if (damaged)
+        engine::logWarn("MVTutorialManager: damaged %s \"%s\"; unreadable flags count as unread", kFlagsKey,
+                        text.c_str());
+    // Older or shorter lists count the missing tutorials as unread.
+    if (flags.size() < static_cast<size_t>(MVTutorialManager::kFlagCount))
+        flags.resize(MVTutorialManager::kFlagCount, 0);
+    return flags;
+}
+
+engine::Label* messageLabel(float size, bool big) {
+    const bool chinese = MVUtil::getLang() == eMVLanguageChinese;
+    const MVUtil::LabelFont font = MVUtil::fontForLang(big && !chinese ? 50.f : size);
+    return engine::Label::createWithTTF("", font.file, font.size);
+}
 
 }  // namespace
 
@@ -28,17 +78,23 @@ void MVTutorialManager::destroyInstance() {
 }
 
 MVTutorialManager::MVTutorialManager() {
-    readFlags = MVSaveFormat::splitIntegers(engine::Store::getInstance().getString(kFlagsKey, ""));
-    // Older or shorter lists count the missing tutorials as unread.
-    if (readFlags.size() < kFlagCount) readFlags.resize(kFlagCount, 0);
+    readFlags = loadFlags(engine::Store::getInstance().getString(kFlagsKey, ""));
     layerNode = engine::Node::create();
+    layerNode->setName("tutorialLayer");
     save();
     harvestListener = engine::EventDispatcher::getInstance().addCustomEventListener(
         MVEvent::kTutorialMobNext, [this](engine::EventCustom* event) { reloadCounter(event); });
 }
 
 MVTutorialManager::~MVTutorialManager() {
-    engine::EventDispatcher::getInstance().removeEventListener(harvestListener);
+    auto& events = engine::EventDispatcher::getInstance();
+    events.removeEventListener(harvestListener);
+    stopListening();
+    if (touchListener) engine::TouchDispatcher::getInstance()->removeEventListener(touchListener.get());
+    if (layerNode) {
+        layerNode->stopAllActions();
+        layerNode->removeFromParent();
+    }
 }
 
 bool MVTutorialManager::isRead(int k) const {
@@ -46,8 +102,7 @@ bool MVTutorialManager::isRead(int k) const {
 }
 
 void MVTutorialManager::read(int k) {
-    if (k < 0) return;
-    if (static_cast<size_t>(k) >= readFlags.size()) readFlags.resize(static_cast<size_t>(k) + 1, 0);
+    if (k < 0 || k >= kFlagCount) return;
     readFlags[static_cast<size_t>(k)] = 1;
     save();
 }
@@ -58,12 +113,48 @@ void MVTutorialManager::save() {
     store.flush();
 }
 
+// ---- paging ----
+
 void MVTutorialManager::open(int k, std::function<void(int)> callback) {
+    if (k < 0 || k >= kFlagCount) return;
+    if (type >= 0) {
+        // One tutorial at a time: this one follows when the shown one closes.
+        if (type != k) {
+            for (const auto& waiting : pending)
+                if (waiting.first == k) return;
+            pending.emplace_back(k, std::move(callback));
+        }
+        return;
+    }
     tapEnabled = false;
     type = k;
     page = 0;
     closeCallback = std::move(callback);
     tapBlocked = false;
+    if (!touchListener) {
+        auto* listener = engine::EventListenerTouchOneByOne::create();
+        listener->setSwallowTouches(true);
+        listener->onTouchBegan = [this](engine::Touch* touch, engine::Event*) {
+            onTouch(touch->getLocation());
+            return true;
+        };
+        touchListener = listener;
+        engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener,
+                                                                                       layerNode.get());
+    }
+    next();
+}
+
+bool MVTutorialManager::onTouch(const engine::Vec2& location) {
+    if (type < 0 || !tapEnabled || tapBlocked) return false;
+    if (!(tapArea.size == engine::Size::ZERO) && !tapArea.containsPoint(location)) return false;
+    advance();
+    return true;
+}
+
+void MVTutorialManager::advance() {
+    if (type < 0) return;
+    ++page;
     next();
 }
 
@@ -74,27 +165,89 @@ void MVTutorialManager::skip(int from, int to) {
     next();
 }
 
+void MVTutorialManager::enableTapNow() {
+    layerNode->stopActionByTag(kTapDelayTag);
+    tapEnabled = true;
+}
+
 void MVTutorialManager::next() {
     tapEnabled = false;
     tapBlocked = false;
+    layerNode->stopActionByTag(kTapDelayTag);
+    auto* delay = engine::Sequence::create(engine::DelayTime::create(1.f),
+                                           engine::CallFunc::create([this] { tapEnabled = true; }));
+    delay->setTag(kTapDelayTag);
+    layerNode->runAction(delay);
     clearStepNodes();
     tapArea = engine::Rect();
+    const int shownType = type;
+    const int shownPage = page;
     std::map<std::string, int> step = {{"type", type}, {"page", page}};
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kTutorialNext, &step);
+    // The harvest layer's reaction may have moved the tutorial on already.
+    if (type != shownType || page != shownPage) return;
+    showStep();
+}
+
+void MVTutorialManager::showStep() {
+    if (type < 0) return;
+    if (!MVTutorialSteps::show(*this, type, page)) finish();
+}
+
+void MVTutorialManager::finish() {
+    if (type < 0) return;
+    MVGameManager::getInstance()->tutorialPause = false;
+    close();
 }
 
 void MVTutorialManager::close() {
     if (type < 0) return;
-    clearStepNodes();
-    for (auto& node : fadingNodes)
-        node->removeFromParent();
-    fadingNodes.clear();
+    clear();
+    stopListening();
+    layerNode->stopActionByTag(kTapDelayTag);
+    if (touchListener) {
+        engine::TouchDispatcher::getInstance()->removeEventListener(touchListener.get());
+        touchListener = nullptr;
+    }
+    tapEnabled = false;
+    tapBlocked = false;
+    tapArea = engine::Rect();
     auto callback = std::move(closeCallback);
     closeCallback = nullptr;
     const int closed = type;
-    if (callback) callback(closed);
     read(closed);
     type = -1;
+    if (callback) callback(closed);
+    openPending();
+}
+
+void MVTutorialManager::openPending() {
+    while (type < 0 && !pending.empty()) {
+        auto waiting = std::move(pending.front());
+        pending.erase(pending.begin());
+        if (isRead(waiting.first)) {
+            // Someone waits for it to close; it has nothing more to show.
+            if (waiting.second) waiting.second(waiting.first);
+            continue;
+        }
+        open(waiting.first, std::move(waiting.second));
+    }
+}
+
+void MVTutorialManager::listenOnce(const char* name, std::function<void()> onArrival) {
+    stopListening();
+    stepListener = engine::EventDispatcher::getInstance().addCustomEventListener(
+        name, [this, onArrival = std::move(onArrival)](engine::EventCustom*) {
+            auto arrived = onArrival;  // stopListening() lets go of the lambda that holds it
+            stopListening();
+            arrived();
+        });
+}
+
+void MVTutorialManager::stopListening() {
+    if (stepListener == 0) return;
+    engine::EventDispatcher::getInstance().removeEventListener(stepListener);
+    stepListener = 0;
 }
 
 void MVTutorialManager::clearStepNodes() {
@@ -103,8 +256,249 @@ void MVTutorialManager::clearStepNodes() {
     stepNodes.clear();
 }
 
+void MVTutorialManager::clear() {
+    for (auto& node : fadingNodes) {
+        node->stopAllActions();
+        node->runAction(
+            engine::Sequence::create(engine::FadeOut::create(0.2f), engine::RemoveSelf::create()));
+    }
+    fadingNodes.clear();
+    // The box is made again by the next message.
+    messageBox_ = nullptr;
+    clearStepNodes();
+}
+
+// ---- drawing ----
+
+engine::Node* MVTutorialManager::messageBox() {
+    if (messageBox_ && messageBox_->getParent() == layerNode.get()) return messageBox_.get();
+    engine::Sprite* box = engine::Sprite::create("ui/tutorial/bg.png");
+    if (box == nullptr) box = engine::Sprite::create();
+    box->setName("tutorialMessage");
+    box->setTag(kTagMessage);
+    box->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    box->setCascadeOpacityEnabled(true);
+    const float half = box->getContentSize().height / 2.f;
+
+    engine::Sprite* arrow = engine::Sprite::create("ui/tutorial/arrow.png");
+    if (arrow == nullptr) arrow = engine::Sprite::create();
+    arrow->setTag(kTagMessageArrow);
+    arrow->setPosition(230.f, 30.f);
+    box->addChild(arrow);
+
+    engine::Sprite* chara = engine::Sprite::create();
+    chara->setTag(kTagMessageChara);
+    chara->setPosition(532.f, half);
+    box->addChild(chara);
+
+    engine::Label* text = messageLabel(33.f, false);
+    text->setTag(kTagMessageText);
+    text->setAnchorPoint(engine::Vec2(0.f, 0.5f));
+    text->setPosition(42.f, half);
+    text->setDimensions(420.f, 0.f);
+    text->setHorizontalAlignment(engine::TextHAlignment::LEFT);
+    box->addChild(text);
+
+    layerNode->addChild(box, 10);
+    messageBox_ = box;
+    fadingNodes.emplace_back(box);
+    return box;
+}
+
+void MVTutorialManager::makeMessage(const std::string& text, const engine::Vec2& position,
+                                    const std::string& picture, bool showArrow, bool big, bool red) {
+    engine::Node* box = messageBox();
+    box->setPosition(position);
+    box->setVisible(true);
+
+    auto* label = box->getChildByTag<engine::Label*>(kTagMessageText);
+    const bool chinese = MVUtil::getLang() == eMVLanguageChinese;
+    const MVUtil::LabelFont font = MVUtil::fontForLang(big && !chinese ? 50.f : 33.f);
+    label->setFontFile(font.file);
+    label->setFontSize(font.size);
+    label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? -3.f : 0.f);
+    label->setTextColor(red ? kRedColor : kTextColor);
+    label->setString(text);
+
+    auto* chara = box->getChildByTag<engine::Sprite*>(kTagMessageChara);
+    if (!chara->setTexture(picture)) engine::logWarn("MVTutorialManager: no picture %s", picture.c_str());
+
+    engine::Node* arrow = box->getChildByTag(kTagMessageArrow);
+    arrow->stopAllActions();
+    arrow->setVisible(showArrow);
+    if (showArrow) {
+        auto* blink = engine::Sequence::create(
+            engine::DelayTime::create(1.f),
+            engine::Repeat::create(
+                engine::Sequence::create(engine::Hide::create(), engine::DelayTime::create(0.5f),
+                                         engine::Show::create(), engine::DelayTime::create(0.5f)),
+                10000));
+        arrow->runAction(blink);
+    }
+}
+
+void MVTutorialManager::hideMessage() {
+    if (messageBox_) messageBox_->setVisible(false);
+}
+
+void MVTutorialManager::makeBalloon(const std::string& text, const engine::Vec2& position, bool remove) {
+    engine::Node* balloon = layerNode->getChildByTag(kTagBalloon);
+    if (remove) {
+        if (balloon != nullptr) balloon->removeFromParent();
+        return;
+    }
+    if (balloon == nullptr) {
+        engine::Sprite* sprite = engine::Sprite::create("ui/tutorial/balloon.png");
+        if (sprite == nullptr) sprite = engine::Sprite::create();
+        sprite->setTag(kTagBalloon);
+        sprite->setName("tutorialBalloon");
+        engine::Label* label = messageLabel(30.f, false);
+        label->setTag(kTagBalloonText);
+        label->setTextColor(kTextColor);
+        label->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+        label->setPosition(sprite->getContentSize().width / 2.f, sprite->getContentSize().height / 2.f);
+        sprite->addChild(label);
+        sprite->runAction(engine::RepeatForever::create(
+            engine::Sequence::create(engine::DelayTime::create(1.f), engine::ScaleTo::create(0.1f, 1.2f),
+                                     engine::ScaleTo::create(0.1f, 1.f))));
+        layerNode->addChild(sprite, 5);
+        balloon = sprite;
+    }
+    balloon->setPosition(position);
+    balloon->getChildByTag<engine::Label*>(kTagBalloonText)->setString(text);
+}
+
+void MVTutorialManager::makeGray(const engine::Rect& hole, bool keep) {
+    const float width = 640.f;
+    const float height = Glimmora::game_height;
+    std::vector<engine::Rect> covers;
+    if (hole.size == engine::Size::ZERO) {
+        covers.emplace_back(0.f, 0.f, width, height);
+    } else {
+        const float left = hole.origin.x;
+        const float bottom = hole.origin.y;
+        const float right = hole.origin.x + hole.size.width;
+        const float top = hole.origin.y + hole.size.height;
+        covers.emplace_back(0.f, top, width, height - top);
+        covers.emplace_back(0.f, bottom, left, hole.size.height);
+        covers.emplace_back(right, bottom, width - right, hole.size.height);
+        covers.emplace_back(0.f, 0.f, width, bottom);
+    }
+    for (const engine::Rect& cover : covers) {
+        if (cover.size.width <= 0.f || cover.size.height <= 0.f) continue;
+        engine::Sprite* sprite = engine::Sprite::create();
+        sprite->setTextureRect(engine::Rect(0.f, 0.f, cover.size.width, cover.size.height));
+        sprite->setColor(engine::Color3B::BLACK);
+        sprite->setOpacity(kGrayOpacity);
+        sprite->setAnchorPoint(engine::Vec2(0.f, 0.f));
+        sprite->setPosition(cover.origin);
+        sprite->setTag(kTagGray);
+        sprite->setName("tutorialGray");
+        layerNode->addChild(sprite, -1);
+        (keep ? keptGray : stepNodes).emplace_back(sprite);
+    }
+}
+
+void MVTutorialManager::removeGray() {
+    for (auto& cover : keptGray)
+        cover->removeFromParent();
+    keptGray.clear();
+}
+
+void MVTutorialManager::makeArrow(const engine::Vec2& position, bool up) {
+    engine::Sprite* arrow =
+        engine::Sprite::create(up ? "ui/tutorial/arrow_up.png" : "ui/tutorial/arrow_down.png");
+    if (arrow == nullptr) arrow = engine::Sprite::create();
+    arrow->setName(up ? "tutorialArrowUp" : "tutorialArrowDown");
+    arrow->setPosition(position);
+    arrow->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::EaseInOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0.f, 20.f)), 2.f),
+        engine::EaseInOut::create(engine::MoveBy::create(0.5f, engine::Vec2(0.f, -20.f)), 2.f))));
+    layerNode->addChild(arrow, 3);
+    stepNodes.emplace_back(arrow);
+}
+
+void MVTutorialManager::makePoint(const engine::Vec2& position, bool large, bool keep) {
+    const std::string base = large ? "ui/tutorial/tap_" : "ui/tutorial/tap_mini_";
+    engine::Sprite* point = engine::Sprite::create(base + "00.png");
+    if (point == nullptr) point = engine::Sprite::create();
+    point->setTag(kTagPoint);
+    point->setName("tutorialPoint");
+    point->setPosition(position);
+    engine::Sprite* frames = point;
+    point->runAction(engine::RepeatForever::create(engine::Sequence::create(
+        engine::DelayTime::create(0.5f),
+        engine::CallFunc::create([frames, base] { frames->setTexture(base + "01.png"); }),
+        engine::DelayTime::create(0.5f),
+        engine::CallFunc::create([frames, base] { frames->setTexture(base + "00.png"); }))));
+    layerNode->addChild(point, 4);
+    if (keep) {
+        removePoint();
+        keptPoint = point;
+    } else {
+        stepNodes.emplace_back(point);
+    }
+}
+
+void MVTutorialManager::removePoint() {
+    if (!keptPoint) return;
+    keptPoint->removeFromParent();
+    keptPoint = nullptr;
+}
+
+void MVTutorialManager::makeTapMark(const engine::Vec2& position) {
+    engine::Sprite* mark = engine::Sprite::create("ui/tutorial/tap.png");
+    if (mark == nullptr) mark = engine::Sprite::create();
+    mark->setName("tutorialTapMark");
+    mark->setPosition(position);
+    layerNode->addChild(mark, 4);
+    stepNodes.emplace_back(mark);
+}
+
+engine::Size MVTutorialManager::makeYellowFrame() {
+    if (layerNode->getChildByTag(kTagYellowFrame) != nullptr) return engine::Size::ZERO;
+    engine::Sprite* frame = engine::Sprite::create("ui/tutorial/taparea.png");
+    if (frame == nullptr) frame = engine::Sprite::create();
+    frame->setTag(kTagYellowFrame);
+    frame->setName("tutorialFrame");
+    frame->setAnchorPoint(engine::Vec2(0.f, 1.f));
+    frame->setPosition(0.f, Glimmora::game_height);
+    layerNode->addChild(frame, 1);
+    return frame->getContentSize();
+}
+
+void MVTutorialManager::removeYellowFrame() {
+    layerNode->removeChildByTag(kTagYellowFrame);
+}
+
+engine::Node* MVTutorialManager::addPicture(const std::string& path, const engine::Vec2& position, int tag) {
+    engine::Sprite* picture = engine::Sprite::create(path);
+    if (picture == nullptr) {
+        engine::logWarn("MVTutorialManager: no picture %s", path.c_str());
+        picture = engine::Sprite::create();
+    }
+    picture->setPosition(position);
+    layerNode->addChild(picture, 2);
+    if (tag >= 0) {
+        picture->setTag(tag);
+    } else {
+        stepNodes.emplace_back(picture);
+    }
+    return picture;
+}
+
+// ---- counter ----
+
 int MVTutorialManager::getTargetNum() {
-    return engine::Store::getInstance().getInt(kTargetKey, 0);
+    const int remaining = engine::Store::getInstance().getInt(kTargetKey, 0);
+    if (remaining < 0 || remaining > kTargetMax) {
+        // Damaged: no harvest count may hang on screen for ever or count a wrong number.
+        engine::logWarn("MVTutorialManager: %s is %d; counted as %d", kTargetKey, remaining,
+                        remaining < 0 ? 0 : kTargetMax);
+        return remaining < 0 ? 0 : kTargetMax;
+    }
+    return remaining;
 }
 
 void MVTutorialManager::setTargetNum(int remaining) {
@@ -113,8 +507,38 @@ void MVTutorialManager::setTargetNum(int remaining) {
     store.flush();
 }
 
+void MVTutorialManager::removeCounter() {
+    layerNode->removeChildByTag(kTagCounter);
+    counterShown = false;
+}
+
 void MVTutorialManager::showCounter() {
-    counterShown = getTargetNum() != 0;
+    const int remaining = getTargetNum();
+    if (remaining == 0) {
+        removeCounter();
+        return;
+    }
+    engine::Node* counter = layerNode->getChildByTag(kTagCounter);
+    if (counter == nullptr) {
+        counter = engine::Node::create();
+        counter->setTag(kTagCounter);
+        counter->setName("tutorialCounter");
+        const bool chinese = MVUtil::getLang() == eMVLanguageChinese;
+        const MVUtil::LabelFont font = MVUtil::fontForLang(chinese ? 60.f : 60.f);
+        engine::Label* label = engine::Label::createWithTTF("", font.file, chinese ? 48.f : 60.f);
+        label->setTag(kTagCounterText);
+        label->setTextColor(kTextColor);
+        label->enableOutline(engine::Color4B(255, 255, 255, 255), 6);
+        label->setAnchorPoint(engine::Vec2(1.f, 0.f));
+        label->setDimensions(250.f, 0.f);
+        label->setHorizontalAlignment(engine::TextHAlignment::RIGHT);
+        label->setPosition(617.f, Glimmora::ad_height + 560.f);
+        counter->addChild(label);
+        layerNode->addChild(counter, 0);
+    }
+    const std::string text = MVUtil::replace(MVLang::lang(351), "◯", std::to_string(remaining));
+    counter->getChildByTag<engine::Label*>(kTagCounterText)->setString(text);
+    counterShown = true;
 }
 
 void MVTutorialManager::reloadCounter(engine::EventCustom* /*event*/) {
@@ -122,7 +546,11 @@ void MVTutorialManager::reloadCounter(engine::EventCustom* /*event*/) {
     const int remaining = getTargetNum();
     if (remaining >= 1) {
         setTargetNum(remaining - 1);
+        if (engine::Node* counter = layerNode->getChildByTag(kTagCounter)) {
+            const std::string text = MVUtil::replace(MVLang::lang(351), "◯", std::to_string(remaining));
+            counter->getChildByTag<engine::Label*>(kTagCounterText)->setString(text);
+        }
     } else {
-        counterShown = false;
+        removeCounter();
     }
 }

@@ -19,6 +19,8 @@ class PopupLose : public PopupTest {
         MVGameManager::destroyInstance();
         MVTutorialManager::destroyInstance();
         MVTutorialManager::getInstance()->read(MVTutorialStep::kBossTimeUp);
+        // Giving up would open the training tutorial, which pauses the next case's boss clock.
+        MVTutorialManager::getInstance()->read(MVTutorialStep::kTraining);
     }
     void TearDown() override {
         MVGameManager::destroyInstance();

@@ -168,6 +168,7 @@ TEST_F(PopupSkill, DuringTheTutorialsSkillStepsTheButtonOnlyTellsTheTutorial) {
         EXPECT_EQ(gm()->getSkillData(0).level, 0);
         EXPECT_DOUBLE_EQ(gm()->coin, 5000.0);
         card->removeFromParent();
+        MVTutorialManager::getInstance()->close();  // one tutorial at a time: 12 opens after 11
     }
     engine::EventDispatcher::getInstance().removeEventListener(heard);
 }
