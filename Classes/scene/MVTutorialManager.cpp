@@ -90,7 +90,7 @@ MVTutorialManager::~MVTutorialManager() {
     auto& events = engine::EventDispatcher::getInstance();
     events.removeEventListener(harvestListener);
     stopListening();
-    if (touchListener) engine::TouchDispatcher::getInstance()->removeEventListener(touchListener.get());
+    if (touchListener) engine::TouchDispatcher::getInstance().removeEventListener(touchListener.get());
     if (layerNode) {
         layerNode->stopAllActions();
         layerNode->removeFromParent();
@@ -139,7 +139,7 @@ void MVTutorialManager::open(int k, std::function<void(int)> callback) {
             return true;
         };
         touchListener = listener;
-        engine::TouchDispatcher::getInstance()->addEventListenerWithSceneGraphPriority(listener,
+        engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener,
                                                                                        layerNode.get());
     }
     next();
@@ -206,7 +206,7 @@ void MVTutorialManager::close() {
     stopListening();
     layerNode->stopActionByTag(kTapDelayTag);
     if (touchListener) {
-        engine::TouchDispatcher::getInstance()->removeEventListener(touchListener.get());
+        engine::TouchDispatcher::getInstance().removeEventListener(touchListener.get());
         touchListener = nullptr;
     }
     tapEnabled = false;
