@@ -140,7 +140,7 @@ void MVTutorialManager::open(int k, std::function<void(int)> callback) {
         };
         touchListener = listener;
         engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener,
-                                                                                       layerNode.get());
+                                                                                      layerNode.get());
     }
     next();
 }
