@@ -14,8 +14,10 @@
 // The vegetable's hit points are topped up before every frame (not timed) so that it is never
 // harvested: a harvest walks the pair to the next stage, which is a different scene to measure.
 // SCENE_BENCH_FRAMES=N runs N steady frames instead of 600 (quick checks while profiling);
-// SCENE_BENCH_SHOT=FILE.png saves the last frame. SCENE_BENCH_TRACE=N prints the N call stacks that
-// allocated most in steady state (addresses relative to the program, for addr2line -f -C -i).
+// SCENE_BENCH_MENU=1 keeps the friends menu open: a tap on the field would close it, so each frame
+// pulls through the layer's attack() instead of a tap. SCENE_BENCH_SHOT=FILE.png saves the last frame.
+// SCENE_BENCH_TRACE=N prints the N call stacks that allocated most in steady state (addresses relative to the
+// program, for addr2line -f -C -i).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
@@ -43,6 +45,7 @@
 #include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ss/Player.h"
+#include "Classes/ui/MVUIMenu.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
@@ -455,6 +458,11 @@ void BM_PeakHarvestScene(benchmark::State& state) {
     MVGameSceneLayer* layer = scene->layer;
     hireEveryone(manager);
     glimmora::stepFrame();
+    const bool menuOpen = std::getenv("SCENE_BENCH_MENU") != nullptr;
+    if (menuOpen && layer->menu != nullptr) {
+        layer->menu->openMenu(1);
+        glimmora::stepFrame();
+    }
 
     engine::Scheduler* scheduler = director->getScheduler();
     const float dt = 1.f / 60.f;
@@ -482,7 +490,10 @@ void BM_PeakHarvestScene(benchmark::State& state) {
             engine::MainThreadQueue::getInstance().runPending();
             auto ti0 = Clock::now();
             unsigned long long ai0 = g_allocations.load(std::memory_order_relaxed);
-            tap();
+            if (menuOpen)
+                layer->attack();
+            else
+                tap();
             unsigned long long ai1 = g_allocations.load(std::memory_order_relaxed);
             auto ti1 = Clock::now();
             topUpCoins(inFlight);
