@@ -165,7 +165,8 @@ int ScenarioRunner::runCheckpoint(const Command& c) {
     auto& list = stats_->checkpoints;
     out_ << "checkpoint " << list.size() << ": frames=" << now.frames << " nodes=" << now.nodes
          << " rssKiB=" << now.rssKiB << " coin=" << numberText(now.coin) << " gold=" << numberText(now.gold)
-         << " restarts=" << stats_->restarts << "\n";
+         << " restarts=" << stats_->restarts << "\n"
+         << std::flush;  // a long soak shows its progress as it goes
     std::string fault;
     if (!list.empty()) {
         const Stats::Checkpoint& last = list.back();
