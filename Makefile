@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize fuzz bench format format-check clean
+.PHONY: all deps configure build run test sanitize fuzz bench soak format format-check clean
 
 all: build
 
@@ -54,6 +54,12 @@ fuzz:
 
 bench: build
 	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b; done
+
+# An hour of game time of random taps, trips to the background, clock jumps and kills, headless
+# (tests/soak/run, docs/scenario.md); about a quarter of an hour. MINUTES=N for another length.
+MINUTES ?= 60
+soak: build
+	@bash tests/soak/run --build $(BUILD) --minutes $(MINUTES)
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

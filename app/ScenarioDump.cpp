@@ -2,8 +2,11 @@
 
 #include <cxxabi.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
@@ -53,6 +56,40 @@ std::string assetPathInDump(const std::string& fullPath) {
     }
     if (startsWith(root)) return fullPath.substr(root.size());
     return fullPath;
+}
+
+json storeContents(const engine::Store& store) {
+    json values = json::object();
+    for (const std::string& key : store.keys())
+        if (auto type = store.typeOf(key))
+            values[key] = {{"type", engine::storeTypeName(*type)},
+                           {"value", savedValueJson(store, key, *type)}};
+    return values;
+}
+
+namespace {
+
+int64_t countNodes(const engine::Node* node) {
+    int64_t n = 1;
+    for (const engine::Node* child : node->getChildren())
+        n += countNodes(child);
+    return n;
+}
+
+}  // namespace
+
+int64_t runningSceneNodeCount() {
+    engine::Scene* running = engine::Director::getInstance().getRunningScene();
+    return running ? countNodes(running) : 0;
+}
+
+int64_t residentKiB() {
+    // statm: total program size, then resident pages.
+    std::ifstream statm("/proc/self/statm");
+    long long size = 0, resident = 0;
+    if (!(statm >> size >> resident)) return -1;
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? static_cast<int64_t>(resident) * page / 1024 : -1;
 }
 
 namespace {
@@ -183,6 +220,9 @@ json runtimeSection(const DumpExtras& extras) {
         // What the mixer plays at now, whatever the save says.
         {"musicVolume", engine::AudioEngine::getInstance().getBackgroundMusicVolume()},
         {"effectsVolume", engine::AudioEngine::getInstance().getEffectsVolume()},
+        {"nodeCount", runningSceneNodeCount()},
+        {"rssKiB", residentKiB()},
+        {"restartCheck", extras.restartCheck},
     };
 }
 

@@ -38,6 +38,12 @@ struct ScenarioRunner::Stats {
     int clockMoves = 0;
     std::vector<std::string> screenshots;
     std::vector<std::string> dumps;
+    struct Checkpoint {
+        int64_t frames = 0, nodes = 0, rssKiB = -1;
+        double coin = 0, gold = 0;
+    };
+    std::vector<Checkpoint> checkpoints;
+    int restartsLosingState = 0;  // restarts whose file did not hold what the killed game held
     double coinAtStart = 0, goldAtStart = 0;
     unsigned stageAtStart = 0;
     bool started = false;
@@ -116,6 +122,103 @@ int ScenarioRunner::runHost(const Command& c) {
     if (!extras_.lastHostResult.is_null())
         out_ << c.method << " -> " << jsonText(extras_.lastHostResult) << "\n";
     return kExitOk;
+}
+
+namespace {
+
+// Where `taps` lands: the harvest area, clear of the HUD's touch-blocking band above it and of the
+// tab menu and skill buttons below, so random taps harvest and never spend.
+constexpr int kTapLeft = 20, kTapRight = 620;
+constexpr int kTapBottom = 470, kTapTop = 1000;
+
+std::string numberText(double v) {
+    return shortestNumberText(v);
+}
+
+}  // namespace
+
+int ScenarioRunner::runTaps(const Command& c) {
+    if (c.seed >= 0) tapRandom_.seed(static_cast<uint32_t>(c.seed));
+    for (int64_t i = 0; i < c.count; ++i) {
+        // Plain modulo keeps the positions the same on every standard library.
+        Command tap;
+        tap.kind = Command::Kind::Tap;
+        tap.x = static_cast<float>(kTapLeft + static_cast<int>(tapRandom_() % (kTapRight - kTapLeft + 1)));
+        tap.y = static_cast<float>(kTapBottom + static_cast<int>(tapRandom_() % (kTapTop - kTapBottom + 1)));
+        Command frame;
+        frame.kind = Command::Kind::Frames;
+        frame.count = 1;
+        if (options_.recorder) options_.recorder->onCommand(tap);
+        sendTouch("down", tap.x, tap.y);
+        sendTouch("up", tap.x, tap.y);
+        ++stats_->taps;
+        if (options_.recorder) options_.recorder->onCommand(frame);
+        stepFrames(1);
+    }
+    return kExitOk;
+}
+
+int ScenarioRunner::runCheckpoint(const Command& c) {
+    MVGameManager* m = MVGameManager::getInstance();
+    Stats::Checkpoint now;
+    now.frames = stats_->frames;
+    now.nodes = runningSceneNodeCount();
+    now.rssKiB = residentKiB();
+    now.coin = m->coin;
+    now.gold = m->gold;
+    auto& list = stats_->checkpoints;
+    out_ << "checkpoint " << list.size() << ": frames=" << now.frames << " nodes=" << now.nodes
+         << " rssKiB=" << now.rssKiB << " coin=" << numberText(now.coin) << " gold=" << numberText(now.gold)
+         << " restarts=" << stats_->restarts << "\n"
+         << std::flush;  // a long soak shows its progress as it goes
+    std::string fault;
+    if (!list.empty()) {
+        const Stats::Checkpoint& last = list.back();
+        if (now.coin < last.coin)
+            fault = "acorns fell from " + numberText(last.coin) + " to " + numberText(now.coin);
+        else if (now.gold < last.gold)
+            fault = "golden seeds fell from " + numberText(last.gold) + " to " + numberText(now.gold);
+    }
+    if (fault.empty() && c.count >= 0 && !list.empty()) {
+        const Stats::Checkpoint& first = list.front();
+        if (now.nodes > first.nodes + c.count)
+            fault = "the scene grew from " + std::to_string(first.nodes) + " to " +
+                    std::to_string(now.nodes) + " nodes (" + std::to_string(c.count) +
+                    " allowed above the first checkpoint)";
+        else if (now.rssKiB >= 0 && first.rssKiB >= 0 && now.rssKiB > first.rssKiB + c.memorySlackKiB)
+            fault = "resident memory grew from " + std::to_string(first.rssKiB) + " KiB to " +
+                    std::to_string(now.rssKiB) + " KiB (" + std::to_string(c.memorySlackKiB) +
+                    " KiB allowed above the first checkpoint)";
+    }
+    list.push_back(now);
+    if (fault.empty()) return kExitOk;
+    err_ << where(c) << ": checkpoint failed: " << fault << "\n";
+    stats_->failure = "checkpoint at line " + std::to_string(c.line) + " failed";
+    return kExitExpectFailed;
+}
+
+// A kill loses whatever was not flushed: the file must hold exactly what the game held.
+void ScenarioRunner::restartChecked() {
+    const json held = storeContents(engine::Store::getInstance());
+    const std::string path = engine::Store::getInstance().path();
+    stopRuntime();
+    json found;
+    {
+        engine::Store file(path);
+        found = storeContents(file);
+    }
+    json differences = json::array();
+    for (const auto& [key, value] : held.items())
+        if (!found.contains(key) || found[key] != value) differences.push_back(key);
+    for (const auto& [key, value] : found.items())
+        if (!held.contains(key)) differences.push_back(key);
+    extras_.restartCheck = {
+        {"storeKept", differences.empty()}, {"keys", held.size()}, {"differences", differences}};
+    if (!differences.empty()) {
+        ++stats_->restartsLosingState;
+        out_ << "restart " << stats_->restarts + 1
+             << ": the saved file differs from the killed game's store in " << jsonText(differences) << "\n";
+    }
 }
 
 int ScenarioRunner::execute(const Command& c) {
@@ -219,8 +322,12 @@ int ScenarioRunner::execute(const Command& c) {
             }
             return kExitOk;
         }
+        case K::Taps:
+            return runTaps(c);
+        case K::Checkpoint:
+            return runCheckpoint(c);
         case K::Restart:
-            stopRuntime();
+            restartChecked();
             ++stats_->restarts;
             if (!launch()) {
                 err_ << where(c) << ": the game could not be started again\n";
@@ -319,6 +426,17 @@ std::string ScenarioRunner::summary() const {
         text << "). ";
     }
     if (s.expects > 0) text << s.expects << " expectations checked. ";
+    if (!s.checkpoints.empty()) {
+        const auto& first = s.checkpoints.front();
+        const auto& last = s.checkpoints.back();
+        text << s.checkpoints.size() << (s.checkpoints.size() == 1 ? " checkpoint" : " checkpoints")
+             << ": nodes " << first.nodes << " to " << last.nodes << ", resident memory " << first.rssKiB
+             << " to " << last.rssKiB << " KiB. ";
+    }
+    if (s.restarts > 0)
+        text << (s.restartsLosingState == 0 ? std::string("Every restart found the store of the last flush. ")
+                                            : std::to_string(s.restartsLosingState) +
+                                                  " restarts found the saved file behind the game. ");
     text << (s.finished ? "Finished." : "Stopped early: " + s.failure + ".");
     return text.str();
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "Classes/shell/GameRuntime.h"
@@ -58,6 +59,9 @@ class ScenarioRunner {
     void stepFrames(int64_t n);
     void sendTouch(const std::string& phase, float x, float y);
     int runHost(const Command& c);
+    int runTaps(const Command& c);
+    int runCheckpoint(const Command& c);
+    void restartChecked();
     std::string where(const Command& c) const;
 
     RunnerOptions options_;
@@ -66,6 +70,8 @@ class ScenarioRunner {
     DumpExtras extras_;
     std::unique_ptr<Stats> stats_;
     double wallRemainder_ = 0.0;
+    // The positions of `taps`: the runner's own draws, so the game's random source stays untouched.
+    std::mt19937 tapRandom_{1};
 };
 
 }  // namespace glimmora::scenario

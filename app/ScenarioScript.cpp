@@ -199,6 +199,39 @@ bool parseSeed(const Line& line, Command& c, std::string& error) {
     return true;
 }
 
+bool parseTaps(const Line& line, Command& c, std::string& error) {
+    if (line.words.empty() || line.words.size() > 2) {
+        error = "usage: taps N [SEED]";
+        return false;
+    }
+    if (!parseInt64(line.words[0], c.count) || c.count < 0 || c.count > 100000000) {
+        error = "taps wants a whole number of taps from 0 to 100000000, not '" + line.words[0] + "'";
+        return false;
+    }
+    if (line.words.size() == 2 && (!parseInt64(line.words[1], c.seed) || c.seed < 0 || c.seed > UINT32_MAX)) {
+        error = "the seed of taps is a number from 0 to 4294967295, not '" + line.words[1] + "'";
+        return false;
+    }
+    return true;
+}
+
+bool parseCheckpoint(const Line& line, Command& c, std::string& error) {
+    c.count = -1;
+    c.memorySlackKiB = -1;
+    if (line.words.empty()) return true;
+    if (line.words.size() != 2) {
+        error = "usage: checkpoint [NODE_SLACK MEMORY_SLACK_KIB]";
+        return false;
+    }
+    if (!parseInt64(line.words[0], c.count) || c.count < 0 || !parseInt64(line.words[1], c.memorySlackKiB) ||
+        c.memorySlackKiB < 0) {
+        error =
+            "checkpoint wants two whole numbers, 0 or more: the nodes and the KiB it allows above the first";
+        return false;
+    }
+    return true;
+}
+
 bool parseScreenshot(const Line& line, Command& c, std::string& error) {
     if (!wantArgs(line, 1, "screenshot PATH", error)) return false;
     c.path = line.words[0];
@@ -338,6 +371,8 @@ constexpr CommandEntry kCommands[] = {
     {"frames", Command::Kind::Frames, true, parseFrames},
     {"wait", Command::Kind::Wait, true, parseWait},
     {"tap", Command::Kind::Tap, true, parseTap},
+    {"taps", Command::Kind::Taps, true, parseTaps},
+    {"checkpoint", Command::Kind::Checkpoint, true, parseCheckpoint},
     {"touch", Command::Kind::Touch, true, parseTouch},
     {"background", Command::Kind::Background, true, parseBackground},
     {"foreground", Command::Kind::Foreground, true, parseForeground},

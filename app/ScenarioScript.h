@@ -28,19 +28,24 @@ struct Command {
         Dump,
         Expect,
         Restart,
-        Save
+        Save,
+        Taps,
+        Checkpoint
     };
     Kind kind = Kind::Frames;
     int line = 0;
     std::string source;  // the line as written (without its comment)
 
     int64_t count = 0;  // Frames / Wait (in frames) / ClockAdvance (seconds) / ClockSet (time stamp) / Seed
-    float x = 0.f, y = 0.f;    // Tap / Touch
-    std::string phase;         // Touch: down, move, up, cancel
-    std::string path;          // Screenshot / Dump file ("-": standard output)
-    std::string method;        // Host; Save: the key
-    std::string valueType;     // Save: bool, int, float, double, string, bytes
-    bool beforeStart = false;  // Save: a `saved` line, written before the game starts
+                        // / Taps (how many) / Checkpoint (node slack, -1: no bounds)
+    int64_t seed = -1;  // Taps: reseeds the runner's tap generator (-1: it goes on where it was)
+    int64_t memorySlackKiB = -1;  // Checkpoint
+    float x = 0.f, y = 0.f;       // Tap / Touch
+    std::string phase;            // Touch: down, move, up, cancel
+    std::string path;             // Screenshot / Dump file ("-": standard output)
+    std::string method;           // Host; Save: the key
+    std::string valueType;        // Save: bool, int, float, double, string, bytes
+    bool beforeStart = false;     // Save: a `saved` line, written before the game starts
     std::vector<std::string> args;
     JsonPath jsonPath;  // Expect
     CompareOp op = CompareOp::Eq;

@@ -248,6 +248,9 @@ void SessionRecorder::onCommand(const Command& c) {
         case K::Screenshot:
         case K::Dump:
         case K::Expect:
+        case K::Checkpoint:
+        // The runner hands over each of its taps and frames as a tap and a frame of their own.
+        case K::Taps:
             break;
     }
 }
