@@ -180,6 +180,9 @@ class SteadyTapping : public SceneTest {
 };
 
 TEST_F(SteadyTapping, ATapAFrameWithFriendsPullingAllocatesAlmostNothing) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer build makes every action afresh, so that a stale one is caught";
+#endif
     startScene();
     // The fixture's own records would allocate; this test watches the scene alone.
     MVParticleManager::getInstance()->setRequestListener(nullptr);
