@@ -1,5 +1,6 @@
 #include "Classes/ui/MVPopupReturn.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -51,10 +52,17 @@ MVPopupReturn::~MVPopupReturn() {
 
 void MVPopupReturn::keepForLater() {
     settled_ = true;
+    storeUncollected(amount);
+}
+
+// The saved key holds every uncollected payout: this popup's share is replaced by `add`.
+void MVPopupReturn::storeUncollected(double add) {
     auto& store = engine::Store::getInstance();
     double kept = store.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
     if (!std::isfinite(kept) || kept < 0.0) kept = 0.0;
-    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", kept + amount);
+    kept = std::max(0.0, kept - savedAmount_);
+    savedAmount_ = add;
+    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", kept + add);
     store.flush();
 }
 
@@ -76,6 +84,9 @@ bool MVPopupReturn::init(const std::string& amountText) {
     backgroundListener = engine::EventDispatcher::getInstance().addCustomEventListener(
         MVEvent::kEnterBackground, [this](engine::EventCustom* event) { onEnterBackground(event); });
     amount = parseAmount(amountText);
+    // Until it is collected the payout stays in the save: a game killed while the popup shows
+    // pays it at the next return.
+    if (amount > 0.0) storeUncollected(amount);
     const std::string line = amountLine(amount);
 
     const float h = Glimmora::game_height;
@@ -142,6 +153,7 @@ void MVPopupReturn::getCoin() {
     // Paid once: a second press, or the app leaving, while the popup fades out changes nothing.
     if (isClosing() || settled_) return;
     settled_ = true;
+    storeUncollected(0.0);
     ShowGold coins;
     coins.amount = amount;
     coins.splitTen = true;

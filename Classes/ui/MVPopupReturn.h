@@ -31,5 +31,8 @@ class MVPopupReturn : public MVPopupBase {
   private:
     // Either paid out or kept in the save; a popup that goes away with neither keeps it then.
     bool settled_ = false;
+    // What this popup put in the saved key while it shows, so that a killed game still pays it.
+    double savedAmount_ = 0.0;
     void keepForLater();
+    void storeUncollected(double add);
 };

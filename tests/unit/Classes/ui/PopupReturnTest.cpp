@@ -70,7 +70,7 @@ TEST_F(PopupReturn, EitherButtonPaysTheAmountOnceThroughFlyingAcorns) {
         EXPECT_TRUE(golds[0].direct);
         EXPECT_FALSE(golds[0].isGold);
         EXPECT_EQ(golds[0].position, engine::Vec2(320.f, 568.f));
-        EXPECT_EQ(stored(), -1.0) << button << ": paid, so nothing is kept for later";
+        EXPECT_LE(stored(), 0.0) << button << ": paid, so nothing is kept for later";
         EXPECT_EQ(closedWith, MVPopupType::kReturn);
         EXPECT_EQ(popupCount(), 0u);
     }
