@@ -27,6 +27,16 @@ using nlohmann::json;
 
 namespace glimmora::scenario {
 
+namespace {
+// AddressSanitizer keeps freed memory in quarantine and grows its shadow as it goes, so resident
+// memory says nothing about leaks there (LeakSanitizer watches those); nodes are still checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsMeasured = false;
+#else
+constexpr bool kMemoryIsMeasured = true;
+#endif
+}  // namespace
+
 struct ScenarioRunner::Stats {
     int64_t frames = 0;
     int taps = 0;
@@ -185,7 +195,8 @@ int ScenarioRunner::runCheckpoint(const Command& c) {
             fault = "the scene grew from " + std::to_string(first.nodes) + " to " +
                     std::to_string(now.nodes) + " nodes (" + std::to_string(c.count) +
                     " allowed above the first checkpoint)";
-        else if (now.rssKiB >= 0 && first.rssKiB >= 0 && now.rssKiB > first.rssKiB + c.memorySlackKiB)
+        else if (kMemoryIsMeasured && now.rssKiB >= 0 && first.rssKiB >= 0 &&
+                 now.rssKiB > first.rssKiB + c.memorySlackKiB)
             fault = "resident memory grew from " + std::to_string(first.rssKiB) + " KiB to " +
                     std::to_string(now.rssKiB) + " KiB (" + std::to_string(c.memorySlackKiB) +
                     " KiB allowed above the first checkpoint)";
