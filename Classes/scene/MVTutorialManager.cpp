@@ -9,6 +9,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
+#include "Classes/ui/MVPopupParts.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -63,6 +64,25 @@ engine::Label* messageLabel(float size, bool big) {
     const bool chinese = MVUtil::getLang() == eMVLanguageChinese;
     const MVUtil::LabelFont font = MVUtil::fontForLang(big && !chinese ? 50.f : size);
     return engine::Label::createWithTTF("", font.file, font.size);
+}
+
+// A long text (English above all) would run out of the box: its font steps down, to 70 % at the
+// most, until the wrapped lines fit the box; what still does not fit is scaled down.
+void fitMessageText(engine::Label* label, float boxHeight) {
+    constexpr float kPadding = 14.f;
+    constexpr float kMinFontShare = 0.7f;
+    const float room = boxHeight - 2.f * kPadding;
+    label->setScale(1.f);
+    const float original = label->getFontSize();
+    float size = original;
+    while (label->getContentSize().height > room && size - 1.f >= original * kMinFontShare) {
+        size -= 1.f;
+        label->setFontSize(size);
+    }
+    if (size < original)
+        engine::logInfo("tutorial: \"%s\" set at %.1f instead of %.1f to fit its box",
+                        label->getString().c_str(), size, original);
+    MVPopupParts::shrinkToFit(label, 0.f, room);
 }
 
 }  // namespace
@@ -319,6 +339,7 @@ void MVTutorialManager::makeMessage(const std::string& text, const engine::Vec2&
     label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? -3.f : 0.f);
     label->setTextColor(red ? kRedColor : kTextColor);
     label->setString(text);
+    fitMessageText(label, box->getContentSize().height);
 
     auto* chara = box->getChildByTag<engine::Sprite*>(kTagMessageChara);
     if (!chara->setTexture(picture)) engine::logWarn("MVTutorialManager: no picture %s", picture.c_str());

@@ -1,10 +1,12 @@
 // The tutorial manager on a real harvest scene: its saved flags and counter, the touch rules, the
 // gray covers, and every tutorial played through to its end by the taps a player would make.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupBase.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "SceneTestSupport.h"
@@ -17,6 +19,22 @@ MVTutorialManager* tutorial() {
 }
 
 }  // namespace
+
+// Every tutorial, opened where the game opens it.
+struct TutorialCase {
+    int k;
+    unsigned stage;
+    const char* flags;  // read before it opens
+    int followedBy;     // the tutorial it continues with, or −1
+};
+constexpr TutorialCase kEveryTutorial[] = {
+    {2, 0, "0,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0", -1},   {3, 1, "0,1,1,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0", -1},
+    {4, 3, "0,1,1,1,0,0,0,0,0,0,1,0,0,0,0,0,0,0", 5},    {6, 5, "0,1,1,1,1,1,0,0,0,0,1,0,0,0,0,0,0,0", 7},
+    {8, 8, "0,1,1,1,1,1,1,1,0,0,1,0,0,0,0,0,0,0", 9},    {10, 9, "0,1,1,1,1,1,1,1,1,1,0,0,0,0,0,0,0,0", -1},
+    {11, 10, "0,1,1,1,1,1,1,1,1,1,1,0,0,0,0,0,0,0", 12}, {13, 10, "0,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0,0,0", -1},
+    {14, 9, "0,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0,0", -1},  {15, 9, "0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0", -1},
+    {16, 30, "0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0", -1},
+};
 
 class Tutorial : public SceneTest {
   protected:
@@ -56,14 +74,36 @@ class Tutorial : public SceneTest {
         return false;
     }
 
+    // A harvest scene at the tutorial's stage with the flags it opens with, and the tutorial open.
+    void openAt(const TutorialCase& c) {
+        TearDown();
+        SetUp();
+        store().setString("ud_mv_tutorial_now_index", c.flags);
+        store().setInt("ud_mv_stage_num", static_cast<int>(c.stage));
+        store().setString("ud_mv_lot_time", std::to_string(engine::Clock::now()));
+        store().flush();
+        startScene();
+        if (c.k == 6) gm()->setNowCoin(0.0);
+        if (c.k == 8) {
+            gm()->partyLvUp(1);
+            ASSERT_EQ(gm()->getPartyData(1).level, 1);
+        }
+        if (c.k == 16) MVHarvestDrops::checkBonusChara(layer, layer->bonusChara);
+        if (tutorial()->type != c.k) {
+            tutorial()->close();
+            tutorial()->open(c.k, nullptr);
+        }
+    }
+
     // Plays tutorial k as a player would: waits out each step's second, closes what it shows,
     // taps inside the tap area; the boss's entrance is raised where the step waits for it.
     // Returns the number of steps seen; stops when k and what it continues with are closed.
-    int playThrough(int k, int limit = 60) {
+    int playThrough(int k, const std::function<void()>& eachStep = nullptr, int limit = 60) {
         int steps = 0;
         for (; steps < limit && tutorial()->type >= 0; ++steps) {
             seconds(1.1f);
             if (tutorial()->type < 0) break;
+            if (eachStep) eachStep();
             if (tutorial()->isReading(10) && tutorial()->page == 0) {
                 engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kEndAppearBoss);
                 continue;
@@ -247,42 +287,9 @@ TEST_F(Tutorial, AtStageEightTheBossSignNeedsTheFirstFriendAtLevelOne) {
 }
 
 TEST_F(Tutorial, EveryTutorialPlaysToItsEndAndLetsTheGameRun) {
-    struct Case {
-        int k;
-        unsigned stage;
-        const char* flags;  // read before it opens
-        int followedBy;     // the tutorial it continues with, or −1
-    } cases[] = {
-        {3, 1, "0,1,1,0,0,0,0,0,0,0,1,0,0,0,0,0,0,0", -1},
-        {4, 3, "0,1,1,1,0,0,0,0,0,0,1,0,0,0,0,0,0,0", 5},
-        {6, 5, "0,1,1,1,1,1,0,0,0,0,1,0,0,0,0,0,0,0", 7},
-        {8, 8, "0,1,1,1,1,1,1,1,0,0,1,0,0,0,0,0,0,0", 9},
-        {10, 9, "0,1,1,1,1,1,1,1,1,1,0,0,0,0,0,0,0,0", -1},
-        {11, 10, "0,1,1,1,1,1,1,1,1,1,1,0,0,0,0,0,0,0", 12},
-        {13, 10, "0,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0,0,0", -1},
-        {14, 9, "0,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0,0", -1},
-        {15, 9, "0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0", -1},
-        {16, 30, "0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0", -1},
-    };
-    for (const Case& c : cases) {
+    for (const TutorialCase& c : kEveryTutorial) {
         SCOPED_TRACE(c.k);
-        TearDown();
-        SetUp();
-        store().setString("ud_mv_tutorial_now_index", c.flags);
-        store().setInt("ud_mv_stage_num", static_cast<int>(c.stage));
-        store().setString("ud_mv_lot_time", std::to_string(engine::Clock::now()));
-        store().flush();
-        startScene();
-        if (c.k == 6) gm()->setNowCoin(0.0);
-        if (c.k == 8) {
-            gm()->partyLvUp(1);
-            ASSERT_EQ(gm()->getPartyData(1).level, 1);
-        }
-        if (c.k == 16) MVHarvestDrops::checkBonusChara(layer, layer->bonusChara);
-        if (tutorial()->type != c.k) {
-            tutorial()->close();
-            tutorial()->open(c.k, nullptr);
-        }
+        openAt(c);
         ASSERT_TRUE(tutorial()->isReading(c.k));
         const int lvBefore = gm()->playerLv;
         const int steps = playThrough(c.k);
@@ -317,13 +324,34 @@ TEST_F(Tutorial, EveryTutorialPlaysToItsEndAndLetsTheGameRun) {
     }
 }
 
+TEST_F(Tutorial, EveryMessageFitsItsBoxInEveryLanguage) {
+    const eMVLanguage before = MVUtil::getLang();
+    for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
+        MVUtil::setLang(lang);
+        for (const TutorialCase& c : kEveryTutorial) {
+            SCOPED_TRACE(testing::Message() << "language " << lang << ", tutorial " << c.k);
+            openAt(c);
+            playThrough(c.k, [] {
+                engine::Node* box = tutorial()->layerNode->getChildByTag(MVTutorialManager::kTagMessage);
+                if (box == nullptr || !box->isVisible()) return;
+                auto* text = box->getChildByTag<engine::Label*>(MVTutorialManager::kTagMessageText);
+                ASSERT_NE(text, nullptr);
+                EXPECT_LE(text->getContentSize().height * text->getScale(), box->getContentSize().height)
+                    << "tutorial " << tutorial()->type << " page " << tutorial()->page << ": \""
+                    << text->getString() << "\"";
+            });
+        }
+    }
+    MVUtil::setLang(before);
+}
+
 TEST_F(Tutorial, ATutorialOpenedWhileAnotherIsShownFollowsIt) {
     startScene();
     int closed = 0;
     tutorial()->open(3, [&closed](int) { ++closed; });
     tutorial()->open(16, nullptr);
     EXPECT_TRUE(tutorial()->isReading(3));
-    playThrough(3, 8);
+    playThrough(3, nullptr, 8);
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(tutorial()->isRead(3));
     EXPECT_TRUE(tutorial()->isReading(16)) << "it opened once 3 closed";
