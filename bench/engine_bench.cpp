@@ -3,23 +3,22 @@
 // scheduler and actions, autorelease drain), our render (visit, queue, flush through
 // SDL_RenderGeometryRaw), and the same quads drawn directly with SDL_RenderGeometry from a plain
 // array of sprite states on a second software renderer of the same size. Heap allocations of our
-// update and render are counted in steady state through the global operator new below.
+// update and render are counted in steady state through the counting operator new linked in.
 // ENGINE_BENCH_FRAMES=N runs N frames instead of 600 (quick checks while profiling).
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 #include "Classes/shell/GameRuntime.h"
+#include "bench/FrameBench.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/assets/FontMap.h"
 #include "engine/assets/Texture2D.h"
@@ -32,69 +31,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/time/Scheduler.h"
-
-// --- allocation counting ---------------------------------------------------------------------
-
-namespace {
-std::atomic<unsigned long long> g_allocations{0};
-
-void* countedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return countedAlignedAlloc(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return countedAlignedAlloc(size, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/AllocationCount.h"
 
 namespace {
 
@@ -198,9 +135,7 @@ struct Figures {
 };
 Figures g_figures;
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using framebench::ms;
 
 // Gives every sprite a looping action of one of four kinds, as coins, leaves and friends move.
 void startActions(Sprite* s, int i) {
@@ -268,17 +203,17 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     int frame = 0, steadyFrames = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();
-        unsigned long long a0 = g_allocations.load(std::memory_order_relaxed);
+        const long a0 = allocationCount();
         MainThreadQueue::getInstance().runPending();
         scheduler->update(dt);
         AutoreleasePool::current().clear();
-        unsigned long long aMid = g_allocations.load(std::memory_order_relaxed);
+        const long aMid = allocationCount();
         auto t1 = Clock::now();
         renderer->beginFrame(Color4B(20, 30, 40, 255));
         scene->visit(renderer.get(), AffineTransform::IDENTITY);
         renderer->endFrame();
         auto t2 = Clock::now();
-        unsigned long long a1 = g_allocations.load(std::memory_order_relaxed);
+        const long a1 = allocationCount();
 
         // The same sprites as plain data (not timed), then drawn directly.
         for (int i = 0; i < kSprites; ++i) {
@@ -318,26 +253,12 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     }
     g_figures.updateAloneMs = ms(updateAlone) / (kFrames / 2);
 
-    // Both paths drew the same last frame: compare the pictures (ARGB8888 against RGBA bytes).
-    std::vector<uint8_t> ours;
-    int w = 0, h = 0;
-    size_t differing = 0;
-    if (renderer->readPixels(ours, w, h) && w == kWidth && h == kHeight) {
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                uint32_t d = direct.pixel(x, y);
-                const uint8_t* o = &ours[(size_t(y) * kWidth + x) * 4];
-                int dr = int((d >> 16) & 0xFF) - o[0], dg = int((d >> 8) & 0xFF) - o[1],
-                    db = int(d & 0xFF) - o[2];
-                if (std::abs(dr) + std::abs(dg) + std::abs(db) > 24) ++differing;
-            }
-        g_figures.differingPixels = double(differing) / double(kWidth * kHeight);
-    }
+    // Both paths drew the same last frame: compare the pictures.
+    if (auto share = framebench::differingPixelShare(*renderer, direct, kWidth, kHeight))
+        g_figures.differingPixels = *share;
     if (steadyFrames > 0) {
         g_figures.updateMs = ms(update) / steadyFrames;
-        std::nth_element(updateSamples.begin(), updateSamples.begin() + updateSamples.size() / 2,
-                         updateSamples.end());
-        g_figures.updateMedianMs = updateSamples[updateSamples.size() / 2];
+        g_figures.updateMedianMs = framebench::median(updateSamples);
         g_figures.renderMs = ms(render) / steadyFrames;
         g_figures.directMs = ms(directTime) / steadyFrames;
         g_figures.allocationsPerFrame = double(steadyAllocations) / steadyFrames;

@@ -8,8 +8,8 @@
 // autorelease drain), our render (visit, queue, sort, flush through the engine's offscreen
 // renderer), and the very quads our renderer drew that frame, captured and drawn again directly
 // with SDL_RenderGeometry on a second software renderer of the same size with the same textures.
-// Heap allocations of our update and render are counted in steady state through the global
-// operator new below.
+// Heap allocations of our update and render are counted in steady state through the counting
+// operator new linked in.
 //
 // The vegetable's hit points are topped up before every frame (not timed) so that it is never
 // harvested: a harvest walks the pair to the next stage, which is a different scene to measure.
@@ -25,13 +25,11 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -46,6 +44,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ss/Player.h"
 #include "Classes/ui/MVUIMenu.h"
+#include "bench/FrameBench.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
@@ -58,11 +57,11 @@
 #include "engine/time/Clock.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/time/Scheduler.h"
+#include "tests/support/AllocationCount.h"
 
-// --- allocation counting ---------------------------------------------------------------------
+// --- allocation tracing ----------------------------------------------------------------------
 
 namespace {
-std::atomic<unsigned long long> g_allocations{0};
 
 // Stack tracing of allocations, for finding where they come from: a fixed table, so that recording
 // allocates nothing itself.
@@ -118,69 +117,6 @@ void printTraces(int top, int frames) {
         std::printf("\n");
     }
 }
-
-void* countedAlloc(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    traceAllocation();
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* countedAlignedAlloc(std::size_t size, std::align_val_t align) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    std::size_t a = static_cast<std::size_t>(align);
-    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    return countedAlloc(size);
-}
-void* operator new[](std::size_t size) {
-    return countedAlloc(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    traceAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    traceAllocation();
-    return std::malloc(size ? size : 1);
-}
-void* operator new(std::size_t size, std::align_val_t a) {
-    return countedAlignedAlloc(size, a);
-}
-void* operator new[](std::size_t size, std::align_val_t a) {
-    return countedAlignedAlloc(size, a);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-
-namespace {
 
 using Clock = std::chrono::steady_clock;
 
@@ -338,9 +274,7 @@ struct Figures {
 Figures g_figures;
 std::string g_failure;
 
-double ms(Clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+using framebench::ms;
 
 // Writes what a long-played save holds before the game reads it: the opening story and every
 // tutorial seen (no story scene, no tutorial pause), today's daily draw taken, the stage.
@@ -474,6 +408,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
     const unsigned startStage = manager->stageNum();
     int frame = 0, steady = 0, catFrames = 0, paused = 0;
     const int traceTop = std::getenv("SCENE_BENCH_TRACE") ? std::atoi(std::getenv("SCENE_BENCH_TRACE")) : 0;
+    if (traceTop > 0) setAllocationHook(traceAllocation);
     state.SetIterationTime(0);
     for (auto _ : state) {
         (void)_;
@@ -486,26 +421,26 @@ void BM_PeakHarvestScene(benchmark::State& state) {
 
             g_tracing = f >= kWarmup && traceTop > 0;
             auto t0 = Clock::now();
-            unsigned long long a0 = g_allocations.load(std::memory_order_relaxed);
+            const long a0 = allocationCount();
             engine::MainThreadQueue::getInstance().runPending();
             auto ti0 = Clock::now();
-            unsigned long long ai0 = g_allocations.load(std::memory_order_relaxed);
+            const long ai0 = allocationCount();
             if (menuOpen)
                 layer->attack();
             else
                 tap();
-            unsigned long long ai1 = g_allocations.load(std::memory_order_relaxed);
+            const long ai1 = allocationCount();
             auto ti1 = Clock::now();
             topUpCoins(inFlight);
             scheduler->update(dt);
             engine::AutoreleasePool::current().clear();
-            unsigned long long aMid = g_allocations.load(std::memory_order_relaxed);
+            const long aMid = allocationCount();
             auto t1 = Clock::now();
             renderer->beginFrame(engine::Color4B::BLACK);
             scene->visit(renderer, engine::AffineTransform::IDENTITY);
             renderer->endFrame();
             auto t2 = Clock::now();
-            unsigned long long a1 = g_allocations.load(std::memory_order_relaxed);
+            const long a1 = allocationCount();
             g_tracing = false;
 
             // The same frame captured (not timed), then drawn directly.
@@ -552,26 +487,12 @@ void BM_PeakHarvestScene(benchmark::State& state) {
     // SCENE_BENCH_SHOT=FILE.png keeps the last frame, to see what was measured.
     if (const char* shot = std::getenv("SCENE_BENCH_SHOT")) renderer->saveScreenshot(shot);
     // Both paths drew the same last frame: compare the pictures.
-    std::vector<uint8_t> ours;
-    int w = 0, h = 0;
-    if (renderer->readPixels(ours, w, h) && w == kWidth && h == kHeight) {
-        size_t differing = 0;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                uint32_t d = direct.pixel(x, y);
-                const uint8_t* o = &ours[(size_t(y) * kWidth + x) * 4];
-                int dr = int((d >> 16) & 0xFF) - o[0], dg = int((d >> 8) & 0xFF) - o[1],
-                    db = int(d & 0xFF) - o[2];
-                if (std::abs(dr) + std::abs(dg) + std::abs(db) > 24) ++differing;
-            }
-        g_figures.differingPixels = double(differing) / double(kWidth * kHeight);
-    }
+    if (auto share = framebench::differingPixelShare(*renderer, direct, kWidth, kHeight))
+        g_figures.differingPixels = *share;
     if (steady > 0) {
         Figures& g = g_figures;
         g.updateMs = ms(update) / steady;
-        std::nth_element(updateSamples.begin(), updateSamples.begin() + updateSamples.size() / 2,
-                         updateSamples.end());
-        g.updateMedianMs = updateSamples[updateSamples.size() / 2];
+        g.updateMedianMs = framebench::median(updateSamples);
         g.inputMs = ms(input) / steady;
         g.inputAllocationsPerFrame = double(inputAllocations) / steady;
         g.renderMs = ms(render) / steady;

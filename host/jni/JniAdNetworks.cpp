@@ -7,98 +7,27 @@
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/time/MainThreadQueue.h"
-#include "host/jni/JniHost.h"
+#include "host/jni/JniCall.h"
+#include "host/jni/JniNames.h"
 #include "host/jni/JniStrings.h"
-
-#ifndef GLIMMORA_JNI_AD_CLASS
-#define GLIMMORA_JNI_AD_CLASS "com/glimmora/app/AdNetworks"
-#endif
-#ifndef GLIMMORA_JNI_MANGLED
-#define GLIMMORA_JNI_MANGLED com_glimmora_app
-#endif
-
-#define GLIMMORA_JNI_AD_PASTE(package, method) Java_##package##_AdNetworks_##method
-#define GLIMMORA_JNI_AD_EXPAND(package, method) GLIMMORA_JNI_AD_PASTE(package, method)
-#define JNI_AD_METHOD(method) GLIMMORA_JNI_AD_EXPAND(GLIMMORA_JNI_MANGLED, method)
 
 namespace glimmora::jni {
 
 namespace {
 
-// Local references of one call, deleted when it is over.
-class Refs {
-  public:
-    explicit Refs(JNIEnv* env) : env_(env) {}
-    ~Refs() {
-        for (jobject ref : refs_)
-            if (ref != nullptr) env_->DeleteLocalRef(ref);
-    }
-    Refs(const Refs&) = delete;
-    Refs& operator=(const Refs&) = delete;
-    jstring string(const std::string& text) { return keep(toJava(env_, text)); }
-    jintArray ints(const std::vector<int>& values) {
-        jintArray array = env_->NewIntArray(static_cast<jsize>(values.size()));
-        if (array == nullptr) return nullptr;
-        std::vector<jint> copy(values.begin(), values.end());
-        env_->SetIntArrayRegion(array, 0, static_cast<jsize>(copy.size()), copy.data());
-        return keep(array);
-    }
-
-  private:
-    template <class T>
-    T keep(T ref) {
-        refs_.push_back(ref);
-        return ref;
-    }
-    JNIEnv* env_;
-    std::vector<jobject> refs_;
-};
-
-// AdNetworks.<name><signature> run through call(env, class, method, refs); false when it is missing.
-template <class Call>
-bool callStatic(const char* name, const char* signature, Call&& call) {
-    JNIEnv* env = currentEnv();
-    if (env == nullptr) return false;
-    jclass networks = env->FindClass(GLIMMORA_JNI_AD_CLASS);
-    if (networks == nullptr) {
-        env->ExceptionClear();
-        engine::logDebug("ad network call %s skipped: no class %s", name, GLIMMORA_JNI_AD_CLASS);
-        return false;
-    }
-    jmethodID method = env->GetStaticMethodID(networks, name, signature);
-    if (method == nullptr) {
-        env->ExceptionClear();
-        env->DeleteLocalRef(networks);
-        engine::logDebug("ad network call %s%s skipped: no such method", name, signature);
-        return false;
-    }
-    {
-        Refs refs(env);
-        std::forward<Call>(call)(env, networks, method, refs);
-    }
-    if (env->ExceptionCheck()) {
-        env->ExceptionClear();
-        engine::logWarn("AdNetworks.%s threw; cleared", name);
-    }
-    env->DeleteLocalRef(networks);
-    return true;
-}
-
-void callVoid(const char* name) {
-    callStatic(name, "()V",
-               [](JNIEnv* env, jclass c, jmethodID m, Refs&) { env->CallStaticVoidMethod(c, m); });
-}
+constexpr JavaClass kAdNetworks{GLIMMORA_JNI_AD_CLASS, "AdNetworks", "ad network call"};
 
 void callWithString(const char* name, const std::string& text) {
-    callStatic(name, "(Ljava/lang/String;)V", [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
-        env->CallStaticVoidMethod(c, m, refs.string(text));
-    });
+    callStatic(kAdNetworks, name, "(Ljava/lang/String;)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
+                   env->CallStaticVoidMethod(c, m, refs.string(text));
+               });
 }
 
 void callWithThreeStrings(const char* name, const std::string& a, const std::string& b,
                           const std::string& c3) {
-    callStatic(name, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
-               [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
+    callStatic(kAdNetworks, name, "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                    env->CallStaticVoidMethod(c, m, refs.string(a), refs.string(b), refs.string(c3));
                });
 }
@@ -111,28 +40,29 @@ std::shared_ptr<JniAdNetworks> JniAdNetworks::shared() {
 }
 
 void JniAdNetworks::nendPause() {
-    callVoid("nendPause");
+    callVoid(kAdNetworks, "nendPause");
 }
 
 void JniAdNetworks::nendHideBannerView() {
-    callVoid("nendHideBannerView");
+    callVoid(kAdNetworks, "nendHideBannerView");
 }
 
 void JniAdNetworks::nendCreateInterstitial(const std::string& apiKey, const std::string& spotId) {
-    callStatic("nendCreateInterstitial", "(Ljava/lang/String;Ljava/lang/String;)V",
-               [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
+    callStatic(kAdNetworks, "nendCreateInterstitial", "(Ljava/lang/String;Ljava/lang/String;)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                    env->CallStaticVoidMethod(c, m, refs.string(apiKey), refs.string(spotId));
                });
 }
 
 void JniAdNetworks::nendSetSupportedOrientations(const std::vector<int>& orientations) {
-    callStatic("nendSetSupportedOrientations", "([I)V", [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
-        env->CallStaticVoidMethod(c, m, refs.ints(orientations));
-    });
+    callStatic(kAdNetworks, "nendSetSupportedOrientations", "([I)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
+                   env->CallStaticVoidMethod(c, m, refs.ints(orientations));
+               });
 }
 
 void JniAdNetworks::nendShowInterstitial() {
-    callVoid("nendShowInterstitial");
+    callVoid(kAdNetworks, "nendShowInterstitial");
 }
 
 void JniAdNetworks::imobileRegisterFullScreenSpot(const std::string& publisherId, const std::string& mediaId,
@@ -152,20 +82,21 @@ void JniAdNetworks::imobileShowFullScreen(const std::string& spotId) {
 int JniAdNetworks::imobileShowInline(const std::string& spotId, int adType, int horizontalAlign,
                                      int verticalAlign) {
     int handle = -1;
-    callStatic(
-        "imobileShowInline", "(Ljava/lang/String;III)I", [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
-            const jint answer = env->CallStaticIntMethod(c, m, refs.string(spotId), static_cast<jint>(adType),
-                                                         static_cast<jint>(horizontalAlign),
-                                                         static_cast<jint>(verticalAlign));
-            if (!env->ExceptionCheck()) handle = static_cast<int>(answer);
-        });
+    callStatic(kAdNetworks, "imobileShowInline", "(Ljava/lang/String;III)I",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
+                   const jint answer = env->CallStaticIntMethod(
+                       c, m, refs.string(spotId), static_cast<jint>(adType),
+                       static_cast<jint>(horizontalAlign), static_cast<jint>(verticalAlign));
+                   if (!env->ExceptionCheck()) handle = static_cast<int>(answer);
+               });
     return handle;
 }
 
 void JniAdNetworks::imobileSetVisibility(int handle, bool visible) {
-    callStatic("imobileSetVisibility", "(IZ)V", [&](JNIEnv* env, jclass c, jmethodID m, Refs&) {
-        env->CallStaticVoidMethod(c, m, static_cast<jint>(handle), visible ? JNI_TRUE : JNI_FALSE);
-    });
+    callStatic(kAdNetworks, "imobileSetVisibility", "(IZ)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs&) {
+                   env->CallStaticVoidMethod(c, m, static_cast<jint>(handle), visible ? JNI_TRUE : JNI_FALSE);
+               });
 }
 
 void JniAdNetworks::imobileAddObserver(IMobileEvent event, const std::string& spotId,
@@ -174,8 +105,8 @@ void JniAdNetworks::imobileAddObserver(IMobileEvent event, const std::string& sp
         std::lock_guard<std::mutex> lock(mutex_);
         observers_[{static_cast<int>(event), spotId}] = std::move(observer);
     }
-    callStatic("imobileAddObserver", "(ILjava/lang/String;)V",
-               [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
+    callStatic(kAdNetworks, "imobileAddObserver", "(ILjava/lang/String;)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                    env->CallStaticVoidMethod(c, m, static_cast<jint>(event), refs.string(spotId));
                });
 }
@@ -185,8 +116,8 @@ void JniAdNetworks::imobileRemoveObserver(IMobileEvent event, const std::string&
         std::lock_guard<std::mutex> lock(mutex_);
         observers_.erase({static_cast<int>(event), spotId});
     }
-    callStatic("imobileRemoveObserver", "(ILjava/lang/String;)V",
-               [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
+    callStatic(kAdNetworks, "imobileRemoveObserver", "(ILjava/lang/String;)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                    env->CallStaticVoidMethod(c, m, static_cast<jint>(event), refs.string(spotId));
                });
 }
@@ -207,8 +138,8 @@ void JniAdNetworks::notify(int event, const std::string& spotId) {
 
 void JniAdNetworks::amoadRegisterInline(const std::string& adId, int size, int horizontalAlign,
                                         int verticalAlign, int adjustMode, int x, int y) {
-    callStatic("amoadRegisterInline", "(Ljava/lang/String;IIIIII)V",
-               [&](JNIEnv* env, jclass c, jmethodID m, Refs& refs) {
+    callStatic(kAdNetworks, "amoadRegisterInline", "(Ljava/lang/String;IIIIII)V",
+               [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                    env->CallStaticVoidMethod(c, m, refs.string(adId), static_cast<jint>(size),
                                              static_cast<jint>(horizontalAlign),
                                              static_cast<jint>(verticalAlign), static_cast<jint>(adjustMode),

@@ -2,15 +2,10 @@
 
 #include <atomic>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "engine/base/Log.h"
-#include "host/jni/JniStrings.h"
-
-#ifndef GLIMMORA_JNI_CLASS
-#define GLIMMORA_JNI_CLASS "com/glimmora/app/AppActivity"
-#endif
+#include "host/jni/JniCall.h"
+#include "host/jni/JniNames.h"
 
 namespace glimmora::jni {
 
@@ -18,80 +13,7 @@ namespace {
 
 std::atomic<JavaVM*> theVm{nullptr};
 
-// Clears a pending exception after a host call, logging what was thrown; true when there was one.
-bool clearException(JNIEnv* env, const char* method) {
-    jthrowable thrown = env->ExceptionOccurred();
-    if (thrown == nullptr) return false;
-    env->ExceptionClear();
-    std::string what = "an exception";
-    jclass object = env->FindClass("java/lang/Object");
-    jmethodID toString = object ? env->GetMethodID(object, "toString", "()Ljava/lang/String;") : nullptr;
-    if (toString != nullptr) {
-        auto text = static_cast<jstring>(env->CallObjectMethod(thrown, toString));
-        if (!env->ExceptionCheck() && text != nullptr) what = toUtf8(env, text, method).value_or(what);
-        if (text != nullptr) env->DeleteLocalRef(text);
-    }
-    env->ExceptionClear();
-    if (object != nullptr) env->DeleteLocalRef(object);
-    env->DeleteLocalRef(thrown);
-    engine::logWarn("AppActivity.%s threw %s; cleared", method, what.c_str());
-    return true;
-}
-
-// Local references made for one host call, deleted when the call is over.
-class LocalRefs {
-  public:
-    explicit LocalRefs(JNIEnv* env) : env_(env) {}
-    ~LocalRefs() {
-        for (jobject ref : refs_)
-            if (ref != nullptr) env_->DeleteLocalRef(ref);
-    }
-    LocalRefs(const LocalRefs&) = delete;
-    LocalRefs& operator=(const LocalRefs&) = delete;
-    jstring string(const std::string& text) {
-        jstring s = toJava(env_, text);
-        refs_.push_back(s);
-        return s;
-    }
-    jstring stringOrNull(const std::string* text) { return text != nullptr ? string(*text) : nullptr; }
-
-  private:
-    JNIEnv* env_;
-    std::vector<jobject> refs_;
-};
-
-// Looks up AppActivity.<name><signature> and runs call(env, class, method). False when the
-// class or the method cannot be found (the lookup's exception is cleared).
-template <class Call>
-bool callStatic(const char* name, const char* signature, Call&& call) {
-    JNIEnv* env = currentEnv();
-    if (env == nullptr) return false;
-    jclass activity = env->FindClass(GLIMMORA_JNI_CLASS);
-    if (activity == nullptr) {
-        env->ExceptionClear();
-        engine::logDebug("host call %s skipped: no class %s", name, GLIMMORA_JNI_CLASS);
-        return false;
-    }
-    jmethodID method = env->GetStaticMethodID(activity, name, signature);
-    if (method == nullptr) {
-        env->ExceptionClear();
-        env->DeleteLocalRef(activity);
-        engine::logDebug("host call %s%s skipped: no such method", name, signature);
-        return false;
-    }
-    {
-        LocalRefs refs(env);
-        std::forward<Call>(call)(env, activity, method, refs);
-    }
-    clearException(env, name);
-    env->DeleteLocalRef(activity);
-    return true;
-}
-
-bool callVoid(const char* name) {
-    return callStatic(
-        name, "()V", [](JNIEnv* env, jclass c, jmethodID m, LocalRefs&) { env->CallStaticVoidMethod(c, m); });
-}
+constexpr JavaClass kActivity{GLIMMORA_JNI_CLASS, "AppActivity", "host call"};
 
 }  // namespace
 
@@ -117,11 +39,11 @@ JNIEnv* currentEnv() {
 }
 
 bool JniHost::setupGoogleAnalytics() {
-    return callVoid("setupGoogleAnalytics");
+    return callVoid(kActivity, "setupGoogleAnalytics");
 }
 
 bool JniHost::sendScreenGoogleAnalytics(const std::string& screen) {
-    return callStatic("sendScreenGoogleAnalytics", "(Ljava/lang/String;)V",
+    return callStatic(kActivity, "sendScreenGoogleAnalytics", "(Ljava/lang/String;)V",
                       [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                           env->CallStaticVoidMethod(c, m, refs.string(screen));
                       });
@@ -129,7 +51,8 @@ bool JniHost::sendScreenGoogleAnalytics(const std::string& screen) {
 
 bool JniHost::sendEventTracking(const std::string& category, const std::string& action,
                                 const std::string& label, int value) {
-    return callStatic("sendEventTracking", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
+    return callStatic(kActivity, "sendEventTracking",
+                      "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;I)V",
                       [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                           env->CallStaticVoidMethod(c, m, refs.string(category), refs.string(action),
                                                     refs.string(label), static_cast<jint>(value));
@@ -137,14 +60,14 @@ bool JniHost::sendEventTracking(const std::string& category, const std::string& 
 }
 
 bool JniHost::canShare(int target, bool& result) {
-    return callStatic("canShare", "(I)Z", [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs&) {
+    return callStatic(kActivity, "canShare", "(I)Z", [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs&) {
         const jboolean answer = env->CallStaticBooleanMethod(c, m, static_cast<jint>(target));
         result = !env->ExceptionCheck() && answer == JNI_TRUE;
     });
 }
 
 bool JniHost::share(int target, const std::string& text, const std::string& imagePath) {
-    return callStatic("share", "(ILjava/lang/String;Ljava/lang/String;)V",
+    return callStatic(kActivity, "share", "(ILjava/lang/String;Ljava/lang/String;)V",
                       [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                           env->CallStaticVoidMethod(c, m, static_cast<jint>(target), refs.string(text),
                                                     refs.string(imagePath));
@@ -152,19 +75,20 @@ bool JniHost::share(int target, const std::string& text, const std::string& imag
 }
 
 bool JniHost::openContact() {
-    return callVoid("openContact");
+    return callVoid(kActivity, "openContact");
 }
 
 bool JniHost::canShowVideoAds(bool& result) {
-    return callStatic("canShowVideoAds", "()Z", [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs&) {
-        const jboolean answer = env->CallStaticBooleanMethod(c, m);
-        result = !env->ExceptionCheck() && answer == JNI_TRUE;
-    });
+    return callStatic(kActivity, "canShowVideoAds", "()Z",
+                      [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs&) {
+                          const jboolean answer = env->CallStaticBooleanMethod(c, m);
+                          result = !env->ExceptionCheck() && answer == JNI_TRUE;
+                      });
 }
 
 bool JniHost::downloadWp(const std::string& backgroundPath, const std::string& characterPath,
                          const std::string* overlayPath) {
-    return callStatic("downloadWp", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
+    return callStatic(kActivity, "downloadWp", "(Ljava/lang/String;Ljava/lang/String;Ljava/lang/String;)V",
                       [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                           env->CallStaticVoidMethod(c, m, refs.string(backgroundPath),
                                                     refs.string(characterPath),
@@ -173,45 +97,45 @@ bool JniHost::downloadWp(const std::string& backgroundPath, const std::string& c
 }
 
 bool JniHost::hideSplash() {
-    return callVoid("hideSplash");
+    return callVoid(kActivity, "hideSplash");
 }
 
 bool JniHost::addNendBanner() {
-    return callVoid("addNendBanner");
+    return callVoid(kActivity, "addNendBanner");
 }
 
 bool JniHost::removeNendBanner() {
-    return callVoid("removeNendBanner");
+    return callVoid(kActivity, "removeNendBanner");
 }
 
 bool JniHost::openBrowser(const std::string& url) {
-    return callStatic("openBrowser", "(Ljava/lang/String;)V",
+    return callStatic(kActivity, "openBrowser", "(Ljava/lang/String;)V",
                       [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                           env->CallStaticVoidMethod(c, m, refs.string(url));
                       });
 }
 
 bool JniHost::checkIapItems() {
-    return callVoid("checkIapItems");
+    return callVoid(kActivity, "checkIapItems");
 }
 
 bool JniHost::makePaymentRequest(const std::string& productId) {
-    return callStatic("makePaymentRequest", "(Ljava/lang/String;)V",
+    return callStatic(kActivity, "makePaymentRequest", "(Ljava/lang/String;)V",
                       [&](JNIEnv* env, jclass c, jmethodID m, LocalRefs& refs) {
                           env->CallStaticVoidMethod(c, m, refs.string(productId));
                       });
 }
 
 bool JniHost::showAdmobInterstitial() {
-    return callVoid("showAdmobInterstitial");
+    return callVoid(kActivity, "showAdmobInterstitial");
 }
 
 bool JniHost::showAdstirMediation() {
-    return callVoid("showAdstirMediation");
+    return callVoid(kActivity, "showAdstirMediation");
 }
 
 bool JniHost::AdStoreTrack() {
-    return callVoid("AdStoreTrack");
+    return callVoid(kActivity, "AdStoreTrack");
 }
 
 }  // namespace glimmora::jni

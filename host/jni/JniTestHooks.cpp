@@ -24,15 +24,8 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
+#include "host/jni/JniNames.h"
 #include "host/jni/JniStrings.h"
-
-#ifndef GLIMMORA_JNI_MANGLED
-#define GLIMMORA_JNI_MANGLED com_glimmora_app
-#endif
-
-#define GLIMMORA_JNI_PASTE(package, method) Java_##package##_AppActivity_##method
-#define GLIMMORA_JNI_EXPAND(package, method) GLIMMORA_JNI_PASTE(package, method)
-#define JNI_METHOD(method) GLIMMORA_JNI_EXPAND(GLIMMORA_JNI_MANGLED, method)
 
 namespace {
 
