@@ -87,8 +87,7 @@ Speed* Speed::create(ActionInterval* action, float speed) {
     auto* s = new Speed();
     s->inner_ = action;
     s->speed_ = speed;
-    s->autorelease();
-    return s;
+    return autoreleased(s);
 }
 
 Speed* Speed::clone() const {

@@ -57,21 +57,31 @@ void ActionEase::update(float t) {
     inner_->update(t >= 1.f ? 1.f : (t <= 0.f ? 0.f : ease(t)));
 }
 
+template <typename E>
+E* ActionEase::wrap(ActionInterval* action) {
+    if (!action) return nullptr;
+    auto* e = new E();
+    e->initWithAction(action);
+    return autoreleased(e);
+}
+
+template <typename E, typename... Params>
+ActionEase* ActionEase::reversedAs(Params... params) const {
+    ActionInterval* r = inner_->reverse();
+    return r ? E::create(r, params...) : nullptr;
+}
+
 #define ENGINE_DEFINE_EASE_RATE(Name, Reverse, Formula)      \
     Name* Name::create(ActionInterval* action, float rate) { \
-        if (!action) return nullptr;                         \
-        auto* e = new Name();                                \
-        e->initWithAction(action);                           \
-        e->rate_ = rate;                                     \
-        e->autorelease();                                    \
+        Name* e = wrap<Name>(action);                        \
+        if (e) e->rate_ = rate;                              \
         return e;                                            \
     }                                                        \
     Name* Name::clone() const {                              \
         return Name::create(inner_->clone(), rate_);         \
     }                                                        \
     ActionEase* Name::reverse() const {                      \
-        ActionInterval* r = inner_->reverse();               \
-        return r ? Reverse::create(r, rate_) : nullptr;      \
+        return reversedAs<Reverse>(rate_);                   \
     }                                                        \
     float Name::ease(float t) const {                        \
         Formula                                              \
@@ -88,18 +98,13 @@ ENGINE_DEFINE_EASE_RATE(EaseInOut, EaseInOut, {
 
 #define ENGINE_DEFINE_EASE(Name, Reverse, Formula) \
     Name* Name::create(ActionInterval* action) {   \
-        if (!action) return nullptr;               \
-        auto* e = new Name();                      \
-        e->initWithAction(action);                 \
-        e->autorelease();                          \
-        return e;                                  \
+        return wrap<Name>(action);                 \
     }                                              \
     Name* Name::clone() const {                    \
         return Name::create(inner_->clone());      \
     }                                              \
     ActionEase* Name::reverse() const {            \
-        ActionInterval* r = inner_->reverse();     \
-        return r ? Reverse::create(r) : nullptr;   \
+        return reversedAs<Reverse>();              \
     }                                              \
     float Name::ease(float t) const {              \
         Formula                                    \
@@ -136,19 +141,15 @@ ENGINE_DEFINE_EASE(EaseBounceInOut, EaseBounceInOut, {
 
 #define ENGINE_DEFINE_EASE_ELASTIC(Name, Reverse, Formula)     \
     Name* Name::create(ActionInterval* action, float period) { \
-        if (!action) return nullptr;                           \
-        auto* e = new Name();                                  \
-        e->initWithAction(action);                             \
-        e->period_ = period > 0.f ? period : 0.3f;             \
-        e->autorelease();                                      \
+        Name* e = wrap<Name>(action);                          \
+        if (e) e->period_ = period > 0.f ? period : 0.3f;      \
         return e;                                              \
     }                                                          \
     Name* Name::clone() const {                                \
         return Name::create(inner_->clone(), period_);         \
     }                                                          \
     ActionEase* Name::reverse() const {                        \
-        ActionInterval* r = inner_->reverse();                 \
-        return r ? Reverse::create(r, period_) : nullptr;      \
+        return reversedAs<Reverse>(period_);                   \
     }                                                          \
     float Name::ease(float t) const {                          \
         Formula                                                \

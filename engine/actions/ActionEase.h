@@ -18,6 +18,13 @@ class ActionEase : public ActionInterval {
 
   protected:
     bool initWithAction(ActionInterval* action);
+    // A new E easing `action`, autoreleased; nullptr without an action.
+    template <typename E>
+    static E* wrap(ActionInterval* action);
+    // The inner action's reverse eased by E with the same parameters, or nullptr without one.
+    template <typename E, typename... Params>
+    ActionEase* reversedAs(Params... params) const;
+
     RefPtr<ActionInterval> inner_;
 };
 
@@ -30,41 +37,6 @@ class EaseRateAction : public ActionEase {
     float rate_ = 2.f;
 };
 
-#define ENGINE_DECLARE_EASE_RATE(Name)                           \
-    class Name : public EaseRateAction {                         \
-      public:                                                    \
-        static Name* create(ActionInterval* action, float rate); \
-        Name* clone() const override;                            \
-        ActionEase* reverse() const override;                    \
-        float ease(float t) const override;                      \
-    };
-ENGINE_DECLARE_EASE_RATE(EaseIn)
-ENGINE_DECLARE_EASE_RATE(EaseOut)
-ENGINE_DECLARE_EASE_RATE(EaseInOut)
-#undef ENGINE_DECLARE_EASE_RATE
-
-#define ENGINE_DECLARE_EASE(Name)                    \
-    class Name : public ActionEase {                 \
-      public:                                        \
-        static Name* create(ActionInterval* action); \
-        Name* clone() const override;                \
-        ActionEase* reverse() const override;        \
-        float ease(float t) const override;          \
-    };
-ENGINE_DECLARE_EASE(EaseSineIn)
-ENGINE_DECLARE_EASE(EaseSineOut)
-ENGINE_DECLARE_EASE(EaseSineInOut)
-ENGINE_DECLARE_EASE(EaseExponentialIn)
-ENGINE_DECLARE_EASE(EaseExponentialOut)
-ENGINE_DECLARE_EASE(EaseExponentialInOut)
-ENGINE_DECLARE_EASE(EaseBackIn)
-ENGINE_DECLARE_EASE(EaseBackOut)
-ENGINE_DECLARE_EASE(EaseBackInOut)
-ENGINE_DECLARE_EASE(EaseBounceIn)
-ENGINE_DECLARE_EASE(EaseBounceOut)
-ENGINE_DECLARE_EASE(EaseBounceInOut)
-#undef ENGINE_DECLARE_EASE
-
 // Elastic curves overshoot and oscillate; `period` is the length of one oscillation (0.3 default).
 class EaseElastic : public ActionEase {
   public:
@@ -74,17 +46,33 @@ class EaseElastic : public ActionEase {
     float period_ = 0.3f;
 };
 
-#define ENGINE_DECLARE_EASE_ELASTIC(Name)                                 \
-    class Name : public EaseElastic {                                     \
-      public:                                                             \
-        static Name* create(ActionInterval* action, float period = 0.3f); \
-        Name* clone() const override;                                     \
-        ActionEase* reverse() const override;                             \
-        float ease(float t) const override;                               \
+// One curve: `create` takes the inner action, then the curve's own parameter if it has one.
+#define ENGINE_DECLARE_EASE(Name, Base, ...)                                    \
+    class Name : public Base {                                                  \
+      public:                                                                   \
+        static Name* create(ActionInterval* action __VA_OPT__(, ) __VA_ARGS__); \
+        Name* clone() const override;                                           \
+        ActionEase* reverse() const override;                                   \
+        float ease(float t) const override;                                     \
     };
-ENGINE_DECLARE_EASE_ELASTIC(EaseElasticIn)
-ENGINE_DECLARE_EASE_ELASTIC(EaseElasticOut)
-ENGINE_DECLARE_EASE_ELASTIC(EaseElasticInOut)
-#undef ENGINE_DECLARE_EASE_ELASTIC
+ENGINE_DECLARE_EASE(EaseIn, EaseRateAction, float rate)
+ENGINE_DECLARE_EASE(EaseOut, EaseRateAction, float rate)
+ENGINE_DECLARE_EASE(EaseInOut, EaseRateAction, float rate)
+ENGINE_DECLARE_EASE(EaseSineIn, ActionEase)
+ENGINE_DECLARE_EASE(EaseSineOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseSineInOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseExponentialIn, ActionEase)
+ENGINE_DECLARE_EASE(EaseExponentialOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseExponentialInOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseBackIn, ActionEase)
+ENGINE_DECLARE_EASE(EaseBackOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseBackInOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseBounceIn, ActionEase)
+ENGINE_DECLARE_EASE(EaseBounceOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseBounceInOut, ActionEase)
+ENGINE_DECLARE_EASE(EaseElasticIn, EaseElastic, float period = 0.3f)
+ENGINE_DECLARE_EASE(EaseElasticOut, EaseElastic, float period = 0.3f)
+ENGINE_DECLARE_EASE(EaseElasticInOut, EaseElastic, float period = 0.3f)
+#undef ENGINE_DECLARE_EASE
 
 }  // namespace engine

@@ -3,13 +3,6 @@
 #include "engine/nodes/Node.h"
 
 namespace engine {
-namespace {
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-}  // namespace
 
 Show* Show::create() {
     return autoreleased(new Show());

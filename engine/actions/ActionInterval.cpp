@@ -9,12 +9,6 @@
 namespace engine {
 namespace {
 
-template <typename T>
-T* autoreleased(T* action) {
-    action->autorelease();
-    return action;
-}
-
 float lerp(float a, float b, float t) {
     return t >= 1.f ? b : a + (b - a) * t;
 }
@@ -35,16 +29,23 @@ float bezierAt(float a, float b, float c, float d, float t) {
     return u * u * u * a + 3.f * t * u * u * b + 3.f * t * t * u * c + t * t * t * d;
 }
 
-// Moves stack: whatever else moved the node since our last step is carried along.
-Vec2 followExternalMoves(Node* target, Vec2& start, const Vec2& previous) {
-    Vec2 current = target->getPosition();
-    start += current - previous;
-    return start;
-}
-
 }  // namespace
 
-// --- MoveBy / MoveTo ---
+// --- moves ---
+
+void StackingMove::startWithTarget(Node* target) {
+    ActionInterval::startWithTarget(target);
+    startPosition_ = previousPosition_ = target->getPosition();
+}
+
+void StackingMove::update(float t) {
+    if (!target_) return;
+    // Whatever else moved the node since our last step is carried along.
+    startPosition_ += target_->getPosition() - previousPosition_;
+    Vec2 p = positionAt(t);
+    target_->setPosition(p);
+    previousPosition_ = p;
+}
 
 MoveBy* MoveBy::create(float duration, const Vec2& delta) {
     auto* a = new MoveBy();
@@ -59,17 +60,8 @@ MoveBy* MoveBy::reverse() const {
     return MoveBy::create(duration_, -delta_);
 }
 
-void MoveBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startPosition_ = previousPosition_ = target->getPosition();
-}
-
-void MoveBy::update(float t) {
-    if (!target_) return;
-    followExternalMoves(target_, startPosition_, previousPosition_);
-    Vec2 p = startPosition_ + delta_ * t;
-    target_->setPosition(p);
-    previousPosition_ = p;
+Vec2 MoveBy::positionAt(float t) const {
+    return startPosition_ + delta_ * t;
 }
 
 MoveTo* MoveTo::create(float duration, const Vec2& position) {
@@ -92,16 +84,10 @@ void MoveTo::startWithTarget(Node* target) {
     delta_ = end_ - startPosition_;
 }
 
-void MoveTo::update(float t) {
-    if (!target_) return;
-    followExternalMoves(target_, startPosition_, previousPosition_);
+Vec2 MoveTo::positionAt(float t) const {
     // At the end, land exactly on the target point (plus whatever other moves added).
-    Vec2 p = t >= 1.f ? end_ + (startPosition_ - originalStart_) : startPosition_ + delta_ * t;
-    target_->setPosition(p);
-    previousPosition_ = p;
+    return t >= 1.f ? end_ + (startPosition_ - originalStart_) : startPosition_ + delta_ * t;
 }
-
-// --- JumpBy / JumpTo ---
 
 JumpBy* JumpBy::create(float duration, const Vec2& delta, float height, int jumps) {
     auto* a = new JumpBy();
@@ -118,19 +104,10 @@ JumpBy* JumpBy::reverse() const {
     return JumpBy::create(duration_, -delta_, height_, jumps_);
 }
 
-void JumpBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startPosition_ = previousPosition_ = target->getPosition();
-}
-
-void JumpBy::update(float t) {
-    if (!target_) return;
-    followExternalMoves(target_, startPosition_, previousPosition_);
+Vec2 JumpBy::positionAt(float t) const {
     float frac = t >= 1.f ? 0.f : std::fmod(t * static_cast<float>(jumps_), 1.f);
     float y = height_ * 4.f * frac * (1.f - frac) + delta_.y * t;
-    Vec2 p = startPosition_ + Vec2(delta_.x * t, y);
-    target_->setPosition(p);
-    previousPosition_ = p;
+    return startPosition_ + Vec2(delta_.x * t, y);
 }
 
 JumpTo* JumpTo::create(float duration, const Vec2& position, float height, int jumps) {
@@ -173,22 +150,13 @@ BezierBy* BezierBy::reverse() const {
     return BezierBy::create(duration_, r);
 }
 
-void BezierBy::startWithTarget(Node* target) {
-    ActionInterval::startWithTarget(target);
-    startPosition_ = previousPosition_ = target->getPosition();
-}
-
-void BezierBy::update(float t) {
-    if (!target_) return;
-    followExternalMoves(target_, startPosition_, previousPosition_);
+Vec2 BezierBy::positionAt(float t) const {
     Vec2 offset = t >= 1.f ? config_.endPosition
                            : Vec2(bezierAt(0.f, config_.controlPoint_1.x, config_.controlPoint_2.x,
                                            config_.endPosition.x, t),
                                   bezierAt(0.f, config_.controlPoint_1.y, config_.controlPoint_2.y,
                                            config_.endPosition.y, t));
-    Vec2 p = startPosition_ + offset;
-    target_->setPosition(p);
-    previousPosition_ = p;
+    return startPosition_ + offset;
 }
 
 BezierTo* BezierTo::create(float duration, const BezierConfig& config) {

@@ -11,19 +11,30 @@
 
 namespace engine {
 
-// Moves add up: two moves running on one node at once both apply (a bob and a sway together).
-class MoveBy : public ActionInterval {
+// The moves, jumps and Bézier paths. Moves add up: two running on one node at once both apply (a
+// bob and a sway together), since whatever else moved the node is carried into the start position.
+class StackingMove : public ActionInterval {
   public:
-    static MoveBy* create(float duration, const Vec2& delta);
-    MoveBy* clone() const override;
-    MoveBy* reverse() const override;
     void startWithTarget(Node* target) override;
     void update(float t) override;
 
   protected:
-    Vec2 delta_;
+    // Where the node stands at progress t, from startPosition_.
+    virtual Vec2 positionAt(float t) const = 0;
+
     Vec2 startPosition_;
     Vec2 previousPosition_;
+};
+
+class MoveBy : public StackingMove {
+  public:
+    static MoveBy* create(float duration, const Vec2& delta);
+    MoveBy* clone() const override;
+    MoveBy* reverse() const override;
+
+  protected:
+    Vec2 positionAt(float t) const override;
+    Vec2 delta_;
 };
 
 class MoveTo : public MoveBy {
@@ -32,27 +43,24 @@ class MoveTo : public MoveBy {
     MoveTo* clone() const override;
     MoveTo* reverse() const override;
     void startWithTarget(Node* target) override;
-    void update(float t) override;
 
   protected:
+    Vec2 positionAt(float t) const override;
     Vec2 end_;
     Vec2 originalStart_;
 };
 
-class JumpBy : public ActionInterval {
+class JumpBy : public StackingMove {
   public:
     static JumpBy* create(float duration, const Vec2& delta, float height, int jumps);
     JumpBy* clone() const override;
     JumpBy* reverse() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
   protected:
+    Vec2 positionAt(float t) const override;
     Vec2 delta_;
     float height_ = 0.f;
     int jumps_ = 1;
-    Vec2 startPosition_;
-    Vec2 previousPosition_;
 };
 
 class JumpTo : public JumpBy {
@@ -73,18 +81,15 @@ struct BezierConfig {
 };
 
 // Cubic Bézier relative to the start position.
-class BezierBy : public ActionInterval {
+class BezierBy : public StackingMove {
   public:
     static BezierBy* create(float duration, const BezierConfig& config);
     BezierBy* clone() const override;
     BezierBy* reverse() const override;
-    void startWithTarget(Node* target) override;
-    void update(float t) override;
 
   protected:
+    Vec2 positionAt(float t) const override;
     BezierConfig config_;
-    Vec2 startPosition_;
-    Vec2 previousPosition_;
 };
 
 // Cubic Bézier through absolute control points.

@@ -121,12 +121,15 @@ void ActionManager::removeActionByTag(int tag, Node* target) {
     }
 }
 
-void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+template <typename Pred>
+void ActionManager::removeAllOfTarget(Node* target, Pred pred) {
     auto [first, last] = rangeOf(target);
     bool any = false;
+    // All of them leave at once; stopping may run code that adds actions to the same node, and
+    // those stay.
     for (size_t i = first; i < last; ++i) {
         Entry& e = entries_[i];
-        if (e.dead || e.action->getTag() != tag) continue;
+        if (e.dead || !pred(e)) continue;
         markDead(i);
         e.stopPending = true;
         any = true;
@@ -138,23 +141,12 @@ void ActionManager::removeAllActionsByTag(int tag, Node* target) {
     compact();
 }
 
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    removeAllOfTarget(target, [tag](const Entry& e) { return e.action->getTag() == tag; });
+}
+
 void ActionManager::removeAllActionsFromTarget(Node* target) {
-    auto [first, last] = rangeOf(target);
-    bool any = false;
-    // All of them leave at once; stopping may run code that adds actions to the same node, and
-    // those stay.
-    for (size_t i = first; i < last; ++i) {
-        Entry& e = entries_[i];
-        if (e.dead) continue;
-        markDead(i);
-        e.stopPending = true;
-        any = true;
-    }
-    if (!any) return;
-    ++busy_;
-    stopPending(first, entries_[first].group);
-    --busy_;
-    compact();
+    removeAllOfTarget(target, [](const Entry&) { return true; });
 }
 
 void ActionManager::removeAllActions() {

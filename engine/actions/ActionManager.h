@@ -72,6 +72,9 @@ class ActionManager final : public NodeActions {
     void markDead(size_t index);
     // Removes the live entry at `index` and stops its action.
     void removeAt(size_t index);
+    // Removes the live entries of `target` that `pred` picks and stops their actions.
+    template <typename Pred>
+    void removeAllOfTarget(Node* target, Pred pred);
     // Stops the actions of entries marked stopPending from `from` up to the end of `lastGroup`.
     void stopPending(size_t from, uint64_t lastGroup);
     void setPausedBits(const Node* target, bool paused);

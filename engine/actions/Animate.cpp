@@ -10,8 +10,7 @@ namespace engine {
 
 Animation* Animation::create() {
     auto* a = new Animation();
-    a->autorelease();
-    return a;
+    return autoreleased(a);
 }
 
 Animation* Animation::createWithSpriteFrames(const std::vector<SpriteFrame*>& frames, float delayPerUnit,
@@ -70,8 +69,7 @@ Animate* Animate::create(Animation* animation) {
         a->splitTimes_.push_back(total > 0.f ? at / total : 0.f);
         at += f.delayUnits;
     }
-    a->autorelease();
-    return a;
+    return autoreleased(a);
 }
 
 Animate* Animate::clone() const {

@@ -22,8 +22,7 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
     f->rotated_ = rotated;
     f->offset_ = offset;
     f->originalSize_ = originalSize;
-    f->autorelease();
-    return f;
+    return autoreleased(f);
 }
 
 SpriteFrame* SpriteFrame::create(const std::string& filename, const Rect& rect) {

@@ -34,8 +34,7 @@ Texture2D* Texture2D::createWithImage(Image&& image) {
     t->width_ = image.getWidth();
     t->height_ = image.getHeight();
     t->image_ = std::move(image);
-    t->autorelease();
-    return t;
+    return autoreleased(t);
 }
 
 Texture2D* Texture2D::createWithFile(const std::string& fullPath) {
@@ -61,8 +60,7 @@ Texture2D* Texture2D::createRenderTarget(int w, int h) {
     t->width_ = w;
     t->height_ = h;
     t->renderTarget_ = true;
-    t->autorelease();
-    return t;
+    return autoreleased(t);
 }
 
 void Texture2D::updateWithImage(Image&& image) {

@@ -145,28 +145,28 @@ class MixerAudioBackend : public AudioBackend {
     }
 
   private:
-    Mix_Music* loadMusic(const std::string& fullPath) {
-        auto it = music_.find(fullPath);
-        if (it != music_.end()) return it->second;
-        Mix_Music* m = Mix_LoadMUS(fullPath.c_str());
-        if (!m) {
-            logOnce("audio-music:" + fullPath, "audio: cannot decode " + fullPath + ": " + Mix_GetError());
+    // Each file is decoded once; one that cannot be is reported once (under `logKey`) and tried again
+    // when next asked for.
+    template <typename Sound, typename Decode>
+    static Sound* decodeOnce(std::map<std::string, Sound*>& decoded, const std::string& fullPath,
+                             const char* logKey, Decode decode) {
+        auto it = decoded.find(fullPath);
+        if (it != decoded.end()) return it->second;
+        Sound* s = decode(fullPath.c_str());
+        if (!s) {
+            logOnce(logKey + fullPath, "audio: cannot decode " + fullPath + ": " + Mix_GetError());
             return nullptr;
         }
-        music_[fullPath] = m;
-        return m;
+        decoded[fullPath] = s;
+        return s;
+    }
+
+    Mix_Music* loadMusic(const std::string& fullPath) {
+        return decodeOnce(music_, fullPath, "audio-music:", [](const char* f) { return Mix_LoadMUS(f); });
     }
 
     Mix_Chunk* loadChunk(const std::string& fullPath) {
-        auto it = chunks_.find(fullPath);
-        if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV(fullPath.c_str());
-        if (!c) {
-            logOnce("audio-effect:" + fullPath, "audio: cannot decode " + fullPath + ": " + Mix_GetError());
-            return nullptr;
-        }
-        chunks_[fullPath] = c;
-        return c;
+        return decodeOnce(chunks_, fullPath, "audio-effect:", [](const char* f) { return Mix_LoadWAV(f); });
     }
 
     // SDL_mixer has no pitch control, so a pitched effect is a resampled copy, made once per pitch.

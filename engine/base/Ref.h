@@ -38,6 +38,24 @@ class AutoreleasePool {
     std::vector<Ref*> objects_;
 };
 
+// For `create` functions: hands the new object to the pool and returns it with its own type.
+template <typename T>
+T* autoreleased(T* object) {
+    object->autorelease();
+    return object;
+}
+
+// For `create` functions whose init may fail: the object autoreleased when `initialised`, otherwise
+// freed, and nullptr.
+template <typename T>
+T* autoreleasedIf(T* object, bool initialised) {
+    if (!initialised) {
+        object->release();
+        return nullptr;
+    }
+    return autoreleased(object);
+}
+
 // Retains on assignment, releases on reset: for members that hold nodes across frames.
 template <typename T>
 class RefPtr {

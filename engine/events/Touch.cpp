@@ -6,8 +6,7 @@ Touch* Touch::create(int id, const Vec2& location) {
     auto* t = new Touch();
     t->id_ = id;
     t->location_ = t->previous_ = t->start_ = location;
-    t->autorelease();
-    return t;
+    return autoreleased(t);
 }
 
 }  // namespace engine

@@ -4,8 +4,7 @@ namespace engine {
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
     auto* l = new EventListenerTouchOneByOne();
-    l->autorelease();
-    return l;
+    return autoreleased(l);
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::clone() const {

@@ -175,12 +175,7 @@ void compositeGlyph(SDL_Surface* dst, SDL_Surface* glyph, int x, int y, const Co
 
 Label* Label::create() {
     auto* l = new Label();
-    if (!l->init()) {
-        l->release();
-        return nullptr;
-    }
-    l->autorelease();
-    return l;
+    return autoreleasedIf(l, l->init());
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,

@@ -22,12 +22,7 @@ bool drawsBefore(const Node* a, const Node* b) {
 
 Node* Node::create() {
     auto* n = new Node();
-    if (!n->init()) {
-        delete n;
-        return nullptr;
-    }
-    n->autorelease();
-    return n;
+    return autoreleasedIf(n, n->init());
 }
 
 Node::Node() : context_(&NodeContext::current()) {}
@@ -43,6 +38,12 @@ Node::~Node() {
 
 bool Node::init() {
     return true;
+}
+
+void Node::coverDesignArea() {
+    setIgnoreAnchorPointForPosition(true);
+    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+    setContentSize(context_->getWinSize());
 }
 
 // --- tree ---

@@ -256,6 +256,9 @@ class Node : public Ref {
 
     // Hook for subclasses that depend on their size or anchor (sprites re-lay their quads).
     virtual void onTransformChanged() {}
+    // For screen-sized roots (scenes, layers): placed by their bottom-left corner and as large as
+    // the design area.
+    void coverDesignArea();
 
     // What actions change every frame comes first, next to the reference count, so stepping a
     // node's actions touches as few cache lines of it as possible.

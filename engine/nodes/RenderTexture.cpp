@@ -34,12 +34,7 @@ bool safeRelativeName(const std::string& name) {
 
 RenderTexture* RenderTexture::create(int width, int height) {
     auto* rt = new RenderTexture();
-    if (!rt->initWithSize(width, height)) {
-        rt->release();
-        return nullptr;
-    }
-    rt->autorelease();
-    return rt;
+    return autoreleasedIf(rt, rt->initWithSize(width, height));
 }
 
 RenderTexture::~RenderTexture() {

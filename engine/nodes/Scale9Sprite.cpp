@@ -6,22 +6,9 @@
 #include "engine/assets/TextureCache.h"
 
 namespace engine {
-namespace {
-
-Scale9Sprite* finish(Scale9Sprite* s, bool ok) {
-    if (!ok) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
-}  // namespace
-
 Scale9Sprite* Scale9Sprite::create() {
     auto* s = new Scale9Sprite();
-    return finish(s, s->init());
+    return autoreleasedIf(s, s->init());
 }
 
 Scale9Sprite* Scale9Sprite::create(const std::string& file) {
@@ -49,7 +36,7 @@ Scale9Sprite* Scale9Sprite::create(const Rect& capInsets, const std::string& fil
 Scale9Sprite* Scale9Sprite::createWithSpriteFrame(SpriteFrame* frame, const Rect& capInsets) {
     if (!frame) return nullptr;
     auto* s = new Scale9Sprite();
-    return finish(s, s->initWithSpriteFrame(frame, capInsets));
+    return autoreleasedIf(s, s->initWithSpriteFrame(frame, capInsets));
 }
 
 Scale9Sprite* Scale9Sprite::createWithSpriteFrameName(const std::string& name, const Rect& capInsets) {

@@ -1,24 +1,15 @@
 #include "engine/nodes/Scene.h"
 
-#include "engine/nodes/NodeContext.h"
-
 namespace engine {
 
 Scene* Scene::create() {
     auto* s = new Scene();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return autoreleasedIf(s, s->init());
 }
 
 bool Scene::init() {
     if (!Node::init()) return false;
-    setIgnoreAnchorPointForPosition(true);
-    setAnchorPoint(Vec2::ANCHOR_MIDDLE);
-    setContentSize(context_->getWinSize());
+    coverDesignArea();
     return true;
 }
 

@@ -7,15 +7,6 @@
 namespace engine {
 namespace {
 
-Sprite* finish(Sprite* s, bool ok) {
-    if (!ok) {
-        s->release();
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
-}
-
 Rect wholeOf(const Texture2D* t) {
     return t ? Rect(Vec2::ZERO, t->getContentSize()) : Rect::ZERO;
 }
@@ -24,7 +15,7 @@ Rect wholeOf(const Texture2D* t) {
 
 Sprite* Sprite::create() {
     auto* s = new Sprite();
-    return finish(s, s->init());
+    return autoreleasedIf(s, s->init());
 }
 
 Sprite* Sprite::create(const std::string& filename) {
@@ -47,13 +38,13 @@ Sprite* Sprite::createWithTexture(Texture2D* texture) {
 Sprite* Sprite::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!texture) return nullptr;
     auto* s = new Sprite();
-    return finish(s, s->initWithTexture(texture, rect, rotated));
+    return autoreleasedIf(s, s->initWithTexture(texture, rect, rotated));
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
     if (!frame) return nullptr;
     auto* s = new Sprite();
-    return finish(s, s->initWithSpriteFrame(frame));
+    return autoreleasedIf(s, s->initWithSpriteFrame(frame));
 }
 
 Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {

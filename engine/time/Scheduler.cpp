@@ -1,6 +1,7 @@
 #include "engine/time/Scheduler.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/base/Ref.h"
 
@@ -74,6 +75,50 @@ struct Scheduler::Timer {
 Scheduler::Scheduler() = default;
 Scheduler::~Scheduler() = default;
 
+// A timer is known by its target and either a key or a selector.
+template <typename Id>
+std::shared_ptr<Scheduler::Timer> Scheduler::timerFor(void* target, const Id& id, bool paused) {
+    std::shared_ptr<Timer> timer;
+    for (auto& t : timers_) {
+        if (t->matches(target, id)) timer = t;
+    }
+    if (!timer) {
+        timer = std::make_shared<Timer>();
+        timer->target = target;
+        if constexpr (std::is_same_v<Id, SEL_SCHEDULE>) {
+            timer->selector = id;
+        } else {
+            timer->key = id;
+        }
+        timers_.push_back(timer);
+    }
+    if (paused) pausedTargets_.insert(target);
+    timer->paused = isTargetPaused(target);
+    return timer;
+}
+
+template <typename Entries, typename Pred>
+void Scheduler::markDead(Entries& entries, Pred pred) {
+    for (auto& e : entries) {
+        if (!e->dead && pred(*e)) {
+            e->dead = true;
+            needsSweep_ = true;
+        }
+    }
+}
+
+namespace {
+template <typename Timer>
+void restartTimer(Timer& timer, float interval, unsigned int repeat, float delay) {
+    timer.interval = std::max(0.f, interval);
+    timer.delay = std::max(0.f, delay);
+    timer.useDelay = delay > 0.f;
+    timer.repeat = repeat;
+    timer.elapsed = 0;
+    timer.timesExecuted = 0;
+}
+}  // namespace
+
 void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::function<void(float)> callback) {
     for (auto& e : updates_) {
         if (!e->dead && e->target == target) {
@@ -98,12 +143,7 @@ void Scheduler::scheduleUpdate(void* target, int priority, bool paused, std::fun
 }
 
 void Scheduler::unscheduleUpdate(void* target) {
-    for (auto& e : updates_) {
-        if (!e->dead && e->target == target) {
-            e->dead = true;
-            needsSweep_ = true;
-        }
-    }
+    markDead(updates_, [&](const UpdateEntry& e) { return e.target == target; });
     if (!updating_) sweep();
 }
 
@@ -114,70 +154,29 @@ bool Scheduler::isUpdateScheduled(void* target) const {
 
 void Scheduler::schedule(std::function<void(float)> callback, void* target, float interval,
                          unsigned int repeat, float delay, bool paused, const std::string& key) {
-    std::shared_ptr<Timer> timer;
-    for (auto& t : timers_) {
-        if (t->matches(target, key)) timer = t;
-    }
-    if (!timer) {
-        timer = std::make_shared<Timer>();
-        timer->target = target;
-        timer->key = key;
-        timers_.push_back(timer);
-    }
+    // Held here: dropping the old callback may release things that unschedule this very timer.
+    std::shared_ptr<Timer> timer = timerFor(target, key, paused);
     replaceCallback(*timer, std::move(callback));
-    timer->interval = std::max(0.f, interval);
-    timer->delay = std::max(0.f, delay);
-    timer->useDelay = delay > 0.f;
-    timer->repeat = repeat;
-    timer->elapsed = 0;
-    timer->timesExecuted = 0;
-    if (paused) pausedTargets_.insert(target);
-    timer->paused = isTargetPaused(target);
+    restartTimer(*timer, interval, repeat, delay);
 }
 
 void Scheduler::schedule(SEL_SCHEDULE selector, Ref* target, float interval, unsigned int repeat, float delay,
                          bool paused) {
     if (!selector || !target) return;
-    std::shared_ptr<Timer> timer;
-    for (auto& t : timers_) {
-        if (t->matches(target, selector)) timer = t;
-    }
-    if (!timer) {
-        timer = std::make_shared<Timer>();
-        timer->target = target;
-        timer->selector = selector;
-        timers_.push_back(timer);
-    }
+    std::shared_ptr<Timer> timer = timerFor(target, selector, paused);
     // Called straight through the selector: a std::function holding it would not fit in its
     // inline buffer, and copying it for every call would allocate.
     replaceCallback(*timer, nullptr);
-    timer->interval = std::max(0.f, interval);
-    timer->delay = std::max(0.f, delay);
-    timer->useDelay = delay > 0.f;
-    timer->repeat = repeat;
-    timer->elapsed = 0;
-    timer->timesExecuted = 0;
-    if (paused) pausedTargets_.insert(target);
-    timer->paused = isTargetPaused(target);
+    restartTimer(*timer, interval, repeat, delay);
 }
 
 void Scheduler::unschedule(const std::string& key, void* target) {
-    for (auto& t : timers_) {
-        if (t->matches(target, key)) {
-            t->dead = true;
-            needsSweep_ = true;
-        }
-    }
+    markDead(timers_, [&](const Timer& t) { return t.matches(target, key); });
     if (!updating_) sweep();
 }
 
 void Scheduler::unschedule(SEL_SCHEDULE selector, Ref* target) {
-    for (auto& t : timers_) {
-        if (t->matches(target, selector)) {
-            t->dead = true;
-            needsSweep_ = true;
-        }
-    }
+    markDead(timers_, [&](const Timer& t) { return t.matches(target, selector); });
     if (!updating_) sweep();
 }
 
@@ -192,18 +191,8 @@ bool Scheduler::isScheduled(SEL_SCHEDULE selector, const Ref* target) const {
 }
 
 void Scheduler::unscheduleAllForTarget(void* target) {
-    for (auto& t : timers_) {
-        if (t->target == target && !t->dead) {
-            t->dead = true;
-            needsSweep_ = true;
-        }
-    }
-    for (auto& e : updates_) {
-        if (e->target == target && !e->dead) {
-            e->dead = true;
-            needsSweep_ = true;
-        }
-    }
+    markDead(timers_, [&](const Timer& t) { return t.target == target; });
+    markDead(updates_, [&](const UpdateEntry& e) { return e.target == target; });
     if (!updating_) sweep();
 }
 

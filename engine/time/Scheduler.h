@@ -69,6 +69,11 @@ class Scheduler {
     struct Timer;
     void sweep();
     void setPausedBits(const void* target, bool paused);
+    // The live timer with this id, made if there is none, with the target's paused state.
+    template <typename Id>
+    std::shared_ptr<Timer> timerFor(void* target, const Id& id, bool paused);
+    template <typename Entries, typename Pred>
+    void markDead(Entries& entries, Pred pred);
 
     std::vector<std::shared_ptr<UpdateEntry>> updates_;
     std::vector<std::shared_ptr<Timer>> timers_;

@@ -34,12 +34,7 @@ const std::string& Button::getDefaultTitleFontName() {
 
 Button* Button::create() {
     auto* b = new Button();
-    if (!b->init()) {
-        delete b;
-        return nullptr;
-    }
-    b->autorelease();
-    return b;
+    return autoreleasedIf(b, b->init());
 }
 
 Button* Button::create(const std::string& normal, const std::string& pressed, const std::string& disabled) {

@@ -7,12 +7,7 @@ namespace engine {
 
 PageView* PageView::create() {
     auto* p = new PageView();
-    if (!p->init()) {
-        delete p;
-        return nullptr;
-    }
-    p->autorelease();
-    return p;
+    return autoreleasedIf(p, p->init());
 }
 
 bool PageView::init() {

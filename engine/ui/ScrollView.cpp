@@ -25,12 +25,7 @@ float easeOutCubic(float t) {
 
 ScrollView* ScrollView::create(const Size& viewSize, Node* container) {
     auto* v = new ScrollView();
-    if (!v->initWithViewSize(viewSize, container)) {
-        delete v;
-        return nullptr;
-    }
-    v->autorelease();
-    return v;
+    return autoreleasedIf(v, v->initWithViewSize(viewSize, container));
 }
 
 ScrollView* ScrollView::create() {

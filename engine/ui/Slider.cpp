@@ -11,12 +11,7 @@ namespace engine {
 
 Slider* Slider::create() {
     auto* s = new Slider();
-    if (!s->init()) {
-        delete s;
-        return nullptr;
-    }
-    s->autorelease();
-    return s;
+    return autoreleasedIf(s, s->init());
 }
 
 Slider* Slider::create(const std::string& track, const std::string& progress, const std::string& thumb) {

@@ -8,21 +8,12 @@ namespace engine {
 
 TableViewCell* TableViewCell::create() {
     auto* c = new TableViewCell();
-    if (!c->init()) {
-        delete c;
-        return nullptr;
-    }
-    c->autorelease();
-    return c;
+    return autoreleasedIf(c, c->init());
 }
 
 TableView* TableView::create(TableViewDataSource* dataSource, const Size& viewSize, Node* container) {
     auto* t = new TableView();
-    if (!t->initWithViewSize(viewSize, container)) {
-        delete t;
-        return nullptr;
-    }
-    t->autorelease();
+    if (!autoreleasedIf(t, t->initWithViewSize(viewSize, container))) return nullptr;
     t->setDataSource(dataSource);
     return t;
 }

@@ -21,11 +21,6 @@ constexpr float kFrame = 1.f / 60.f;
 
 class ActionManagerTest : public enginetest::DirectorTest {
   protected:
-    Node* addNode() {
-        Node* n = Node::create();
-        scene->addChild(n);
-        return n;
-    }
     // Runs `fn` on every frame from the next one on.
     static Action* everyFrame(std::function<void()> fn) {
         return RepeatForever::create(
@@ -103,19 +98,9 @@ TEST_F(ActionManagerTest, ACallbackThatStopsOrPausesALaterNodeKeepsItStillInThat
 }
 
 TEST_F(ActionManagerTest, ANodeDestroyedByAnotherNodesCallbackIsNotSteppedAgain) {
-    struct Dying : Node {
-        static Dying* make(int* deaths) {
-            auto* d = new Dying();
-            d->deaths = deaths;
-            d->autorelease();
-            return d;
-        }
-        ~Dying() override { ++*deaths; }
-        int* deaths = nullptr;
-    };
     int deaths = 0, victimSteps = 0;
     Node* killer = addNode();
-    Node* victim = Dying::make(&deaths);
+    Node* victim = enginetest::DyingNode::create(&deaths);
     scene->addChild(victim);
     killer->runAction(Sequence::create(DelayTime::create(kFrame * 2),
                                        CallFunc::create([&] { victim->removeFromParent(); }), nullptr));

@@ -15,14 +15,7 @@ namespace {
 
 using namespace engine;
 
-class ActionTest : public enginetest::DirectorTest {
-  protected:
-    Node* addNode() {
-        Node* n = Node::create();
-        scene->addChild(n);
-        return n;
-    }
-};
+class ActionTest : public enginetest::DirectorTest {};
 
 TEST_F(ActionTest, IntervalEndsOnItsLastFrameWithTheExactEndState) {
     Node* n = addNode();
@@ -211,18 +204,8 @@ TEST_F(ActionTest, ActionsOnADetachedNodeWaitUntilItEnters) {
 }
 
 TEST_F(ActionTest, RemoveSelfInASequenceReleasesTheNodeSafely) {
-    struct Dying : Node {
-        static Dying* make(int* deaths) {
-            auto* d = new Dying();
-            d->deaths = deaths;
-            d->autorelease();
-            return d;
-        }
-        ~Dying() override { ++*deaths; }
-        int* deaths = nullptr;
-    };
     int deaths = 0, after = 0;
-    Node* n = Dying::make(&deaths);
+    Node* n = enginetest::DyingNode::create(&deaths);
     scene->addChild(n);
     n->runAction(Sequence::create(DelayTime::create(0.05f), RemoveSelf::create(),
                                   CallFunc::create([&] { ++after; }), nullptr));

@@ -19,14 +19,7 @@ namespace {
 
 using namespace engine;
 
-class ActionTimingTest : public enginetest::DirectorTest {
-  protected:
-    Node* addNode() {
-        Node* n = Node::create();
-        scene->addChild(n);
-        return n;
-    }
-};
+class ActionTimingTest : public enginetest::DirectorTest {};
 
 struct EaseCase {
     const char* name;

@@ -213,11 +213,24 @@ InputEvent touchAtPixel(InputEvent::Type type, int id, Vec2 pixel) {
     return {type, id, {}, pixel};
 }
 
-TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
+// Input comes from a scripted window; the application's delegate records what it hears.
+class WindowedDirectorTest : public DirectorTest {
+  protected:
+    void SetUp() override {
+        DirectorTest::SetUp();
+        d->setWindow(&window);
+        Application::getInstance().setDelegate(&delegate);
+    }
+    void TearDown() override {
+        Application::getInstance().setDelegate(nullptr);
+        d->setWindow(nullptr);
+        DirectorTest::TearDown();
+    }
     ScriptedWindow window;
-    d->setWindow(&window);
     RecordingDelegate delegate;
-    Application::getInstance().setDelegate(&delegate);
+};
+
+TEST_F(WindowedDirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
     auto* scene = Scene::create();
     d->runWithScene(scene);
     int updates = 0;
@@ -264,19 +277,13 @@ TEST_F(DirectorTest, PolledInputBecomesTouchesAndTheBackgroundCancelsThem) {
     d->stepFrames(5);
     EXPECT_TRUE(d->isQuitRequested());
     EXPECT_EQ(updates, 4) << "the frame that saw the quit finishes; none follows";
-    Application::getInstance().setDelegate(nullptr);
-    d->setWindow(nullptr);
 }
 
-TEST_F(DirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothing) {
+TEST_F(WindowedDirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothing) {
     // Half-size output, letterboxed left and right: design (x, y) is at pixel (60 + x/2, 568 - y/2).
     d->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
     auto renderer = createNullRenderer(440, 568);
     d->setRenderer(renderer.get());
-    ScriptedWindow window;
-    d->setWindow(&window);
-    RecordingDelegate delegate;
-    Application::getInstance().setDelegate(&delegate);
     auto* scene = Scene::create();
     d->runWithScene(scene);
     auto* l = EventListenerTouchOneByOne::create();
@@ -301,8 +308,6 @@ TEST_F(DirectorTest, WindowPixelsReachTouchesAsDesignPointsAndFocusChangesNothin
     EXPECT_EQ(log, (std::vector<std::string>{"began 0,0", "ended 640,1136"}));
     EXPECT_FALSE(d->isAnimationStopped());
     EXPECT_EQ(delegate.calls, std::vector<std::string>{});
-    Application::getInstance().setDelegate(nullptr);
-    d->setWindow(nullptr);
     d->setRenderer(nullptr);
 }
 
