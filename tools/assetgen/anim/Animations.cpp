@@ -183,7 +183,7 @@ anim::Paint vegetableFigure(int id, Mood mood) {
 }
 
 void vegetable(Writer& w, int id) {
-    char num[8];
+    char num[16];  // room for any int: optimised builds check the bound
     std::snprintf(num, sizeof num, "%02d", id);
     const std::string d = std::string("anim/enemy/") + num + "/";
     std::string body = w.pic(d + "body.png", kBodyW, kBodyH, vegetableFigure(id, Mood::Happy));
