@@ -26,6 +26,22 @@ FontMap& FontMap::getInstance() {
 
 void FontMap::setSubstitutes(const std::string& fontFile, std::vector<FontFace> candidates) {
     substitutes_[fontFile] = std::move(candidates);
+    forgetResolved();
+}
+
+void FontMap::setFallback(std::vector<FontFace> candidates) {
+    fallback_ = std::move(candidates);
+    forgetResolved();
+}
+
+void FontMap::setSystemFontFolder(const std::string& folder) {
+    systemFolder_ = folder;
+    forgetResolved();
+}
+
+void FontMap::forgetResolved() {
+    std::lock_guard<std::mutex> lock(resolvedMutex_);
+    resolved_.clear();
 }
 
 FontFace FontMap::firstExisting(const std::vector<FontFace>& candidates) const {
@@ -38,6 +54,19 @@ FontFace FontMap::firstExisting(const std::vector<FontFace>& candidates) const {
 }
 
 FontFace FontMap::resolve(const std::string& fontFile) const {
+    const uint64_t generation = FileUtils::getInstance().getSearchGeneration();
+    std::lock_guard<std::mutex> lock(resolvedMutex_);
+    if (generation != resolvedGeneration_) {
+        resolved_.clear();
+        resolvedGeneration_ = generation;
+    }
+    if (auto it = resolved_.find(fontFile); it != resolved_.end()) return it->second;
+    FontFace face = lookUp(fontFile);
+    resolved_.emplace(fontFile, face);
+    return face;
+}
+
+FontFace FontMap::lookUp(const std::string& fontFile) const {
     // No name asks for the default face: the first installed fallback.
     if (fontFile.empty()) return firstExisting(fallback_);
     FileUtils& files = FileUtils::getInstance();

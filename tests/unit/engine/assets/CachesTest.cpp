@@ -333,6 +333,23 @@ TEST_F(CachesTest, FontMapFallsBackForUnknownNamesAndForStandInsNotInstalled) {
     setLogSink(nullptr);
 }
 
+TEST_F(CachesTest, FontMapAnswersAfreshOnceTheMappingOrTheSearchPathsChange) {
+    if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc")) GTEST_SKIP() << "no Noto CJK";
+    FontMap& fonts = FontMap::getInstance();
+    setLogSink([](LogLevel, const std::string&) {});
+    EXPECT_EQ(fonts.resolve("Later.ttf").faceIndex, 0) << "the fallback, for now";
+    fonts.setSubstitute("Later.ttf", "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc", 2);
+    EXPECT_EQ(fonts.resolve("Later.ttf").faceIndex, 2);
+    put("art/Later.ttf", "pretend font bytes");
+    FileUtils::getInstance().setSearchPaths({"art"});
+    EXPECT_EQ(fonts.resolve("Later.ttf").path, root + "/art/Later.ttf");
+    fonts.setSystemFontFolder(root + "/no-fonts/");
+    EXPECT_FALSE(fonts.resolve("Missing.ttf").isValid());
+    fonts.setSystemFontFolder("/usr/share/fonts/opentype/noto/");
+    EXPECT_TRUE(fonts.resolve("Missing.ttf").isValid());
+    setLogSink(nullptr);
+}
+
 TEST_F(CachesTest, FontMapWithoutInstalledFontsGivesNothingAndLogs) {
     FontMap::getInstance().setSystemFontFolder(root + "/no-fonts/");
     int lines = 0;
