@@ -1,5 +1,8 @@
 // The backend for machines without sound: keeps the same playing state a real device would have and
-// records every call.
+// records its calls, the most recent few thousand of them: a game left running headless plays a
+// sound per tap and must not grow without end.
+
+#include <utility>
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/time/Clock.h"
@@ -15,7 +18,7 @@ class SilentAudioBackend : public AudioBackend {
         AudioCall c = make(AudioCall::Kind::PlayMusic, path, fullPath);
         c.loop = loop;
         c.volume = musicVolume_;
-        calls_.push_back(c);
+        record(c);
         musicPath_ = path;
         musicPlaying_ = !fullPath.empty();
         musicPaused_ = false;
@@ -24,16 +27,16 @@ class SilentAudioBackend : public AudioBackend {
         AudioCall c = make(AudioCall::Kind::StopMusic, musicPath_, "");
         c.releaseData = releaseData;
         c.volume = musicVolume_;
-        calls_.push_back(c);
+        record(c);
         musicPlaying_ = false;
         musicPaused_ = false;
     }
     void pauseMusic() override {
-        calls_.push_back(make(AudioCall::Kind::PauseMusic, musicPath_, ""));
+        record(make(AudioCall::Kind::PauseMusic, musicPath_, ""));
         if (musicPlaying_) musicPaused_ = true;
     }
     void resumeMusic() override {
-        calls_.push_back(make(AudioCall::Kind::ResumeMusic, musicPath_, ""));
+        record(make(AudioCall::Kind::ResumeMusic, musicPath_, ""));
         musicPaused_ = false;
     }
     bool isMusicPlaying() const override { return musicPlaying_ && !musicPaused_; }
@@ -41,11 +44,11 @@ class SilentAudioBackend : public AudioBackend {
         musicVolume_ = volume;
         AudioCall c = make(AudioCall::Kind::MusicVolume, "", "");
         c.volume = volume;
-        calls_.push_back(c);
+        record(c);
     }
 
     void preloadEffect(const std::string& path, const std::string& fullPath) override {
-        calls_.push_back(make(AudioCall::Kind::PreloadEffect, path, fullPath));
+        record(make(AudioCall::Kind::PreloadEffect, path, fullPath));
     }
     unsigned int playEffect(const std::string& path, const std::string& fullPath, bool loop, float pitch,
                             float pan, float gain) override {
@@ -56,25 +59,25 @@ class SilentAudioBackend : public AudioBackend {
         c.gain = gain;
         c.volume = effectsVolume_;
         c.id = fullPath.empty() ? 0 : ++lastId_;
-        calls_.push_back(c);
+        record(c);
         return c.id;
     }
     void stopEffect(unsigned int id) override {
         AudioCall c = make(AudioCall::Kind::StopEffect, "", "");
         c.id = id;
-        calls_.push_back(c);
+        record(c);
     }
-    void stopAllEffects() override { calls_.push_back(make(AudioCall::Kind::StopAllEffects, "", "")); }
-    void pauseAllEffects() override { calls_.push_back(make(AudioCall::Kind::PauseEffects, "", "")); }
-    void resumeAllEffects() override { calls_.push_back(make(AudioCall::Kind::ResumeEffects, "", "")); }
+    void stopAllEffects() override { record(make(AudioCall::Kind::StopAllEffects, "", "")); }
+    void pauseAllEffects() override { record(make(AudioCall::Kind::PauseEffects, "", "")); }
+    void resumeAllEffects() override { record(make(AudioCall::Kind::ResumeEffects, "", "")); }
     void unloadEffect(const std::string& path, const std::string& fullPath) override {
-        calls_.push_back(make(AudioCall::Kind::UnloadEffect, path, fullPath));
+        record(make(AudioCall::Kind::UnloadEffect, path, fullPath));
     }
     void setEffectsVolume(float volume) override {
         effectsVolume_ = volume;
         AudioCall c = make(AudioCall::Kind::EffectsVolume, "", "");
         c.volume = volume;
-        calls_.push_back(c);
+        record(c);
     }
 
     const std::vector<AudioCall>* recordedCalls() const override { return &calls_; }
@@ -90,6 +93,13 @@ class SilentAudioBackend : public AudioBackend {
         return c;
     }
 
+    void record(AudioCall call) {
+        // Dropping the older half at once keeps the cost of a call constant on average.
+        if (calls_.size() >= 2 * kKeptCalls) calls_.erase(calls_.begin(), calls_.begin() + kKeptCalls);
+        calls_.push_back(std::move(call));
+    }
+
+    static constexpr size_t kKeptCalls = 4096;
     std::vector<AudioCall> calls_;
     std::string musicPath_;
     bool musicPlaying_ = false;

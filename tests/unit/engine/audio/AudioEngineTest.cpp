@@ -273,3 +273,17 @@ TEST(AudioBackendChoice, NoDeviceFallsBackToTheSilentRecorder) {
 }
 
 }  // namespace
+
+// A headless game plays an effect per tap for as long as it runs: the record keeps only the
+// latest calls, with the newest one always last.
+TEST_F(SilentAudio, TheRecordKeepsTheLatestCallsOnly) {
+    auto& a = AudioEngine::getInstance();
+    unsigned last = 0;
+    for (int i = 0; i < 50'000; ++i)
+        last = a.playEffect(se, false, 1.0f, 0.0f, 1.0f);
+    auto c = calls();
+    EXPECT_GE(c.size(), 4096u);
+    EXPECT_LE(c.size(), 8192u);
+    EXPECT_EQ(c.back().kind, AudioCall::Kind::PlayEffect);
+    EXPECT_EQ(c.back().id, last);
+}
