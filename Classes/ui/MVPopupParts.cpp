@@ -7,6 +7,7 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupBase.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -147,20 +148,9 @@ engine::Button* button(const std::string& image, const std::string& title, float
     made->setTitleFontSize(font.size);
     made->setTitleColor(engine::Color3B::WHITE);
     made->setTitleText(title);
-    // A title longer than the face is set smaller, not scaled: a press zooms the title itself.
-    if (!image.empty()) {
-        const float room = made->getContentSize().width - kTitleMargin;
-        float size = font.size;
-        engine::Label* titleLabel = made->getTitleRenderer();
-        while (titleLabel != nullptr && titleLabel->getContentSize().width > room &&
-               size - 1.f >= font.size * kMinFontShare) {
-            size -= 1.f;
-            made->setTitleFontSize(size);
-        }
-        if (size < font.size)
-            engine::logInfo("popup: button title \"%s\" set at %.1f instead of %.1f", title.c_str(), size,
-                            font.size);
-    }
+    if (!image.empty())
+        MVUIHelpers::fitTitle(made, made->getContentSize().width - kTitleMargin, 0.f,
+                              font.size * kMinFontShare);
     made->addClickEventListener(std::move(onPress));
     return made;
 }

@@ -61,6 +61,24 @@ void fitWrappedText(engine::Label* label, float maxHeight, float minSize) {
     shrinkToBox(label, label->getContentSize().width, maxHeight);
 }
 
+void fitTitle(engine::Button* button, float maxWidth, float maxHeight, float minSize) {
+    engine::Label* title = button != nullptr ? button->getTitleRenderer() : nullptr;
+    if (title == nullptr) return;
+    auto tooBig = [&] {
+        const engine::Size box = title->getContentSize();
+        return (maxWidth > 0.f && box.width > maxWidth) || (maxHeight > 0.f && box.height > maxHeight);
+    };
+    const float original = button->getTitleFontSize();
+    float size = original;
+    while (tooBig() && size - 1.f >= minSize) {
+        size -= 1.f;
+        button->setTitleFontSize(size);
+    }
+    if (size < original)
+        engine::logInfo("button title \"%s\" set at %.1f instead of %.1f to fit", title->getString().c_str(),
+                        size, original);
+}
+
 void place(engine::Node* node, const engine::Vec2& anchor, float x, float y) {
     if (node == nullptr) return;
     node->setAnchorPoint(anchor);

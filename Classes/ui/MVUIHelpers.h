@@ -36,6 +36,11 @@ void shrinkToBox(engine::Label* label, float maxWidth, float maxHeight);
 // fit `maxHeight`, so a long translation re-wraps across the full width instead of shrinking.
 void fitWrappedText(engine::Label* label, float maxHeight, float minSize);
 
+// Lowers a button's title size a point at a time (not below `minSize`) until the title fits
+// `maxWidth` × `maxHeight` (0 = no limit), and logs the size it settled on. The title is set
+// smaller rather than scaled, since a press zooms the title itself.
+void fitTitle(engine::Button* button, float maxWidth, float maxHeight, float minSize);
+
 // Anchor + position in one call (layouts give both together).
 void place(engine::Node* node, const engine::Vec2& anchor, float x, float y);
 
