@@ -74,10 +74,7 @@ MVUIMenuGold* MVUIMenuGold::create() {
 MVUIMenuGold::~MVUIMenuGold() {
     *alive_ = false;
     if (refreshListener_ != 0) engine::EventDispatcher::getInstance().removeEventListener(refreshListener_);
-    if (tableView != nullptr) {
-        tableView->setDelegate(nullptr);
-        tableView->setDataSource(nullptr);
-    }
+    MVUIHelpers::detachTable(tableView.get());
 }
 
 bool MVUIMenuGold::init() {
@@ -91,11 +88,7 @@ bool MVUIMenuGold::init() {
 bool MVUIMenuGold::initWithSize(const engine::Size& size) {
     viewSize = size;
     setContentSize(size);
-    tableView = engine::TableView::create(this, viewSize);
-    tableView->setName("tableView");
-    place(tableView.get(), Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
-    tableView->setDirection(engine::ScrollView::Direction::Horizontal);
-    tableView->setDelegate(this);
+    tableView = MVUIHelpers::makeCardRow(this, this, viewSize);
     addChild(tableView.get());
     setCellSize();
     tableView->reloadData();
@@ -221,7 +214,5 @@ void MVUIMenuGold::onPushGoldButton(engine::Ref* sender) {
 void MVUIMenuGold::onRefresh() {
     if (tableView == nullptr) return;
     setCellSize();
-    const Vec2 offset = tableView->getContentOffset();
-    tableView->reloadData();
-    tableView->setContentOffset(offset, false);
+    MVUIHelpers::reloadInPlace(tableView.get());
 }
