@@ -197,25 +197,9 @@ bool MVOtherScene::init() {
 }
 
 void MVOtherScene::buildNavigationBar() {
-    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    engine::Sprite* bar = MVUIHelpers::makeSprite("map/navibar.png");
-    bar->setName("navibar");
-    place(bar, Vec2::ANCHOR_TOP_LEFT, 0.f, visible.height);
+    engine::Sprite* bar = MVUIHelpers::makeNavigationBar(kTextTitle, 8.f, [this] { onClose(); });
     const engine::Size size = bar->getContentSize();
     naviHeight_ = size.height;
-
-    engine::Label* title =
-        MVUIHelpers::makeLabel(MVUIHelpers::text(kTextTitle), 40.f, engine::Color3B::WHITE);
-    title->setName("title");
-    title->setPosition(size.width / 2.f, size.height / 2.f);
-    MVUIHelpers::shrinkToWidth(title, size.width - 200.f);
-    bar->addChild(title);
-
-    auto* close = engine::Button::create("ui/popup/close.png");
-    close->setName("close");
-    close->setPosition(size.width - close->getContentSize().width / 2.f - 8.f, size.height / 2.f);
-    close->addClickEventListener([this](engine::Ref*) { onClose(); });
-    bar->addChild(close);
 
     auto* help = engine::Button::create("ui/btn/help.png");
     help->setName("help");

@@ -77,10 +77,7 @@ bool MVPopupGold::init(int itemIndex) {
     }
     const bool atMax = isMax();
 
-    engine::Scale9Sprite* box = MVPopupParts::panel(kPanelW, 720.f);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box, 1000);
+    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, 720.f);
     engine::Button* close = engine::Button::create("ui/popup/close.png");
     close->setName("close");
     close->setAnchorPoint(engine::Vec2::ANCHOR_TOP_RIGHT);

@@ -112,10 +112,7 @@ bool MVPopupReward::init() {
     setName("MVPopupReward");
     MVGameManager::getInstance()->popupPause = true;
 
-    engine::Scale9Sprite* box = MVPopupParts::panel(kPanelW, 720.f);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box, 1000);
+    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, 720.f);
 
     const bool canShare = isShareAvailable();
     engine::Button* shareButton =

@@ -8,6 +8,7 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
 #include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Sprite.h"
@@ -38,10 +39,7 @@ MVPopupShop* MVPopupShop::create() {
 
 MVPopupShop::~MVPopupShop() {
     stopListening();
-    if (tableView != nullptr) {
-        tableView->setDelegate(nullptr);
-        tableView->setDataSource(nullptr);
-    }
+    MVUIHelpers::detachTable(tableView.get());
 }
 
 int MVPopupShop::seedCount(int row) {
@@ -55,11 +53,7 @@ bool MVPopupShop::init() {
     MVNativeManager::sendEventTracking("open_gold_shop", "done", "", -1);
     MVGameManager::getInstance()->popupPause = true;
 
-    // The panel keeps the popup's own drawing order so that a dialog opened later covers it.
-    engine::Scale9Sprite* box = MVPopupParts::panel(kPanelW, kPanelH);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box, 1000);
+    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, kPanelH);
     engine::Button* close = engine::Button::create("ui/popup/close.png");
     close->setName("close");
     close->setAnchorPoint(engine::Vec2::ANCHOR_TOP_RIGHT);

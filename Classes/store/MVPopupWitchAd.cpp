@@ -37,10 +37,7 @@ bool MVPopupWitchAd::init() {
     setName("MVPopupWitchAd");
     MVGameManager::getInstance()->popupPause = true;
 
-    engine::Scale9Sprite* box = MVPopupParts::panel(kPanelW, 500.f);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box, 1000);
+    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, 500.f);
 
     engine::Button* watch = MVPopupParts::button("ui/btn/red_long.png", MVPopupParts::text(kTextGetSeeds),
                                                  30.f, [this](engine::Ref*) { watchVideo(); });

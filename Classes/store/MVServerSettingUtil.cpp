@@ -4,7 +4,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -15,9 +14,6 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 
-#ifndef GLIMMORA_SERVER_URL_DEFAULT
-#define GLIMMORA_SERVER_URL_DEFAULT ""
-#endif
 #ifndef GLIMMORA_PROMOTION_DOC
 #define GLIMMORA_PROMOTION_DOC "5f3a9c1e2b7d4"
 #endif
@@ -76,28 +72,16 @@ bool MVServerSettingUtil::isWebUrl(const std::string& url) {
     return MVServerAddress::isWebAddress(url);
 }
 
-// The build setting or the desktop's override first (the ad settings use the same), then this
-// process's GLIMMORA_SERVER_URL.
 std::string MVServerSettingUtil::serverUrl() {
-    std::string url = MVServerAddress::base();
-    if (url.empty()) {
-        const char* env = std::getenv("GLIMMORA_SERVER_URL");
-        url =
-            (env != nullptr && env[0] != '\0') ? std::string(env) : std::string(GLIMMORA_SERVER_URL_DEFAULT);
-    }
-    while (!url.empty() && url.back() == '/')
-        url.pop_back();
-    return url;
+    return MVServerAddress::base();
 }
 
 std::string MVServerSettingUtil::documentUrl(int kind) {
-    const std::string base = serverUrl();
-    if (base.empty()) return "";
     switch (kind) {
         case ePromotion:
-            return base + "/morvel/1/text/53/53/" GLIMMORA_PROMOTION_DOC;
+            return MVServerAddress::documentUrl("morvel/1/text/53/53/" GLIMMORA_PROMOTION_DOC);
         case eAppSetting:
-            return base + "/morvel/1/text/48/48/" GLIMMORA_APPSETTING_DOC;
+            return MVServerAddress::documentUrl("morvel/1/text/48/48/" GLIMMORA_APPSETTING_DOC);
         default:
             return "";
     }

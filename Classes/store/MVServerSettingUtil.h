@@ -50,7 +50,8 @@ class MVServerSettingUtil {
     // Handles a successful response of `kind` (public for tests).
     static void convert(int kind, const std::string& body);
 
-    // The server's base address: GLIMMORA_SERVER_URL when set, else the build's; "" when none.
+    // The server's base address as MVServerAddress decides it (the build's, or the desktop's
+    // override); "" when none.
     static std::string serverUrl();
     // The document's full address, "" without a server.
     static std::string documentUrl(int kind);

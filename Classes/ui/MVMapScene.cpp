@@ -149,23 +149,8 @@ bool MVMapScene::init() {
 }
 
 void MVMapScene::buildNavigationBar() {
-    const engine::Size visible = engine::Director::getInstance().getVisibleSize();
-    engine::Sprite* bar = MVUIHelpers::makeSprite("map/navibar.png");
-    bar->setName("navibar");
-    place(bar, Vec2::ANCHOR_TOP_LEFT, 0.f, visible.height);
-    const engine::Size size = bar->getContentSize();
-    naviHeight_ = size.height;
-
-    engine::Label* title =
-        MVUIHelpers::makeLabel(MVUIHelpers::text(kTextTitle), 40.f, engine::Color3B::WHITE);
-    title->setName("title");
-    title->setPosition(size.width / 2.f, size.height / 2.f);
-    bar->addChild(title);
-
-    engine::Button* close = makeCloseButton();
-    close->setPosition(size.width - close->getContentSize().width / 2.f, size.height / 2.f);
-    close->addClickEventListener([this](engine::Ref*) { onClose(); });
-    bar->addChild(close);
+    engine::Sprite* bar = MVUIHelpers::makeNavigationBar(kTextTitle, 0.f, [this] { onClose(); });
+    naviHeight_ = bar->getContentSize().height;
     // Above the strip and the skill bar, so its close button is never covered.
     addChild(bar, 2);
 }

@@ -47,10 +47,7 @@ bool MVPopupDialog::init(const std::string& text, int kind) {
     const float height =
         message->getContentSize().height + kMessageTop + kMessageGap + buttonHeight + kBottomMargin;
 
-    engine::Scale9Sprite* box = panel(kWidth, height);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box);
+    engine::Scale9Sprite* box = addPanel(this, kWidth, height, 0);
     message->setPosition(kWidth / 2.f, height - kMessageTop);
     box->addChild(message);
     if (no != nullptr) {

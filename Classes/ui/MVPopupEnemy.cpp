@@ -52,26 +52,10 @@ bool MVPopupEnemy::init(int id) {
     const float h = kHeight;
     engine::Scale9Sprite* card = addCard(this, h);
 
-    if (auto* plate = engine::Sprite::create("ui/popup/party_no-bg.png")) {
-        plate->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-        plate->setPosition(w / 2.f, h - 48.f);
-        plate->setName("plate");
-        card->addChild(plate);
-        char number[96];
-        std::snprintf(number, sizeof number, "%s %02d", text(kTextVegetables).c_str(), record.id + 1);
-        engine::Label* numberLabel = label(number, 20.f);
-        numberLabel->setPosition(plate->getContentSize().width / 2.f, plate->getContentSize().height / 2.f);
-        numberLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        shrinkToFit(numberLabel, plate->getContentSize().width - 16.f, 0.f);
-        plate->addChild(numberLabel);
-    }
-
-    engine::Label* name = label(record.name, 50.f);
-    name->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-    name->setPosition(w / 2.f, h - 110.f);
-    shrinkToFit(name, w - 80.f, 0.f);
-    name->setName("name");
-    card->addChild(name);
+    char number[96];
+    std::snprintf(number, sizeof number, "%s %02d", text(kTextVegetables).c_str(), record.id + 1);
+    addNumberPlate(card, number);
+    addCardName(card, record.name);
 
     picture = engine::Sprite::create(format("map/enemy/%02d.png", id));
     if (picture == nullptr) picture = engine::Sprite::create();

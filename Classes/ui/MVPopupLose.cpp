@@ -30,10 +30,7 @@ bool MVPopupLose::init() {
     using namespace MVPopupParts;
     const float w = kPanelWidth;
     const float h = kPanelHeight;
-    engine::Scale9Sprite* box = panel(w, h);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box, 1000);
+    engine::Scale9Sprite* box = addPanel(this, w, h);
 
     if (auto* title = engine::Sprite::create(MVUtil::getLangFilePath("ui/popup/failed", "png"))) {
         title->setAnchorPoint(engine::Vec2(0.5f, 1.f));

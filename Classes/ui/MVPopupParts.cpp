@@ -7,6 +7,7 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupBase.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -129,14 +130,45 @@ engine::Button* addCloseButton(engine::Node* panel, std::function<void(engine::R
     return close;
 }
 
-engine::Scale9Sprite* addCard(MVPopupBase* popup, float height) {
-    engine::Scale9Sprite* card = panel(kPanelWidth, height);
-    card->setName("panel");
-    card->setPosition(popup->dimmer->getContentSize().width / 2.f,
-                      popup->dimmer->getContentSize().height / 2.f);
-    popup->dimmer->addChild(card, 1000);
+engine::Scale9Sprite* addPanel(MVPopupBase* popup, float width, float height, int localZ) {
+    engine::Scale9Sprite* box = panel(width, height);
+    box->setName("panel");
+    const engine::Size dimmed = popup->dimmer->getContentSize();
+    box->setPosition(dimmed.width / 2.f, dimmed.height / 2.f);
+    popup->dimmer->addChild(box, localZ);
+    return box;
+}
+
+engine::Scale9Sprite* addCard(MVPopupBase* popup, float height, int localZ) {
+    engine::Scale9Sprite* card = addPanel(popup, kPanelWidth, height, localZ);
     addCloseButton(card, [popup](engine::Ref*) { popup->closePopup(); });
     return card;
+}
+
+void addNumberPlate(engine::Node* card, const std::string& number) {
+    engine::Sprite* plate = engine::Sprite::create("ui/popup/party_no-bg.png");
+    if (plate == nullptr) return;
+    const engine::Size box = card->getContentSize();
+    plate->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    plate->setPosition(box.width / 2.f, box.height - 48.f);
+    plate->setName("plate");
+    card->addChild(plate);
+    const engine::Size face = plate->getContentSize();
+    engine::Label* numberLabel = label(number, 20.f);
+    numberLabel->setPosition(face.width / 2.f, face.height / 2.f);
+    numberLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+    shrinkToFit(numberLabel, face.width - 16.f, 0.f);
+    plate->addChild(numberLabel);
+}
+
+void addCardName(engine::Node* card, const std::string& name) {
+    const engine::Size box = card->getContentSize();
+    engine::Label* made = label(name, 50.f);
+    made->setAnchorPoint(engine::Vec2(0.5f, 1.f));
+    made->setPosition(box.width / 2.f, box.height - 110.f);
+    shrinkToFit(made, box.width - 80.f, 0.f);
+    made->setName("name");
+    card->addChild(made);
 }
 
 engine::Button* button(const std::string& image, const std::string& title, float titleSize,
@@ -147,20 +179,9 @@ engine::Button* button(const std::string& image, const std::string& title, float
     made->setTitleFontSize(font.size);
     made->setTitleColor(engine::Color3B::WHITE);
     made->setTitleText(title);
-    // A title longer than the face is set smaller, not scaled: a press zooms the title itself.
-    if (!image.empty()) {
-        const float room = made->getContentSize().width - kTitleMargin;
-        float size = font.size;
-        engine::Label* titleLabel = made->getTitleRenderer();
-        while (titleLabel != nullptr && titleLabel->getContentSize().width > room &&
-               size - 1.f >= font.size * kMinFontShare) {
-            size -= 1.f;
-            made->setTitleFontSize(size);
-        }
-        if (size < font.size)
-            engine::logInfo("popup: button title \"%s\" set at %.1f instead of %.1f", title.c_str(), size,
-                            font.size);
-    }
+    if (!image.empty())
+        MVUIHelpers::fitTitle(made, made->getContentSize().width - kTitleMargin, 0.f,
+                              font.size * kMinFontShare);
     made->addClickEventListener(std::move(onPress));
     return made;
 }

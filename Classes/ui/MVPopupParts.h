@@ -37,10 +37,18 @@ void shrinkToFit(engine::Label* label, float width, float height);
 engine::Scale9Sprite* panel(float width, float height);
 // The close button in the panel's top-right corner, half a button inside each edge.
 engine::Button* addCloseButton(engine::Node* panel, std::function<void(engine::Ref*)> onPress);
-// The card frame of the friend and vegetable cards: a panel of `height` centred on the popup's
-// dimmer at local z 1000, with a close button that closes the popup. It keeps the global z of the
-// popup: one of its own would draw it over any popup opened later (a dialog over the card).
-engine::Scale9Sprite* addCard(MVPopupBase* popup, float height);
+// A panel of `width` × `height` named "panel", centred on the popup's dimmer at `localZ`. It keeps
+// the global z of the popup: one of its own would draw it over any popup opened later.
+engine::Scale9Sprite* addPanel(MVPopupBase* popup, float width, float height, int localZ = 1000);
+// The frame of the cards and the small popups: a panel 600 wide and `height` high (addPanel, at
+// `localZ`) with a close button that closes the popup.
+engine::Scale9Sprite* addCard(MVPopupBase* popup, float height, int localZ = 1000);
+// The number plate of the cards, "ui/popup/party_no-bg.png" anchored middle-top at (w / 2, h − 48)
+// of `card`, with `number` at size 20 centred on it (shrunk to the plate).
+void addNumberPlate(engine::Node* card, const std::string& number);
+// The cards' name at size 50, anchored middle-top at (w / 2, h − 110), shrunk to leave 40 points
+// at each side.
+void addCardName(engine::Node* card, const std::string& name);
 // A picture button with a white title in the current language's font, shrunk to the button face.
 engine::Button* button(const std::string& image, const std::string& title, float titleSize,
                        std::function<void(engine::Ref*)> onPress, const std::string& pressedImage = "");

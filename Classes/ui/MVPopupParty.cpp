@@ -59,27 +59,11 @@ bool MVPopupParty::init(int id) {
     engine::Scale9Sprite* card = addCard(this, h);
 
     if (!isPlayer) {
-        if (auto* plate = engine::Sprite::create("ui/popup/party_no-bg.png")) {
-            plate->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-            plate->setPosition(w / 2.f, h - 48.f);
-            plate->setName("plate");
-            card->addChild(plate);
-            char number[16];
-            std::snprintf(number, sizeof number, "No.%02d", id);
-            engine::Label* numberLabel = label(number, 20.f);
-            numberLabel->setPosition(plate->getContentSize().width / 2.f,
-                                     plate->getContentSize().height / 2.f);
-            numberLabel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-            plate->addChild(numberLabel);
-        }
+        char number[16];
+        std::snprintf(number, sizeof number, "No.%02d", id);
+        addNumberPlate(card, number);
     }
-
-    engine::Label* name = label(record.name, 50.f);
-    name->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-    name->setPosition(w / 2.f, h - 110.f);
-    shrinkToFit(name, w - 80.f, 0.f);
-    name->setName("name");
-    card->addChild(name);
+    addCardName(card, record.name);
 
     const int level = isPlayer ? game->playerLv : record.level;
     char levelText[24];

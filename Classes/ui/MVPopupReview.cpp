@@ -51,29 +51,23 @@ bool MVPopupReview::init(bool) {
     using namespace MVPopupParts;
     const float w = kPanelWidth;
     const float T = kHeight;
-    engine::Scale9Sprite* box = panel(w, T);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box);
-    addCloseButton(box, [this](engine::Ref*) { closePopup(); });
+    engine::Scale9Sprite* box = addCard(this, T, 0);
 
-    engine::Label* title = label(text(kTextThanks), 40.f, kTextColor, 500.f);
-    title->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    title->setPosition(w / 2.f, T - 58.f);
     // Each text keeps to its band of the panel: the title above T − 100, the plea above T − 244.
-    fitLines(title, 2);
-    shrinkToFit(title, 0.f, kTitleBand);
-    title->setName("title");
-    box->addChild(title);
-
-    engine::Label* plea =
-        label(text(kTextPleaseFirst) + "\n" + text(kTextPleaseSecond), 32.f, kTextColor, 500.f);
-    plea->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-    plea->setPosition(w / 2.f, T - 174.f);
-    fitLines(plea, 3);
-    shrinkToFit(plea, 0.f, kPleaBand);
-    plea->setName("plea");
-    box->addChild(plea);
+    auto addBandText = [&](const std::string& words, float size, float y, int lines, float band,
+                           const char* name) {
+        engine::Label* made = label(words, size, kTextColor, 500.f);
+        made->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+        made->setPosition(w / 2.f, y);
+        fitLines(made, lines);
+        shrinkToFit(made, 0.f, band);
+        made->setName(name);
+        box->addChild(made);
+        return made;
+    };
+    addBandText(text(kTextThanks), 40.f, T - 58.f, 2, kTitleBand, "title");
+    engine::Label* plea = addBandText(text(kTextPleaseFirst) + "\n" + text(kTextPleaseSecond), 32.f,
+                                      T - 174.f, 3, kPleaBand, "plea");
 
     engine::Button* review = button(
         "ui/btn/red_long.png", text(kTextReview), 40.f,

@@ -50,10 +50,7 @@ bool MVPopupSkill::init(int index) {
 
     const float w = kPanelWidth;
     const float h = learned ? kLearnedHeight : kUnlearnedHeight;
-    engine::Scale9Sprite* card = panel(w, h);
-    card->setName("panel");
-    card->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(card, 1000);
+    engine::Scale9Sprite* card = addPanel(this, w, h);
     // While the tutorial teaches learning, the card can only be left through its button.
     if (!MVTutorialManager::getInstance()->isReading(kTutorialLearnSkill))
         addCloseButton(card, [this](engine::Ref*) { closePopup(); });

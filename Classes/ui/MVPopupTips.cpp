@@ -54,11 +54,7 @@ bool MVPopupTips::init() {
 
     const float w = kPanelWidth;
     const float h = top + kHeaderRoom;
-    engine::Scale9Sprite* box = panel(w, h);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box);
-    addCloseButton(box, [this](engine::Ref*) { closePopup(); });
+    engine::Scale9Sprite* box = addCard(this, h, 0);
 
     body->setPosition(w / 2.f, kTextBottom);
     body->setName("advice");

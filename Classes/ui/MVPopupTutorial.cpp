@@ -58,12 +58,8 @@ void MVPopupTutorial::reload() {
     const Page& content = kPages[page];
     const float w = kPanelWidth;
     const float h = kHeight;
-    engine::Scale9Sprite* box = panel(w, h);
-    box->setName("panel");
-    box->setPosition(dimmer->getContentSize().width / 2.f, dimmer->getContentSize().height / 2.f);
-    dimmer->addChild(box);
+    engine::Scale9Sprite* box = addCard(this, h, 0);
     panel_ = box;
-    addCloseButton(box, [this](engine::Ref*) { closePopup(); });
 
     auto addText = [&](int row, float size, float y, const char* name) {
         engine::Label* line = label(text(row), size, kTextColor, kBodyWidth);

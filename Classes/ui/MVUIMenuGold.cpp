@@ -30,6 +30,12 @@ constexpr int kTextGetNow = 387;
 constexpr int kTextToStore = 388;
 constexpr float kLabelWidth = 120.f;
 constexpr float kLabelHeight = 72.f;  // from the label's top down to the button's top
+constexpr float kTitleSize = 25.f;
+constexpr float kMinTitleSize = 12.f;
+// The red and grey buttons stand on a dark strip 10 points high. The title is centred on the whole
+// picture, so it keeps clear of the strip by as much below as it keeps from the top edge.
+constexpr float kButtonStrip = 10.f;
+constexpr float kTitleGap = 4.f;
 
 // The largest size, up to the layout's, at which no word of `text` is wider than `width`: a word
 // the wrap would have to split is set smaller instead.
@@ -68,10 +74,7 @@ MVUIMenuGold* MVUIMenuGold::create() {
 MVUIMenuGold::~MVUIMenuGold() {
     *alive_ = false;
     if (refreshListener_ != 0) engine::EventDispatcher::getInstance().removeEventListener(refreshListener_);
-    if (tableView != nullptr) {
-        tableView->setDelegate(nullptr);
-        tableView->setDataSource(nullptr);
-    }
+    MVUIHelpers::detachTable(tableView.get());
 }
 
 bool MVUIMenuGold::init() {
@@ -85,11 +88,7 @@ bool MVUIMenuGold::init() {
 bool MVUIMenuGold::initWithSize(const engine::Size& size) {
     viewSize = size;
     setContentSize(size);
-    tableView = engine::TableView::create(this, viewSize);
-    tableView->setName("tableView");
-    place(tableView.get(), Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
-    tableView->setDirection(engine::ScrollView::Direction::Horizontal);
-    tableView->setDelegate(this);
+    tableView = MVUIHelpers::makeCardRow(this, this, viewSize);
     addChild(tableView.get());
     setCellSize();
     tableView->reloadData();
@@ -138,7 +137,7 @@ void MVUIMenuGold::buildCell(engine::TableViewCell* cell) {
     place(button, Vec2::ANCHOR_MIDDLE_BOTTOM, 120.f, 16.f);
     button->setSwallowTouches(false);
     button->setTitleColor(engine::Color3B::WHITE);
-    const MVUtil::LabelFont font = MVUtil::fontForLang(25.f);
+    const MVUtil::LabelFont font = MVUtil::fontForLang(kTitleSize);
     button->setTitleFontName(font.file);
     button->setTitleFontSize(font.size);
     button->addClickEventListener([this](engine::Ref* sender) { onPushGoldButton(sender); });
@@ -176,12 +175,12 @@ engine::TableViewCell* MVUIMenuGold::tableCellAtIndex(engine::TableView* table, 
         button->loadTextureNormal(enabled ? "ui/btn/red.png" : "ui/btn/gray.png");
         button->setEnabled(enabled);
         const int row = id == kFreeSeeds ? kTextGetNow : id == kBuySeeds ? kTextToStore : kTextDetails;
+        // A reused card starts again from the layout's size.
+        button->setTitleFontSize(MVUtil::fontForLang(kTitleSize).size);
         button->setTitleText(MVUIHelpers::text(row));
-        if (engine::Label* title = button->getTitleRenderer()) {
-            title->setScale(1.f);
-            MVUIHelpers::shrinkToBox(title, button->getContentSize().width - 16.f,
-                                     button->getContentSize().height - 8.f);
-        }
+        const engine::Size face = button->getContentSize();
+        MVUIHelpers::fitTitle(button, face.width - 16.f, face.height - 2.f * (kButtonStrip + kTitleGap),
+                              kMinTitleSize);
     }
     return cell;
 }
@@ -215,7 +214,5 @@ void MVUIMenuGold::onPushGoldButton(engine::Ref* sender) {
 void MVUIMenuGold::onRefresh() {
     if (tableView == nullptr) return;
     setCellSize();
-    const Vec2 offset = tableView->getContentOffset();
-    tableView->reloadData();
-    tableView->setContentOffset(offset, false);
+    MVUIHelpers::reloadInPlace(tableView.get());
 }

@@ -57,10 +57,7 @@ MVUIMenuParty* MVUIMenuParty::create() {
 MVUIMenuParty::~MVUIMenuParty() {
     for (engine::ListenerId id : listeners)
         engine::EventDispatcher::getInstance().removeEventListener(id);
-    if (tableView != nullptr) {
-        tableView->setDelegate(nullptr);
-        tableView->setDataSource(nullptr);
-    }
+    MVUIHelpers::detachTable(tableView);
 }
 
 bool MVUIMenuParty::init() {
@@ -111,11 +108,7 @@ bool MVUIMenuParty::initWithSize(const engine::Size& size) {
     place(totalLabel, Vec2::ANCHOR_MIDDLE_RIGHT, plateSize.width - 16.f, midY);
     plate->addChild(totalLabel);
 
-    tableView = engine::TableView::create(this, viewSize);
-    tableView->setName("tableView");
-    place(tableView, Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
-    tableView->setDirection(engine::ScrollView::Direction::Horizontal);
-    tableView->setDelegate(this);
+    tableView = MVUIHelpers::makeCardRow(this, this, viewSize);
     addChild(tableView, 0);
     setCellSize();
     tableView->reloadData();
@@ -258,9 +251,7 @@ void MVUIMenuParty::onTouchLvUpButton(engine::Ref* sender) {
 void MVUIMenuParty::update(float) {
     if (tableView == nullptr) return;
     setCellSize();
-    const Vec2 offset = tableView->getContentOffset();
-    tableView->reloadData();
-    tableView->setContentOffset(offset, false);
+    MVUIHelpers::reloadInPlace(tableView);
     refreshTotal();
 }
 

@@ -182,6 +182,9 @@ void paintSeedPile(cairo_t* cr, const AssetEntry& e, double w, double h) {
     const int counts[6] = {1, 3, 6, 10, 15, 21};
     int count = counts[std::clamp(n, 0, 5)];
     double s = std::min(w, h) * (0.45 - 0.035 * n);
+    // the longest row (six seeds, 0.7 s apart, each about 0.66 s wide with its outline) keeps its
+    // end seeds whole, 2 px inside the picture
+    if (count >= 6) s = std::min(s, (w - 4) / (5 * 0.7 + 0.66));
     int row = 0, placed = 0;
     while (placed < count) {
         int inRow = std::min(count - placed, std::max(1, 6 - row));

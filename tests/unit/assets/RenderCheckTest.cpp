@@ -136,6 +136,23 @@ TEST_F(GeneratedPictures, ThePanelStretchesWithoutSeams) {
         EXPECT_NE(panel.pixelAt(300, y), inside) << "the border at row " << y;
 }
 
+// The store shows each pack's seed pile whole: no seed of the six piles may touch the left or right
+// edge of its picture, where it would be cut.
+TEST_F(GeneratedPictures, SeedPilesKeepEverySeedInsideThePicture) {
+    for (int pack = 0; pack < 6; ++pack) {
+        const std::string path = "ui/seed/0" + std::to_string(pack) + ".png";
+        Image pile = load(path);
+        ASSERT_TRUE(pile.isValid()) << path;
+        int left = 0, right = 0;  // pixels drawn in the outermost columns
+        for (int y = 0; y < pile.getHeight(); ++y) {
+            left += (pile.pixelAt(0, y) & 255u) != 0u;
+            right += (pile.pixelAt(pile.getWidth() - 1, y) & 255u) != 0u;
+        }
+        EXPECT_EQ(left, 0) << path << " left edge";
+        EXPECT_EQ(right, 0) << path << " right edge";
+    }
+}
+
 // Two copies of each harvest layer stand side by side while the pair walks: the left and right
 // edges must meet, and the floor must be opaque where the pair stands.
 TEST_F(GeneratedPictures, HarvestLayersTileAndCoverTheirPartOfTheScreen) {

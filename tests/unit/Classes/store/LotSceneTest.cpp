@@ -344,9 +344,7 @@ TEST_F(LotSceneTest, TextsFitInEveryLanguage) {
     for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
         stop();
         start(lang);
-        const std::string name = lang == eMVLanguageJapanese  ? "ja"
-                                 : lang == eMVLanguageEnglish ? "en"
-                                                              : "zh";
+        const std::string name = langName(lang);
         store().setString("ud_mv_lot_time", "0");
         MVLotScene* lot = open();
         lot->animationIndex = 1;

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string langName(eMVLanguage lang) {
-    return lang == eMVLanguageJapanese ? "ja" : lang == eMVLanguageEnglish ? "en" : "zh";
-}
-
 class StoreTexts : public PopupTest, public ::testing::WithParamInterface<eMVLanguage> {
   protected:
     void SetUp() override {

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Classes/store/MVServerAddress.h"
 #include "Classes/store/MVServerSettingUtil.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -295,14 +298,19 @@ TEST(ServerSettingAddresses, OnlyHttpAndHttpsWithAHostAreWebAddresses) {
         EXPECT_EQ(MVServerSettingUtil::isWebUrl(url), web) << url;
 }
 
-TEST(ServerSettingAddresses, TheServerAddressComesFromTheEnvironmentWhenSet) {
-    unsetenv("GLIMMORA_SERVER_URL");
+TEST(ServerSettingAddresses, TheDocumentsFollowTheServerAddressAndNotTheEnvironment) {
+    // Only the desktop host turns GLIMMORA_SERVER_URL into an address, through the override.
+    setenv("GLIMMORA_SERVER_URL", "http://127.0.0.1:7/", 1);
     EXPECT_EQ(MVServerSettingUtil::documentUrl(0), "") << "this build names no server";
-    setenv("GLIMMORA_SERVER_URL", "http://127.0.0.1:9/", 1);
+    unsetenv("GLIMMORA_SERVER_URL");
+    MVServerAddress::setOverride("http://127.0.0.1:9/");
+    EXPECT_EQ(MVServerSettingUtil::serverUrl(), "http://127.0.0.1:9");
     EXPECT_EQ(MVServerSettingUtil::documentUrl(0), "http://127.0.0.1:9/morvel/1/text/53/53/5f3a9c1e2b7d4");
     EXPECT_EQ(MVServerSettingUtil::documentUrl(1), "http://127.0.0.1:9/morvel/1/text/48/48/7c21e0a94f6b3");
     EXPECT_EQ(MVServerSettingUtil::documentUrl(2), "");
-    unsetenv("GLIMMORA_SERVER_URL");
+    MVServerAddress::setOverride("javascript:alert(1)");
+    EXPECT_EQ(MVServerSettingUtil::documentUrl(0), "") << "an address that is not http(s) reaches nothing";
+    MVServerAddress::setOverride("");
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
 #pragma once
 // A settings server on 127.0.0.1 for one test: it answers the two document paths with what the test
 // sets (status, body, a stall or a cut body), serves the sample pictures of build/server/images and a
-// few broken ones, and counts the requests of every path. The game is pointed at it through
-// GLIMMORA_SERVER_URL.
+// few broken ones, and counts the requests of every path. The game is pointed at it through the
+// server address override, as the desktop host points it at its own server.
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
@@ -17,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "Classes/store/MVServerAddress.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/MainThreadQueue.h"
 
@@ -67,7 +67,7 @@ class SettingsServer {
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running())
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        setenv("GLIMMORA_SERVER_URL", base().c_str(), 1);
+        MVServerAddress::setOverride(base());
     }
 
     ~SettingsServer() {
@@ -78,7 +78,7 @@ class SettingsServer {
         cv.notify_all();
         server.stop();
         thread.join();
-        unsetenv("GLIMMORA_SERVER_URL");
+        MVServerAddress::setOverride("");
     }
 
     std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }

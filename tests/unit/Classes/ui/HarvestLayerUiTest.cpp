@@ -12,6 +12,7 @@
 #include "engine/nodes/Label.h"
 #include "engine/ui/Button.h"
 #include "tests/unit/Classes/scene/SceneTestSupport.h"
+#include "tests/unit/Classes/ui/PopupRequests.h"
 
 namespace {
 
@@ -52,24 +53,14 @@ class HarvestLayerUi : public SceneTest {
 
     // Asks for a dialog as the game manager does; returns what the layer added.
     MVPopupBase* requestDialog(const std::string& message, std::function<void(engine::Ref*)> onButton) {
-        const std::vector<engine::Node*> before = layer->getChildren();
         MVPopupData request;
         request.type = MVPopupType::kDialog;
         request.value = 0;
         request.text = message;
         request.buttonCallback = std::move(onButton);
-        engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShowPopup, &request);
-        for (engine::Node* child : layer->getChildren())
-            if (std::find(before.begin(), before.end(), child) == before.end())
-                return dynamic_cast<MVPopupBase*>(child);
-        return nullptr;
+        return PopupRequests::raise(layer, request);
     }
-    size_t popupsOnLayer() const {
-        size_t n = 0;
-        for (engine::Node* child : layer->getChildren())
-            n += dynamic_cast<MVPopupBase*>(child) != nullptr ? 1 : 0;
-        return n;
-    }
+    size_t popupsOnLayer() const { return PopupRequests::countOn(layer); }
 
     static void collectLabels(engine::Node* node, std::vector<engine::Label*>& out) {
         if (auto* label = dynamic_cast<engine::Label*>(node)) out.push_back(label);

@@ -60,6 +60,29 @@ TEST_F(MenuGold, SixteenCardsShowTheirItemsAndOnlyRecoveringSkillsCanBeReset) {
     }
 }
 
+TEST_F(MenuGold, TwoLineButtonTitlesStayOnTheFaceAboveItsStripInEveryLanguage) {
+    // The red button stands on a dark strip 10 points high; the store card's title has two lines.
+    constexpr float kStrip = 10.f;
+    for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
+        MVUtil::setLang(lang);
+        MVUIMenuGold* menu = MVUIMenuGold::create();
+        layer->addChild(menu);
+        menu->initWithSize(engine::Size(640.f, 216.f));
+        for (int i = 0; i < 3; ++i) {
+            auto* button = dynamic_cast<engine::Button*>(
+                menu->tableCellAtIndex(menu->tableView.get(), i)->getChildByName("button"));
+            ASSERT_NE(button, nullptr);
+            const engine::Rect title = button->getTitleRenderer()->getBoundingBox();
+            const engine::Size face = button->getContentSize();
+            EXPECT_GE(title.getMinY(), kStrip + 2.f)
+                << lang << " card " << i << ": " << button->getTitleText();
+            EXPECT_LE(title.getMaxY(), face.height) << lang << " card " << i;
+            EXPECT_LE(title.size.width, face.width - 16.f) << lang << " card " << i;
+        }
+        menu->removeFromParent();
+    }
+}
+
 TEST_F(MenuGold, EachButtonOpensItsPopupAndItsClosingRebuildsTheRowInPlace) {
     struct Case {
         int position;

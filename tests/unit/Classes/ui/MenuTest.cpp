@@ -41,6 +41,20 @@ class Menu : public UiTest {
         gm();
     }
 
+    // The tutorial read to the end, the pair at level 1 and friends 1 … `hired` at `level`.
+    void savedFriends(int hired, int level, double coin) {
+        readTutorialUpTo(13);
+        std::vector<int> levels(31, 0);
+        levels[0] = 1;
+        for (int k = 1; k <= hired; ++k)
+            levels[size_t(k)] = level;
+        savedGame(coin, 50, levels);
+    }
+    void openFriendsTab() {
+        buildScreen(false, true);
+        tap(tabCentre(1).x, tabCentre(1).y);
+    }
+
     MVUIMenuParty* partyPanel() { return dynamic_cast<MVUIMenuParty*>(menu->panel); }
     MVUIMenuPlayer* playerPanel() { return dynamic_cast<MVUIMenuPlayer*>(menu->panel); }
 
@@ -296,16 +310,10 @@ TEST_F(Menu, RowOffersTheFirstFriendEarlyThenHiredFriendsPlusOne) {
 }
 
 TEST_F(Menu, CardsShowHiredFriendsAndSilhouettesOfTheNextOne) {
-    readTutorialUpTo(13);
-    std::vector<int> levels(31, 0);
-    levels[0] = 1;
-    for (int k = 1; k <= 23; ++k)
-        levels[size_t(k)] = 3;
-    savedGame(0.0, 50, levels);
+    savedFriends(23, 3, 0.0);
     const double hireCost = gm()->getPartyData(24).lvUpCost;
     gm()->setNowCoin(hireCost + 1.0);
-    buildScreen(false, true);
-    tap(tabCentre(1).x, tabCentre(1).y);
+    openFriendsTab();
     MVUIMenuParty* party = partyPanel();
     ASSERT_NE(party, nullptr);
     ASSERT_EQ(party->cellCount, 24);
@@ -355,14 +363,8 @@ TEST_F(Menu, SilhouettesBorrowedByLookalikes) {
 }
 
 TEST_F(Menu, HiringScrollsToTheEndAndCardTapsOpenHiredFriendsOnly) {
-    readTutorialUpTo(13);
-    std::vector<int> levels(31, 0);
-    levels[0] = 1;
-    for (int k = 1; k <= 5; ++k)
-        levels[size_t(k)] = 1;
-    savedGame(1e9, 50, levels);
-    buildScreen(false, true);
-    tap(tabCentre(1).x, tabCentre(1).y);
+    savedFriends(5, 1, 1e9);
+    openFriendsTab();
     MVUIMenuParty* party = partyPanel();
     ASSERT_EQ(party->cellCount, 6);
     const float end = -(6.f * 240.f - 640.f);
@@ -398,14 +400,8 @@ TEST_F(Menu, HiringScrollsToTheEndAndCardTapsOpenHiredFriendsOnly) {
 }
 
 TEST_F(Menu, DraggingTheRowAndReleasingOverAButtonDoesNothing) {
-    readTutorialUpTo(13);
-    std::vector<int> levels(31, 0);
-    levels[0] = 1;
-    for (int k = 1; k <= 5; ++k)
-        levels[size_t(k)] = 1;
-    savedGame(1e9, 50, levels);
-    buildScreen(false, true);
-    tap(tabCentre(1).x, tabCentre(1).y);
+    savedFriends(5, 1, 1e9);
+    openFriendsTab();
     const engine::Vec2 button = friendButton(5);
     events.clear();
     touch(engine::InputEvent::Type::TouchBegan, button.x, button.y);
@@ -420,9 +416,7 @@ TEST_F(Menu, DraggingTheRowAndReleasingOverAButtonDoesNothing) {
 }
 
 TEST_F(Menu, LongRowReusesAScreenfulOfCards) {
-    readTutorialUpTo(13);
-    std::vector<int> levels(31, 1);
-    savedGame(0.0, 50, levels);
+    savedFriends(30, 1, 0.0);
     buildScreen(false, true);
     menu->openMenu(1);
     MVUIMenuParty* party = partyPanel();

@@ -141,9 +141,7 @@ TEST_F(PopupDebugTest, TextsFitInEveryLanguage) {
     for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
         stop();
         start(lang);
-        const std::string name = lang == eMVLanguageJapanese  ? "ja"
-                                 : lang == eMVLanguageEnglish ? "en"
-                                                              : "zh";
+        const std::string name = langName(lang);
         MVPopupDebug* popup = open();
         frames(2);
         const auto overflows = TextFit::findOverflows(popup, engine::Rect(0, 0, 640, 1136));

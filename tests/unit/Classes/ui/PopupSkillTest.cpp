@@ -183,10 +183,6 @@ TEST_F(PopupSkill, AnIndexWithoutASkillShowsNothing) {
 
 // ---- texts in every language, and a look at each card ----
 
-std::string langName(eMVLanguage lang) {
-    return lang == eMVLanguageJapanese ? "ja" : lang == eMVLanguageEnglish ? "en" : "zh";
-}
-
 class PopupSkillTexts : public PopupSkill, public ::testing::WithParamInterface<eMVLanguage> {
   protected:
     void SetUp() override {

@@ -34,6 +34,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/MessageBox.h"
 #include "tests/unit/Classes/shell/HostTestSupport.h"
+#include "tests/unit/Classes/ui/PopupRequests.h"
+
+// The language's code in test messages and screenshot names.
+inline std::string langName(eMVLanguage lang) {
+    return lang == eMVLanguageJapanese ? "ja" : lang == eMVLanguageEnglish ? "en" : "zh";
+}
 
 class PopupTest : public ::testing::Test {
   protected:
@@ -99,26 +105,16 @@ class PopupTest : public ::testing::Test {
     MVPopupBase* request(int type, int value = 0, const std::string& text = "",
                          std::function<void(engine::Ref*)> onButton = nullptr,
                          std::function<void(int)> onClose = nullptr) {
-        const std::vector<engine::Node*> before = layer->getChildren();
         MVPopupData r;
         r.type = type;
         r.value = value;
         r.text = text;
         r.buttonCallback = std::move(onButton);
         r.closeCallback = std::move(onClose);
-        engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShowPopup, &r);
-        for (engine::Node* child : layer->getChildren())
-            if (std::find(before.begin(), before.end(), child) == before.end())
-                return dynamic_cast<MVPopupBase*>(child);
-        return nullptr;
+        return PopupRequests::raise(layer, r);
     }
 
-    size_t popupCount() const {
-        size_t n = 0;
-        for (engine::Node* child : layer->getChildren())
-            if (dynamic_cast<MVPopupBase*>(child) != nullptr) ++n;
-        return n;
-    }
+    size_t popupCount() const { return PopupRequests::countOn(layer); }
 
     void tap(float x, float y) {
         auto* touches = &engine::TouchDispatcher::getInstance();

@@ -75,10 +75,6 @@ void collectMisfits(engine::Node* node, std::vector<engine::Node*>& frames,
     if (frame) frames.pop_back();
 }
 
-std::string langName(eMVLanguage lang) {
-    return lang == eMVLanguageJapanese ? "ja" : lang == eMVLanguageEnglish ? "en" : "zh";
-}
-
 class PopupTexts : public PopupTest, public ::testing::WithParamInterface<eMVLanguage> {
   protected:
     void SetUp() override {
