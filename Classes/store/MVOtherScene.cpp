@@ -33,6 +33,12 @@
 #ifndef GLIMMORA_TWITTER_URL
 #define GLIMMORA_TWITTER_URL "https://glimmora.example/twitter"
 #endif
+// The licensor's notice under the about section (a build setting like the pages above). It stays in
+// English in every language, as such notices usually do.
+#ifndef GLIMMORA_LICENSOR_NOTICE
+#define GLIMMORA_LICENSOR_NOTICE \
+    "Glimmora \u00a9 2026 the Glimmora developers.\nFonts: Noto Sans CJK (SIL Open Font License 1.1)."
+#endif
 
 using engine::Vec2;
 using MVUIHelpers::place;
@@ -167,6 +173,7 @@ bool MVOtherScene::init() {
     y = buildShortcuts(content, y);
     if (promotion) y = buildApps(content, y, setting);
     y = buildAbout(content, y);
+    y = buildNotice(content, y);
     if (promotion) y = buildBanners(content, y, setting);
     const float height = std::max(-y + 40.f + Glimmora::ad_height, scrollView->getViewSize().height);
 
@@ -347,6 +354,17 @@ float MVOtherScene::buildAbout(engine::Node* content, float top) {
     });
     content->addChild(twitter);
     return top - iconHeight - 36.f;
+}
+
+float MVOtherScene::buildNotice(engine::Node* content, float top) {
+    constexpr float kNoticeWidth = 560.f;
+    engine::Label* notice = MVUIHelpers::makeLabel(GLIMMORA_LICENSOR_NOTICE, 20.f, MVUIHelpers::kBrown);
+    notice->setName("notice");
+    notice->setDimensions(kNoticeWidth, 0.f);
+    notice->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+    place(notice, Vec2::ANCHOR_MIDDLE_TOP, kWidth / 2.f, top);
+    content->addChild(notice);
+    return top - notice->getContentSize().height - 36.f;
 }
 
 float MVOtherScene::buildBanners(engine::Node* content, float top, const MVServerSetting& setting) {

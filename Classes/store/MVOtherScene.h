@@ -45,6 +45,7 @@ class MVOtherScene : public engine::Scene, public engine::ScrollViewDelegate {
     float buildShortcuts(engine::Node* content, float top);
     float buildApps(engine::Node* content, float top, const MVServerSetting& setting);
     float buildAbout(engine::Node* content, float top);
+    float buildNotice(engine::Node* content, float top);
     float buildBanners(engine::Node* content, float top, const MVServerSetting& setting);
 
     float naviHeight_ = 0.f;
