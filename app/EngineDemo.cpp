@@ -424,7 +424,7 @@ int runEngineDemo(int argc, char** argv) {
         return 2;
     }
 
-    Director* director = &Director::getInstance();
+    Director& director = Director::getInstance();
     std::unique_ptr<Window> window;
     std::unique_ptr<Renderer> renderer;
     const float s = options.scale > 0.f ? options.scale : (options.headless ? 1.f : 0.5f);
@@ -442,25 +442,25 @@ int runEngineDemo(int argc, char** argv) {
             std::fprintf(stderr, "glimmora --engine-demo: no window (no display?); try --headless\n");
     }
     if (!renderer) return 1;
-    director->setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
-    director->setWindow(window.get());
-    director->setRenderer(renderer.get());
-    director->setClearColor(Color4B::BLACK);
+    director.setDesignResolutionSize(640, 1136, ResolutionPolicy::ShowAll);
+    director.setWindow(window.get());
+    director.setRenderer(renderer.get());
+    director.setClearColor(Color4B::BLACK);
 
     // The demo draws with the game's fonts.
     glimmora::registerGameIdentity();
     paintPictures();
     Demo demo;
-    director->runWithScene(buildScene(demo));
+    director.runWithScene(buildScene(demo));
 
     int status = 0;
     if (options.headless) {
         // Half way, a tap on the button, so the picture shows it was pressed and counted.
         int first = options.frames / 2;
-        director->stepFrames(first, 1.f / 60.f);
+        director.stepFrames(first, 1.f / 60.f);
         for (InputEvent::Type type : {InputEvent::Type::TouchBegan, InputEvent::Type::TouchEnded})
-            director->dispatchInputEvent(InputEvent{type, 0, Vec2(470, 250), {}});
-        director->stepFrames(options.frames - first, 1.f / 60.f);
+            director.dispatchInputEvent(InputEvent{type, 0, Vec2(470, 250), {}});
+        director.stepFrames(options.frames - first, 1.f / 60.f);
         if (!options.screenshot.empty()) {
             if (renderer->saveScreenshot(options.screenshot)) {
                 std::printf("%s\n", options.screenshot.c_str());
@@ -470,11 +470,11 @@ int runEngineDemo(int argc, char** argv) {
             }
         }
     } else {
-        director->run();
+        director.run();
     }
-    director->reset();
-    director->setWindow(nullptr);
-    director->setRenderer(nullptr);
+    director.reset();
+    director.setWindow(nullptr);
+    director.setRenderer(nullptr);
     renderer.reset();
     return status;
 }

@@ -185,7 +185,7 @@ const char* languageName(eMVLanguage lang) {
 }
 
 json runtimeSection(const DumpExtras& extras) {
-    auto* director = &engine::Director::getInstance();
+    auto& director = engine::Director::getInstance();
     json tutorial = json::array();
     for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
         if (MVTutorialManager::getInstance()->isRead(k)) tutorial.push_back(k);
@@ -195,19 +195,19 @@ json runtimeSection(const DumpExtras& extras) {
         boxes.push_back({{"title", box.title}, {"message", box.message}});
 
     const int64_t now = engine::Clock::now();
-    auto* harvest = director->getSceneStack().empty()
+    auto* harvest = director.getSceneStack().empty()
                         ? nullptr
-                        : dynamic_cast<MVGameScene*>(director->getSceneStack().front().get());
+                        : dynamic_cast<MVGameScene*>(director.getSceneStack().front().get());
     return {
-        {"frames", director->getTotalFrames()},
-        {"gameTime", director->getTotalTime()},
+        {"frames", director.getTotalFrames()},
+        {"gameTime", director.getTotalTime()},
         {"clock", now},
         {"date", engine::Clock::formatLocal(now, "%Y-%m-%dT%H:%M:%S")},
         {"background", engine::Application::getInstance().isInBackground()},
         {"lang", languageName(MVUtil::getLang())},
         {"gameHeight", Glimmora::game_height},
         {"adHeight", Glimmora::ad_height},
-        {"contentScaleFactor", director->getContentScaleFactor()},
+        {"contentScaleFactor", director.getContentScaleFactor()},
         {"mapResourcesLoaded", harvest && harvest->layer ? harvest->layer->mapResourcesLoaded : false},
         {"tutorialRead", tutorial},
         {"tutorialType", MVTutorialManager::getInstance()->type},

@@ -263,26 +263,26 @@ void SessionRecorder::finish() {
 }
 
 int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& options) {
-    auto* director = &engine::Director::getInstance();
-    auto* app = &engine::Application::getInstance();
+    auto& director = engine::Director::getInstance();
+    auto& app = engine::Application::getInstance();
     const std::function<double()> realClock = options.realClock ? options.realClock : [] {
         return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     };
 
     using T = engine::InputEvent::Type;
-    bool background = app->isInBackground();
+    bool background = app.isInBackground();
     std::optional<engine::Vec2> held;  // where the touch that is down now is
     // Trips are written when the application's state changes, whatever caused it: the window's
     // events, or an unfocused window counting as gone.
     auto noteBackground = [&] {
-        if (app->isInBackground() == background) return;
-        background = app->isInBackground();
+        if (app.isInBackground() == background) return;
+        background = app.isInBackground();
         // The director cancels a touch still down when the game leaves; a script's trip does not.
         if (background && held) recorder.onTouch("cancel", held->x, held->y);
         held.reset();
         background ? recorder.onBackground() : recorder.onForeground();
     };
-    director->setInputObserver([&](const engine::InputEvent& e) {
+    director.setInputObserver([&](const engine::InputEvent& e) {
         const float x = e.designPoint.x, y = e.designPoint.y;
         switch (e.type) {
             case T::TouchBegan:
@@ -312,7 +312,7 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
     double lastReal = realClock();
     double wallRemainder = 0.0;
     int64_t frames = 0;
-    while (!director->isQuitRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
+    while (!director.isQuitRequested() && (options.maxFrames < 0 || frames < options.maxFrames)) {
         const auto start = std::chrono::steady_clock::now();
         // Over a second between two frames: the machine slept or the process stood still, and the
         // wall clock jumps by that time (or back, when the system clock was set back).
@@ -326,18 +326,18 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
         }
         // Input between frames, as a script's lines come between its frames; touches are mapped
         // to design points the way the director's own input step maps them.
-        if (engine::Window* window = director->getWindow()) {
+        if (engine::Window* window = director.getWindow()) {
             events.clear();
             window->pollEvents(events);
-            engine::Renderer* renderer = director->getRenderer();
+            engine::Renderer* renderer = director.getRenderer();
             for (engine::InputEvent& e : events) {
                 if (e.type == T::TouchBegan || e.type == T::TouchMoved || e.type == T::TouchEnded)
                     e.designPoint = renderer ? renderer->pixelToDesign(e.pixelPoint) : e.pixelPoint;
-                director->dispatchInputEvent(e);
+                director.dispatchInputEvent(e);
             }
         }
-        if (director->isQuitRequested()) break;
-        director->stepFrames(1, static_cast<float>(kFrameSeconds));
+        if (director.isQuitRequested()) break;
+        director.stepFrames(1, static_cast<float>(kFrameSeconds));
         // A trip the frame itself decided on (the unfocused window) is played before that frame.
         noteBackground();
         recorder.onFrame();
@@ -351,7 +351,7 @@ int runRecordedMainLoop(SessionRecorder& recorder, const RecordedLoopOptions& op
         if (options.paced)
             std::this_thread::sleep_until(start + std::chrono::duration<double>(kFrameSeconds));
     }
-    director->setInputObserver(nullptr);
+    director.setInputObserver(nullptr);
     recorder.finish();
     return recorder.ok() ? 0 : 1;
 }

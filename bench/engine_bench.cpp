@@ -162,22 +162,22 @@ void startActions(Sprite* s, int i) {
 
 void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     setLogLevel(LogLevel::Warn);
-    Director* director = &Director::getInstance();
-    director->reset();
+    Director& director = Director::getInstance();
+    director.reset();
     std::unique_ptr<Renderer> renderer = createOffscreenRenderer(kWidth, kHeight);
     DirectDrawer direct;
     if (!renderer || !direct.ok()) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    director->setDesignResolutionSize(float(kWidth), float(kHeight), ResolutionPolicy::ShowAll);
-    director->setRenderer(renderer.get());
-    director->setClearColor(Color4B(20, 30, 40, 255));
+    director.setDesignResolutionSize(float(kWidth), float(kHeight), ResolutionPolicy::ShowAll);
+    director.setRenderer(renderer.get());
+    director.setClearColor(Color4B(20, 30, 40, 255));
 
     std::vector<uint8_t> rgba = sheetPixels();
     RefPtr<Texture2D> sheet = Texture2D::createWithRGBA(rgba.data(), kSheet, kSheet);
     Scene* scene = Scene::create();
-    director->runWithScene(scene);
+    director.runWithScene(scene);
     Layer* layer = Layer::create();
     scene->addChild(layer);
     std::vector<Sprite*> sprites;
@@ -196,7 +196,7 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
     std::vector<PlainSprite> plain(kSprites);
     std::vector<double> updateSamples;
     updateSamples.reserve(size_t(kFrames));
-    Scheduler* scheduler = director->getScheduler();
+    Scheduler* scheduler = director.getScheduler();
     const float dt = 1.f / 60.f;
     Clock::duration update{}, render{}, directTime{};
     unsigned long long steadyAllocations = 0, updateAllocations = 0;
@@ -271,8 +271,8 @@ void BM_EngineFrameAgainstDirectSdl(benchmark::State& state) {
         state.counters["direct_ms"] = g_figures.directMs;
         state.counters["allocs_per_frame"] = g_figures.allocationsPerFrame;
     }
-    director->reset();
-    director->setRenderer(nullptr);
+    director.reset();
+    director.setRenderer(nullptr);
     AutoreleasePool::current().clear();
 }
 BENCHMARK(BM_EngineFrameAgainstDirectSdl)->Iterations(kFrames)->Unit(benchmark::kMillisecond);

@@ -370,7 +370,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         state.SkipWithError("the game did not start");
         return;
     }
-    engine::Director* director = &engine::Director::getInstance();
+    engine::Director& director = engine::Director::getInstance();
     engine::Renderer* renderer = glimmora::runtimeRenderer();
     AppDelegate* app = glimmora::runtimeDelegate();
     MVGameScene* scene = app ? app->getGameScene() : nullptr;
@@ -383,7 +383,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         return;
     }
     glimmora::stepFrame();
-    if (director->getRunningScene() != scene) {
+    if (director.getRunningScene() != scene) {
         g_failure = "the harvest scene is not the running scene after launch";
         state.SkipWithError(g_failure.c_str());
         glimmora::stopRuntime();
@@ -398,7 +398,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         glimmora::stepFrame();
     }
 
-    engine::Scheduler* scheduler = director->getScheduler();
+    engine::Scheduler* scheduler = director.getScheduler();
     const float dt = 1.f / 60.f;
     Clock::duration update{}, input{}, render{}, directTime{};
     unsigned long long steadyAllocations = 0, updateAllocations = 0, inputAllocations = 0;

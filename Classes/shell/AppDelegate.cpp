@@ -32,7 +32,7 @@ AppDelegate::AppDelegate() = default;
 AppDelegate::~AppDelegate() = default;
 
 bool AppDelegate::applicationDidFinishLaunching() {
-    auto* director = &engine::Director::getInstance();
+    auto& director = engine::Director::getInstance();
     auto& store = engine::Store::getInstance();
     auto& events = engine::EventDispatcher::getInstance();
 
@@ -50,7 +50,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     store.flush();
 
     // The window and renderer come from the runtime (GameRuntime); without them frames run logic only.
-    director->setAnimationInterval(1.0 / 60.0);
+    director.setAnimationInterval(1.0 / 60.0);
 
     auto& audio = engine::AudioEngine::getInstance();
     audio.setBackgroundMusicVolume(store.getFloat("ud_mv_bgm_volume", 1.0f));
@@ -66,7 +66,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     MVAdFunc::getAdSettingData();
 
     glimmora::applyDesignResolution();
-    Glimmora::game_height = director->getVisibleSize().height;
+    Glimmora::game_height = director.getVisibleSize().height;
     Glimmora::ad_height = 100.f;
 
     gameScene_ = MVGameScene::create();
@@ -74,11 +74,11 @@ bool AppDelegate::applicationDidFinishLaunching() {
         engine::logError("AppDelegate: the harvest scene could not be created");
         return false;
     }
-    director->runWithScene(gameScene_.get());
+    director.runWithScene(gameScene_.get());
 
     auto* tutorial = MVTutorialManager::getInstance();
     if (!tutorial->isRead(MVTutorialStep::kOpeningStory) && !tutorial->isRead(MVTutorialStep::kFirstTaps)) {
-        if (auto* story = MVStoryScene::create(0, false, true)) director->pushScene(story);
+        if (auto* story = MVStoryScene::create(0, false, true)) director.pushScene(story);
     }
 
     NativeManager::checkIapItems();

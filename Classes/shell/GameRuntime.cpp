@@ -70,9 +70,9 @@ engine::Renderer::Kind wantedKind(const RuntimeOptions& o) {
 }
 
 void releaseOutput(Runtime& rt) {
-    auto* director = &engine::Director::getInstance();
-    director->setWindow(nullptr);
-    director->setRenderer(nullptr);
+    auto& director = engine::Director::getInstance();
+    director.setWindow(nullptr);
+    director.setRenderer(nullptr);
     rt.renderer.reset();
     rt.window.reset();
 }
@@ -112,9 +112,9 @@ bool prepareRenderer(Runtime& rt) {
     }
     rt.rendererKind = kind;
     rt.rendererScale = scale;
-    auto* director = &engine::Director::getInstance();
-    director->setWindow(rt.window.get());
-    director->setRenderer(rt.renderer.get());
+    auto& director = engine::Director::getInstance();
+    director.setWindow(rt.window.get());
+    director.setRenderer(rt.renderer.get());
     applyDesignResolution();
     return true;
 }
@@ -141,19 +141,19 @@ void prepareSearchPaths(const RuntimeOptions& o) {
 
 // Leaves the application's background flag as a fresh process has it (in the foreground).
 void resetApplicationState() {
-    auto* app = &engine::Application::getInstance();
-    app->setDelegate(nullptr);
-    if (app->isInBackground()) app->enterForeground();
+    auto& app = engine::Application::getInstance();
+    app.setDelegate(nullptr);
+    if (app.isInBackground()) app.enterForeground();
 }
 
 }  // namespace
 
 void applyDesignResolution() {
-    auto* director = &engine::Director::getInstance();
-    const engine::Size frame = director->getFrameSize();
-    director->setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
+    auto& director = engine::Director::getInstance();
+    const engine::Size frame = director.getFrameSize();
+    director.setDesignResolutionSize(kDesignWidth, kDesignHeight, engine::ResolutionPolicy::ShowAll);
     if (frame.width > 0.f && frame.height > 0.f)
-        director->setContentScaleFactor(std::min(kDesignWidth / frame.width, kDesignHeight / frame.height));
+        director.setContentScaleFactor(std::min(kDesignWidth / frame.width, kDesignHeight / frame.height));
 }
 
 void registerGameIdentity() {
@@ -211,9 +211,9 @@ bool startRuntime(const RuntimeOptions& options, std::shared_ptr<Host> host) {
 
     resetApplicationState();
     rt.app = std::make_unique<AppDelegate>();
-    auto* app = &engine::Application::getInstance();
-    app->setDelegate(rt.app.get());
-    if (!app->launch()) {
+    auto& app = engine::Application::getInstance();
+    app.setDelegate(rt.app.get());
+    if (!app.launch()) {
         engine::logError("glimmora: launch failed");
         stopRuntime();
         return false;

@@ -110,22 +110,22 @@ void Director::applySceneChange() {
 // --- frames ---
 
 void Director::dispatchInputEvent(const InputEvent& e) {
-    TouchDispatcher* touches = &TouchDispatcher::getInstance();
+    TouchDispatcher& touches = TouchDispatcher::getInstance();
     switch (e.type) {
         case InputEvent::Type::TouchBegan:
-            touches->touchBegan(e.touchId, e.designPoint);
+            touches.touchBegan(e.touchId, e.designPoint);
             break;
         case InputEvent::Type::TouchMoved:
-            touches->touchMoved(e.touchId, e.designPoint);
+            touches.touchMoved(e.touchId, e.designPoint);
             break;
         case InputEvent::Type::TouchEnded:
-            touches->touchEnded(e.touchId, e.designPoint);
+            touches.touchEnded(e.touchId, e.designPoint);
             break;
         case InputEvent::Type::TouchCancelled:
-            touches->touchCancelled(e.touchId, e.designPoint);
+            touches.touchCancelled(e.touchId, e.designPoint);
             break;
         case InputEvent::Type::EnterBackground:
-            touches->cancelAllTouches();
+            touches.cancelAllTouches();
             Application::getInstance().enterBackground();
             break;
         case InputEvent::Type::EnterForeground:

@@ -163,11 +163,11 @@ struct PopupCounter {
 
 TEST_F(Lifecycle, FirstLaunchRunsTheHarvestSceneWithTheOpeningStoryOnTop) {
     start();
-    auto* director = &engine::Director::getInstance();
+    auto& director = engine::Director::getInstance();
     EXPECT_EQ(sceneClasses(), (std::vector<std::string>{"MVGameScene", "MVStoryScene"}));
-    EXPECT_NE(dynamic_cast<MVGameScene*>(director->getRunningScene()), nullptr);
+    EXPECT_NE(dynamic_cast<MVGameScene*>(director.getRunningScene()), nullptr);
     frames(1);
-    auto* story = dynamic_cast<MVStoryScene*>(director->getRunningScene());
+    auto* story = dynamic_cast<MVStoryScene*>(director.getRunningScene());
     ASSERT_NE(story, nullptr);
     auto* layer = dynamic_cast<MVStorySceneLayer*>(story->getChildByName("MVStorySceneLayer"));
     ASSERT_NE(layer, nullptr);
@@ -175,7 +175,7 @@ TEST_F(Lifecycle, FirstLaunchRunsTheHarvestSceneWithTheOpeningStoryOnTop) {
     EXPECT_EQ(layer->chapter, 0);
     EXPECT_EQ(layer->pageCount, 32);
 
-    EXPECT_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+    EXPECT_EQ(director.getAnimationInterval(), 1.0 / 60.0);
     EXPECT_EQ(Glimmora::game_height, 1136.f);
     EXPECT_EQ(Glimmora::ad_height, 100.f);
     // Never away before and the daily draw's tutorial unread: no payout, no draw, no message.
@@ -220,18 +220,18 @@ TEST_F(Lifecycle, ScreenScalingFitsTheDesignAreaIntoTheWindowPixels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         auto renderer = engine::createNullRenderer(c.width, c.height);
-        auto* director = &engine::Director::getInstance();
-        director->setRenderer(renderer.get());
+        auto& director = engine::Director::getInstance();
+        director.setRenderer(renderer.get());
         AppDelegate app;
         engine::Application::getInstance().setDelegate(&app);
         ASSERT_TRUE(engine::Application::getInstance().launch());
-        EXPECT_NEAR(director->getContentScaleFactor(), c.factor, 1e-4);
-        EXPECT_EQ(director->getVisibleSize().width, 640.f);
-        EXPECT_EQ(director->getVisibleSize().height, 1136.f);
+        EXPECT_NEAR(director.getContentScaleFactor(), c.factor, 1e-4);
+        EXPECT_EQ(director.getVisibleSize().width, 640.f);
+        EXPECT_EQ(director.getVisibleSize().height, 1136.f);
         EXPECT_EQ(Glimmora::game_height, 1136.f);
         engine::Application::getInstance().setDelegate(nullptr);
         glimmora::stopRuntime();
-        director->setRenderer(nullptr);
+        director.setRenderer(nullptr);
     }
 }
 
@@ -421,13 +421,13 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     hireFriendInSave();
     start();
     frames(1);
-    auto* director = &engine::Director::getInstance();
+    auto& director = engine::Director::getInstance();
     // The desktop's rule over the window the director polls, as the glimmora executable sets it up.
     auto events = std::make_unique<WindowEvents>();
     WindowEvents& window = *events;
     auto watched = glimmora::UnfocusedBackgroundWindow::wrap(std::move(events));
-    director->setWindow(watched.get());
-    auto* app = &engine::Application::getInstance();
+    director.setWindow(watched.get());
+    auto& app = engine::Application::getInstance();
     PopupCounter popups;
     using Type = engine::InputEvent::Type;
     const int limitFrames =
@@ -438,15 +438,15 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     frames(limitFrames - 60);
     window.send(Type::FocusGained);
     frames(1);
-    EXPECT_FALSE(app->isInBackground());
+    EXPECT_FALSE(app.isInBackground());
     window.send(Type::FocusLost);
     frames(limitFrames - 60);
-    EXPECT_FALSE(app->isInBackground()) << "the wait starts again at each loss of focus";
+    EXPECT_FALSE(app.isInBackground()) << "the wait starts again at each loss of focus";
 
     // Left alone long enough: the whole background sequence runs.
     frames(61);
-    EXPECT_TRUE(app->isInBackground());
-    EXPECT_TRUE(director->isAnimationStopped());
+    EXPECT_TRUE(app.isInBackground());
+    EXPECT_TRUE(director.isAnimationStopped());
     EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"),
               std::to_string(engine::Clock::now()));
     EXPECT_EQ(host_->count("event status_open_stage"), 1u);
@@ -455,24 +455,24 @@ TEST_F(Lifecycle, AWindowLeftUnfocusedForGoodGoesToTheBackground) {
     engine::Clock::advance(3600);
     window.send(Type::FocusGained);
     frames(1);
-    EXPECT_FALSE(app->isInBackground());
+    EXPECT_FALSE(app.isInBackground());
     frames(1);
     EXPECT_EQ(popups.count, 1);
 
     // Minimised after going away unfocused: only restoring the window brings the game back.
     window.send(Type::FocusLost);
     frames(limitFrames + 1);
-    ASSERT_TRUE(app->isInBackground());
+    ASSERT_TRUE(app.isInBackground());
     window.send(Type::EnterBackground);
     frames(1);
     window.send(Type::FocusGained);
     frames(1);
-    EXPECT_TRUE(app->isInBackground());
+    EXPECT_TRUE(app.isInBackground());
     window.send(Type::EnterForeground);
     frames(1);
-    EXPECT_FALSE(app->isInBackground());
+    EXPECT_FALSE(app.isInBackground());
 
-    director->setWindow(nullptr);
+    director.setWindow(nullptr);
 }
 
 TEST_F(Lifecycle, LaunchRestoresTheSavedVolumes) {

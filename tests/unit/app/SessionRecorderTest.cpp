@@ -476,12 +476,12 @@ TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
         recorder.beforeLaunch();
         options.dataDir = original.string();
         ASSERT_TRUE(glimmora::startRuntime(options, desktopHost(original)));
-        auto* director = &engine::Director::getInstance();
+        auto& director = engine::Director::getInstance();
         // The desktop's window, with its rule that a long loss of focus sends the game away.
         auto events = std::make_unique<FakeWindow>();
         FakeWindow& window = *events;
         glimmora::UnfocusedBackgroundWindow desktopWindow(std::move(events));
-        director->setWindow(&desktopWindow);
+        director.setWindow(&desktopWindow);
 
         // What the player does, by the loop's turn; the loop asks the system clock once a turn.
         int turn = 0;
@@ -511,7 +511,7 @@ TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
         };
         EXPECT_EQ(glimmora::scenario::runRecordedMainLoop(recorder, loop), 0);
         played = glimmora::scenario::buildDump();
-        director->setWindow(nullptr);
+        director.setWindow(nullptr);
         glimmora::stopRuntime();
     }
     const std::string text = recording.str();

@@ -113,32 +113,32 @@ TEST_F(Clock, CalendarDayComparison) {
 }
 
 TEST_F(Clock, DailyDrawOpensOnceTheTutorialReachedIt) {
-    auto* director = &engine::Director::getInstance();
-    director->runWithScene(engine::Scene::create());  // the harvest scene
-    EXPECT_FALSE(gm()->checkLotScene());              // the skill-wait tutorial is not read yet
-    EXPECT_EQ(director->getSceneCount(), 1u);
+    auto& director = engine::Director::getInstance();
+    director.runWithScene(engine::Scene::create());  // the harvest scene
+    EXPECT_FALSE(gm()->checkLotScene());             // the skill-wait tutorial is not read yet
+    EXPECT_EQ(director.getSceneCount(), 1u);
 
     MVTutorialManager::getInstance()->read(MVTutorialStep::kSkillWait);
     EXPECT_TRUE(gm()->checkLotScene());  // never drawn: "0" is another day
-    director->stepFrames(1);
+    director.stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());
-    EXPECT_EQ(director->getSceneCount(), 2u);
+    EXPECT_EQ(director.getSceneCount(), 2u);
     EXPECT_TRUE(gm()->checkLotScene());  // already showing: not pushed twice
-    director->stepFrames(1);
-    EXPECT_EQ(director->getSceneCount(), 2u);
+    director.stepFrames(1);
+    EXPECT_EQ(director.getSceneCount(), 2u);
 
     // The draw is made and the scene closed; the same day asks for nothing more.
     store().setString("ud_mv_lot_time", std::to_string(kNoon - 3600));
-    director->popScene();
-    director->stepFrames(1);
+    director.popScene();
+    director.stepFrames(1);
     EXPECT_FALSE(MVLotScene::isRunning());
     EXPECT_FALSE(gm()->checkLotScene());
     engine::Clock::advance(86400);
     EXPECT_TRUE(gm()->checkLotScene());
-    director->stepFrames(1);
+    director.stepFrames(1);
     EXPECT_TRUE(MVLotScene::isRunning());
-    EXPECT_EQ(director->getSceneCount(), 2u);
-    director->reset();
+    EXPECT_EQ(director.getSceneCount(), 2u);
+    director.reset();
 }
 
 TEST_F(Clock, DailyDrawWithNoSceneRunningIsPushedAtOnce) {

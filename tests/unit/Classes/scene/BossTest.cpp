@@ -62,9 +62,9 @@ class Boss : public SceneTest {
     std::string skyPicture() const { return texture(layer->backgroundSprites[6].get()); }
 
     static void tapScreen(const engine::Vec2& at) {
-        auto* touches = &engine::TouchDispatcher::getInstance();
-        touches->touchBegan(0, at);
-        touches->touchEnded(0, at);
+        auto& touches = engine::TouchDispatcher::getInstance();
+        touches.touchBegan(0, at);
+        touches.touchEnded(0, at);
     }
 
     std::map<std::string, int> raised;

@@ -113,9 +113,9 @@ class HarvestTest : public testing::Test {
     void seconds(float s) { frames(static_cast<int>(s * 60.f + 0.5f)); }
 
     static void tap(engine::Vec2 p) {  // a copy: the tapped node may go during the touch
-        auto* touches = &engine::TouchDispatcher::getInstance();
-        touches->touchBegan(0, p);
-        touches->touchEnded(0, p);
+        auto& touches = engine::TouchDispatcher::getInstance();
+        touches.touchBegan(0, p);
+        touches.touchEnded(0, p);
     }
 
     // The layer's coins still to pay, oldest first.

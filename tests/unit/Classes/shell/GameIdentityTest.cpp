@@ -26,13 +26,13 @@ TEST(GameIdentity, TheGamesFontsDesignAreaAndUserAgentAreGivenToTheEngine) {
     EXPECT_EQ(engine::HttpClient::getInstance().getUserAgent(), "Glimmora/1.0");
 
     auto renderer = engine::createNullRenderer(1080, 1920);
-    auto* director = &engine::Director::getInstance();
-    director->setRenderer(renderer.get());
+    auto& director = engine::Director::getInstance();
+    director.setRenderer(renderer.get());
     glimmora::applyDesignResolution();
-    EXPECT_EQ(director->getWinSize(), engine::Size(640, 1136));
+    EXPECT_EQ(director.getWinSize(), engine::Size(640, 1136));
     EXPECT_EQ(renderer->getDesignSize(), engine::Size(640, 1136));
-    EXPECT_FLOAT_EQ(director->getContentScaleFactor(), 1136.f / 1920.f);
-    director->setRenderer(nullptr);
+    EXPECT_FLOAT_EQ(director.getContentScaleFactor(), 1136.f / 1920.f);
+    director.setRenderer(nullptr);
 
     if (!fs::exists("/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc")) GTEST_SKIP() << "no Noto CJK";
     auto& fonts = engine::FontMap::getInstance();

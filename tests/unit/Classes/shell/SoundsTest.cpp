@@ -234,24 +234,24 @@ TEST_F(Sounds, EffectFilesAndGains) {
 }
 
 TEST_F(Sounds, SameEffectAtMostOnceIn25Milliseconds) {
-    auto* director = &engine::Director::getInstance();
+    auto& director = engine::Director::getInstance();
     MVSounds::playSE(0);
     MVSounds::playSE(0);  // a second tap in the same frame
     MVSounds::playSE(7);  // another effect is not held back
     EXPECT_EQ(effectsPlayed(), (std::vector<std::string>{"sound/se/attack.mp3", "sound/se/coin.mp3"}));
 
-    director->stepFrames(1, 0.02f);
+    director.stepFrames(1, 0.02f);
     MVSounds::playSE(0);  // 20 ms later
     EXPECT_EQ(effectsPlayed().size(), 2u);
-    director->stepFrames(1, 0.01f);
+    director.stepFrames(1, 0.01f);
     MVSounds::playSE(0);  // 30 ms after the first
     EXPECT_EQ(effectsPlayed().size(), 3u);
-    director->stepFrames(1, 1.f / 60.f);
+    director.stepFrames(1, 1.f / 60.f);
     MVSounds::playSE(0);  // one frame after that: too soon again
     EXPECT_EQ(effectsPlayed().size(), 3u);
 
     // A director started over runs its clock from 0 again; the effect is not silenced for good.
-    director->reset();
+    director.reset();
     MVSounds::playSE(0);
     EXPECT_EQ(effectsPlayed().size(), 4u);
 }

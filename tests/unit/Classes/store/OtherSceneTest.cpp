@@ -278,12 +278,12 @@ TEST_F(OtherScreen, OnlyWebLinksReachTheBrowserAndNeverDuringADrag) {
     // A drag that starts and ends on the blog button scrolls the page and opens nothing.
     engine::Node* blog = other->scrollView->getContainer()->getChildByName("content")->getChildByName("blog");
     const engine::Vec2 at = centreOf(blog);
-    auto* touches = &engine::TouchDispatcher::getInstance();
-    touches->touchBegan(0, at);
-    touches->touchMoved(0, at + engine::Vec2(0.f, 40.f));
-    touches->touchMoved(0, at + engine::Vec2(0.f, 60.f));
-    touches->touchMoved(0, at);
-    touches->touchEnded(0, at);
+    auto& touches = engine::TouchDispatcher::getInstance();
+    touches.touchBegan(0, at);
+    touches.touchMoved(0, at + engine::Vec2(0.f, 40.f));
+    touches.touchMoved(0, at + engine::Vec2(0.f, 60.f));
+    touches.touchMoved(0, at);
+    touches.touchEnded(0, at);
     frames(1);
     EXPECT_EQ(browserCalls(), 2);
     seconds(2.f);  // the page comes to rest

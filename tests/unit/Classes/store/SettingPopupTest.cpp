@@ -27,10 +27,10 @@ class SettingPopupTest : public PopupTest {
             slider->convertToWorldSpace(engine::Vec2(size.width / 2.f, size.height / 2.f));
         const engine::Vec2 to =
             slider->convertToWorldSpace(engine::Vec2(size.width * fraction, size.height / 2.f));
-        auto* touches = &engine::TouchDispatcher::getInstance();
-        touches->touchBegan(0, from);
-        touches->touchMoved(0, to);
-        touches->touchEnded(0, to);
+        auto& touches = engine::TouchDispatcher::getInstance();
+        touches.touchBegan(0, from);
+        touches.touchMoved(0, to);
+        touches.touchEnded(0, to);
     }
 
     std::vector<float> volumesHeard(engine::AudioCall::Kind kind) {

@@ -35,9 +35,9 @@ class HarvestLayerUi : public SceneTest {
     }
 
     static void touchAt(const engine::Vec2& p) {
-        auto* touches = &engine::TouchDispatcher::getInstance();
-        touches->touchBegan(0, p);
-        touches->touchEnded(0, p);
+        auto& touches = engine::TouchDispatcher::getInstance();
+        touches.touchBegan(0, p);
+        touches.touchEnded(0, p);
     }
     static engine::Vec2 centreOf(engine::Node* node) {
         const engine::Size size = node->getContentSize();

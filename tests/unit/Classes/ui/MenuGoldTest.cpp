@@ -142,13 +142,13 @@ TEST_F(MenuGold, DraggingTheRowAndReleasingOverAButtonOpensNothing) {
     ASSERT_NE(button, nullptr);
     const engine::Vec2 at = button->convertToWorldSpace(
         engine::Vec2(button->getContentSize().width / 2.f, button->getContentSize().height / 2.f));
-    auto* touches = &engine::TouchDispatcher::getInstance();
-    touches->touchBegan(0, at);
+    auto& touches = engine::TouchDispatcher::getInstance();
+    touches.touchBegan(0, at);
     for (int step = 1; step <= 6; ++step)
-        touches->touchMoved(0, engine::Vec2(at.x - 10.f * float(step), at.y));
+        touches.touchMoved(0, engine::Vec2(at.x - 10.f * float(step), at.y));
     for (int step = 5; step >= 0; --step)
-        touches->touchMoved(0, engine::Vec2(at.x - 10.f * float(step), at.y));
-    touches->touchEnded(0, at);
+        touches.touchMoved(0, engine::Vec2(at.x - 10.f * float(step), at.y));
+    touches.touchEnded(0, at);
     frames(1);
     EXPECT_TRUE(requested.empty());
 }

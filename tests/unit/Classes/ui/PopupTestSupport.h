@@ -117,9 +117,9 @@ class PopupTest : public ::testing::Test {
     size_t popupCount() const { return PopupRequests::countOn(layer); }
 
     void tap(float x, float y) {
-        auto* touches = &engine::TouchDispatcher::getInstance();
-        touches->touchBegan(0, engine::Vec2(x, y));
-        touches->touchEnded(0, engine::Vec2(x, y));
+        auto& touches = engine::TouchDispatcher::getInstance();
+        touches.touchBegan(0, engine::Vec2(x, y));
+        touches.touchEnded(0, engine::Vec2(x, y));
     }
     // Taps the middle of a node, wherever its layout put it.
     void tapNode(engine::Node* node) {
