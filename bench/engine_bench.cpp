@@ -292,7 +292,10 @@ void BM_LabelSetString(benchmark::State& state) {
     for (auto _ : state) {
         label->setString(kCounterTexts[i++ % 4]);
         benchmark::DoNotOptimize(label->getTexture());
+        // A frame drains the pool; without frames the textures made here would pile up to the end.
+        if (i % 256 == 0) AutoreleasePool::current().clear();
     }
+    AutoreleasePool::current().clear();
 }
 BENCHMARK(BM_LabelSetString)->Unit(benchmark::kMicrosecond);
 
