@@ -9,7 +9,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
@@ -71,18 +71,12 @@ engine::Label* messageLabel(float size, bool big) {
 void fitMessageText(engine::Label* label, float boxHeight) {
     constexpr float kPadding = 14.f;
     constexpr float kMinFontShare = 0.7f;
-    const float room = boxHeight - 2.f * kPadding;
     label->setScale(1.f);
     const float original = label->getFontSize();
-    float size = original;
-    while (label->getContentSize().height > room && size - 1.f >= original * kMinFontShare) {
-        size -= 1.f;
-        label->setFontSize(size);
-    }
-    if (size < original)
+    MVUIHelpers::fitWrappedText(label, boxHeight - 2.f * kPadding, original * kMinFontShare);
+    if (label->getFontSize() < original)
         engine::logInfo("tutorial: \"%s\" set at %.1f instead of %.1f to fit its box",
-                        label->getString().c_str(), size, original);
-    MVPopupParts::shrinkToFit(label, 0.f, room);
+                        label->getString().c_str(), label->getFontSize(), original);
 }
 
 }  // namespace
