@@ -439,6 +439,8 @@ void MVGameSceneLayer::showStageName() {
     engine::Label* name = engine::Label::createWithTTF(field.name, font.file, font.size);
     if (name != nullptr) {
         name->setName("stageName");
+        // Some names run over two lines ("Mushroom\nForest"): both are centred on the screen.
+        name->setHorizontalAlignment(engine::TextHAlignment::CENTER);
         name->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         name->setPosition(320.f, middle);
         // A long name in a long language is set smaller rather than cut by the screen's edges.

@@ -97,6 +97,8 @@ Label* Button::getTitleRenderer() {
         title_ = Label::createWithTTF("", titleFont_, titleFontSize_);
         if (!title_) return nullptr;
         title_->setAnchorPoint(Vec2::ANCHOR_MIDDLE);
+        // A title of two lines is centred line by line, as a button's face is.
+        title_->setHorizontalAlignment(TextHAlignment::CENTER);
         title_->setTextColor(Color4B(titleColor_));
         addChild(title_, 1);
         layoutChildren();
