@@ -204,8 +204,12 @@ bool skillWait(MVTutorialManager& t, int page) {
         case 4:
             t.layerNode->removeChildByTag(MVTutorialManager::kTagSkillsPicture);
             t.finish();
-            // The daily draw waited for this tutorial.
-            MVGameManager::getInstance()->checkLotScene();
+            // The daily draw waited for this tutorial. Under the draw the box's fade would only
+            // play once the player comes back, so it goes at once.
+            if (MVGameManager::getInstance()->checkLotScene()) {
+                if (engine::Node* box = t.layerNode->getChildByTag(MVTutorialManager::kTagMessage))
+                    box->setVisible(false);
+            }
             return true;
     }
     return false;

@@ -7,6 +7,7 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
+#include "Classes/store/MVLotScene.h"
 #include "Classes/ui/MVPopupBase.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "SceneTestSupport.h"
@@ -343,6 +344,20 @@ TEST_F(Tutorial, EveryMessageFitsItsBoxInEveryLanguage) {
         }
     }
     MVUtil::setLang(before);
+}
+
+TEST_F(Tutorial, TheLastSkillStepOpensADueDrawWithoutLeavingItsBoxBehind) {
+    for (const TutorialCase& c : kEveryTutorial) {
+        if (c.k != 13) continue;
+        openAt(c);
+        store().setString("ud_mv_lot_time", "0");  // never drawn: the draw is due
+        playThrough(c.k);
+        ASSERT_EQ(tutorial()->type, -1);
+        frames(1);
+        EXPECT_TRUE(MVLotScene::isRunning());
+        engine::Node* box = tutorial()->layerNode->getChildByTag(MVTutorialManager::kTagMessage);
+        EXPECT_TRUE(box == nullptr || !box->isVisible()) << "seen fading out after the draw";
+    }
 }
 
 TEST_F(Tutorial, ATutorialOpenedWhileAnotherIsShownFollowsIt) {
