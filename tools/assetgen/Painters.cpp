@@ -154,22 +154,6 @@ void paintSparkle(cairo_t* cr, const AssetEntry& e, double w, double h) {
     cairo_fill(cr);
 }
 
-void paintRibbon(cairo_t* cr, const AssetEntry& e, double w, double h);
-
-void paintTitle(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    const double ribbon = e.intParam("ribbon");
-    if (ribbon <= 0 || ribbon >= h) {
-        paintRibbon(cr, e, w, h);
-        return;
-    }
-    // The defeat popup's title: the ribbon over the first boss, smug under its crown, with the pair
-    // beside it, filling the room the popup leaves above its message.
-    const double below = h - ribbon;
-    drawVegetable(cr, 38, w * 0.3, ribbon + below * 0.52, below * 0.88, Mood::Happy);
-    drawPair(cr, 0, w * 0.72, ribbon + below * 0.6, below * 0.72, Pose::Wait, 0);
-    paintRibbon(cr, e, w, ribbon);
-}
-
 void paintRibbon(cairo_t* cr, const AssetEntry& e, double w, double h) {
     Rgb c = colorOf(e);
     // a ribbon banner with folded ends
@@ -190,6 +174,21 @@ void paintRibbon(cairo_t* cr, const AssetEntry& e, double w, double h) {
     cairo_fill(cr);
     words(cr, wordsOf(e), w / 2, h * 0.45, h * 0.42, Rgb{1, 1, 1}, e.param("lang", "_en"), w * 0.74, 3,
           darker(c, 0.55));
+}
+
+void paintTitle(cairo_t* cr, const AssetEntry& e, double w, double h) {
+    const double ribbon = e.intParam("ribbon");
+    if (ribbon <= 0 || ribbon >= h) {
+        paintRibbon(cr, e, w, h);
+        return;
+    }
+    // The defeat popup's title: the ribbon over the first boss, smug under its crown, with the pair
+    // beside it, filling the room the popup leaves above its message.
+    constexpr int kFirstBoss = 38;  // King Potato
+    const double below = h - ribbon;
+    drawVegetable(cr, kFirstBoss, w * 0.3, ribbon + below * 0.52, below * 0.88, Mood::Happy);
+    drawPair(cr, 0, w * 0.72, ribbon + below * 0.6, below * 0.72, Pose::Wait, 0);
+    paintRibbon(cr, e, w, ribbon);
 }
 
 void paintSeedPile(cairo_t* cr, const AssetEntry& e, double w, double h) {

@@ -2,42 +2,23 @@
 // A loopback server for one test that serves the ad-settings document in many shapes: the folder
 // names the shape ("/ok/daruravar_a_ad1.0.0.json", "/missing/…", "/stall/…"). Stalled requests
 // wait until release() or the server's end, so a test never waits on them longer than it wants.
-#include <httplib.h>
-
-#include <chrono>
-#include <condition_variable>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
+
+#include "tests/support/LoopbackServer.h"
 
 class AdSettingsServer {
   public:
     AdSettingsServer() {
-        server_.Get(
+        http_.server.Get(
             R"(/(\w+)/daruravar_a_ad1\.0\.0\.json)",
             [this](const httplib::Request& req, httplib::Response& res) { serve(req.matches[1], res); });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http_.start();
     }
-    ~AdSettingsServer() {
-        release();
-        server_.stop();
-        thread_.join();
-    }
-    std::string base(const std::string& shape) const {
-        return "http://127.0.0.1:" + std::to_string(port_) + "/" + shape;
-    }
-    void release() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            released_ = true;
-        }
-        cv_.notify_all();
-    }
+    ~AdSettingsServer() { http_.stop(); }
+    std::string base(const std::string& shape) const { return http_.url("/" + shape); }
+    void release() { http_.release(); }
     // The body "/ok/" serves.
     std::string okBody = R"([{"pid": "97", "ad_data": [{"sid": "3", "per": "100"}]}])";
     // The project's own sample document.
@@ -63,18 +44,11 @@ class AdSettingsServer {
             res.status = 500;
             res.set_content("[]", json);
         } else if (shape == "stall") {
-            std::unique_lock<std::mutex> lock(mutex_);
-            cv_.wait_for(lock, std::chrono::seconds(20), [this] { return released_; });
+            http_.stall();
             res.set_content(okBody, json);
         } else if (shape == "half") {
             // Promises the whole document, sends its first half, hangs up.
-            const std::string body = okBody;
-            res.set_content_provider(body.size(), json,
-                                     [body](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset > 0) return false;
-                                         sink.write(body.data(), body.size() / 2);
-                                         return false;
-                                     });
+            cutBody(res, okBody.substr(0, okBody.size() / 2), okBody.size(), json);
         } else if (shape == "notjson") {
             res.set_content("<html>maintenance</html>", "text/html");
         } else if (shape == "pidnumber") {
@@ -97,10 +71,5 @@ class AdSettingsServer {
         }
     }
 
-    httplib::Server server_;
-    int port_ = 0;
-    std::thread thread_;
-    std::mutex mutex_;
-    std::condition_variable cv_;
-    bool released_ = false;
+    LoopbackServer http_;
 };

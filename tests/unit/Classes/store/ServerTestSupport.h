@@ -4,11 +4,9 @@
 // few broken ones, and counts the requests of every path. The game is pointed at it through the
 // server address override, as the desktop host points it at its own server.
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -19,6 +17,7 @@
 #include "Classes/store/MVServerAddress.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/MainThreadQueue.h"
+#include "tests/support/LoopbackServer.h"
 
 struct DocumentAnswer {
     int status = 200;
@@ -33,55 +32,47 @@ class SettingsServer {
     static constexpr const char* kAppSettingPath = "/morvel/1/text/48/48/7c21e0a94f6b3";
 
     SettingsServer() {
-        server.Get(kPromotionPath, [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get(kPromotionPath, [this](const httplib::Request& req, httplib::Response& res) {
             answer(req, res, promotion);
         });
-        server.Get(kAppSettingPath, [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get(kAppSettingPath, [this](const httplib::Request& req, httplib::Response& res) {
             answer(req, res, appSetting);
         });
-        server.Get(R"(/images/([a-z_]+\.png))", [this](const httplib::Request& req, httplib::Response& res) {
-            count(req.path);
-            std::ifstream in(std::string(GLIMMORA_SERVER_DIR) + "/images/" + req.matches[1].str(),
-                             std::ios::binary);
-            if (!in) {
-                res.status = 404;
-                return;
-            }
-            std::stringstream data;
-            data << in.rdbuf();
-            res.set_content(data.str(), "image/png");
-        });
-        server.Get("/broken/text.png", [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get(
+            R"(/images/([a-z_]+\.png))", [this](const httplib::Request& req, httplib::Response& res) {
+                count(req.path);
+                std::ifstream in(std::string(GLIMMORA_SERVER_DIR) + "/images/" + req.matches[1].str(),
+                                 std::ios::binary);
+                if (!in) {
+                    res.status = 404;
+                    return;
+                }
+                std::stringstream data;
+                data << in.rdbuf();
+                res.set_content(data.str(), "image/png");
+            });
+        http.server.Get("/broken/text.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
             res.set_content("<html>not a picture</html>", "text/html");
         });
-        server.Get("/broken/cut.png", [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get("/broken/cut.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
-            cutBody(res, pngHead());
+            cutBody(res, pngHead(), pngHead().size() * 4);
         });
-        server.Get("/broken/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get("/broken/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
             res.status = 404;
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http.start();
         MVServerAddress::setOverride(base());
     }
 
     ~SettingsServer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        cv.notify_all();
-        server.stop();
-        thread.join();
+        http.stop();
         MVServerAddress::setOverride("");
     }
 
-    std::string base() const { return "http://127.0.0.1:" + std::to_string(port); }
+    std::string base() const { return http.url(); }
 
     // A sample document of content/server with its "@SERVER@" addresses pointing here.
     std::string sample(const std::string& path) const {
@@ -115,35 +106,20 @@ class SettingsServer {
         std::lock_guard<std::mutex> lock(mutex);
         ++counts[path];
     }
-    static void cutBody(httplib::Response& res, const std::string& part) {
-        res.set_content_provider(part.size() * 4, "application/octet-stream",
-                                 [part](size_t offset, size_t, httplib::DataSink& sink) {
-                                     if (offset > 0) return false;
-                                     sink.write(part.data(), part.size());
-                                     return false;
-                                 });
-    }
     void answer(const httplib::Request& req, httplib::Response& res, const DocumentAnswer& a) {
         count(req.path);
-        if (a.stall) {
-            std::unique_lock<std::mutex> lock(mutex);
-            cv.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
-        }
+        if (a.stall) http.stall();
         res.status = a.status;
         if (a.cut) {
-            cutBody(res, a.body);
+            cutBody(res, a.body, a.body.size() * 4);
             return;
         }
         res.set_content(a.body, "application/json");
     }
 
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
     std::mutex mutex;
-    std::condition_variable cv;
-    bool released = false;
     std::map<std::string, int> counts;
+    LoopbackServer http;
 };
 
 // Runs the main-thread queue until every request has been answered (bounded, so a lost answer fails).

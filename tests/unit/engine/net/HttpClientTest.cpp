@@ -7,10 +7,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -18,46 +16,40 @@
 #include "engine/base/DataDir.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/MainThreadQueue.h"
+#include "tests/support/LoopbackServer.h"
 
 namespace {
 
 using engine::HttpClient;
 using engine::HttpResponse;
 
-// A local server for one test; handlers that stall wait on `release` so the server can stop at once.
+// A local server for one test, with the routes the client is tried against.
 class LocalServer {
   public:
     LocalServer() {
-        server.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("hello glimmora", "text/plain");
         });
-        server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("not here", "text/plain");
         });
-        server.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
             res.status = 500;
             res.set_content("oops", "text/plain");
         });
-        server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
-            std::unique_lock<std::mutex> lock(mutex);
-            cv.wait_for(lock, std::chrono::seconds(20), [this] { return released; });
+        http.server.Get("/stall", [this](const httplib::Request&, httplib::Response& res) {
+            http.stall();
             res.set_content("late", "text/plain");
         });
-        server.Get("/half", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/half", [](const httplib::Request&, httplib::Response& res) {
             // Promises 1000 bytes, sends 100, then hangs up.
-            res.set_content_provider(1000, "application/octet-stream",
-                                     [](size_t offset, size_t, httplib::DataSink& sink) {
-                                         if (offset > 0) return false;
-                                         std::string part(100, 'x');
-                                         sink.write(part.data(), part.size());
-                                         return false;
-                                     });
+            cutBody(res, std::string(100, 'x'), 1000);
         });
-        server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(200 * 1024, 'b'), "application/octet-stream");
         });
-        server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/endless", [this](const httplib::Request&, httplib::Response& res) {
             // Chunked, no length announced: only the running count can stop it.
             res.set_chunked_content_provider("application/octet-stream",
                                              [this](size_t, httplib::DataSink& sink) {
@@ -67,39 +59,21 @@ class LocalServer {
                                                  return served < 64u * 1024 * 1024;
                                              });
         });
-        server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
+        http.server.Get("/to-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/hostname");
         });
-        server.Get("/to-ok",
-                   [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
-        server.Get("/echo-header", [](const httplib::Request& req, httplib::Response& res) {
+        http.server.Get("/to-ok",
+                        [](const httplib::Request&, httplib::Response& res) { res.set_redirect("/ok"); });
+        http.server.Get("/echo-header", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("X-Glimmora"), "text/plain");
         });
-        port = server.bind_to_any_port("127.0.0.1");
-        thread = std::thread([this] { server.listen_after_bind(); });
-        while (!server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        http.start();
     }
-    ~LocalServer() {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            released = true;
-        }
-        cv.notify_all();
-        server.stop();
-        thread.join();
-    }
-    std::string url(const std::string& path) const {
-        return "http://127.0.0.1:" + std::to_string(port) + path;
-    }
+    ~LocalServer() { http.stop(); }
+    std::string url(const std::string& path) const { return http.url(path); }
 
-    httplib::Server server;
-    int port = 0;
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable cv;
-    bool released = false;
     std::atomic<size_t> served{0};
+    LoopbackServer http;
 };
 
 // Runs the main-thread queue until the response arrives (bounded, so a lost callback fails the test).
