@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -29,6 +30,38 @@ using StoredValue = std::variant<bool, int, float, double, std::string, Bytes>;
 
 constexpr int kSchemaVersion = 1;
 constexpr int kDefaultBusyTimeoutMs = 1000;
+// Our table, as SQLite keeps its text in the schema. A file whose schema is anything else (a
+// trigger, a view, an index, another table, a constraint or collation) is another program's: its
+// SQL would run at our writes.
+constexpr const char* kTableSql =
+    "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
+// The log is moved into the file once it passes this many pages, and kept no larger than
+// kLogSizeLimit bytes afterwards: a save of a few KiB needs only a few tens of KiB of disk.
+constexpr int kCheckpointPages = 8;
+constexpr int kLogSizeLimit = 64 * 1024;
+
+// A key as SQLite's BINARY collation orders it in a file of this encoding: the bytes as stored.
+std::string storedKeyBytes(sqlite3_stmt* stmt, int col, int encoding) {
+    if (encoding == SQLITE_UTF8) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(stmt, col)));
+    }
+    const auto* units = static_cast<const uint16_t*>(sqlite3_column_text16(stmt, col));
+    size_t count = static_cast<size_t>(sqlite3_column_bytes16(stmt, col)) / 2;
+    std::string out;
+    out.reserve(count * 2);
+    for (size_t i = 0; units != nullptr && i < count; ++i) {
+        const auto hi = static_cast<char>(units[i] >> 8), lo = static_cast<char>(units[i] & 0xff);
+        if (encoding == SQLITE_UTF16BE) {
+            out += hi;
+            out += lo;
+        } else {
+            out += lo;
+            out += hi;
+        }
+    }
+    return out;
+}
 
 StoreType typeOfValue(const StoredValue& v) {
     return static_cast<StoreType>(v.index());
@@ -128,6 +161,8 @@ struct Store::Impl {
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
+    int lastRc = SQLITE_OK;  // of the last statement stepped or value bound
+    int failRc = SQLITE_OK;  // of the failure that stopped the last write
 
     ValueMap values;
     KeySet dirty;                // set or removed since the last successful flush
@@ -139,6 +174,16 @@ struct Store::Impl {
     // file's value wins. A key set again to another value was changed by the player and wins.
     bool fileUnread = false;
     KeySet provisional;
+    // When such a file is first read, its owners merge the session into it before anything is
+    // written: meanwhile the store holds the file's values alone, and the session's are set aside
+    // in `sessionValues`. Afterwards the keys in `sessionRestore` that no owner set get the
+    // session's value (or removal) back, by the rule above.
+    std::map<std::string, std::function<void()>> fileReadListeners;
+    bool justRead = false;
+    bool merging = false;
+    KeySet mergedKeys;
+    ValueMap sessionValues;
+    KeySet sessionRestore;
     // Entries of `dirty` kept after a flush for the next keys set: a value saved at every change
     // (the balance, at every coin) costs no allocation per change.
     static constexpr size_t kSpareDirty = 64;
@@ -208,33 +253,46 @@ struct Store::Impl {
             return damaged(std::string("integrity check: ") + (verdict ? verdict : "?"));
         }
 
-        // Our table, column for column; a file without any table is a new save.
-        Statement tables;
-        rc = sqlite3_prepare_v2(handle,
-                                "SELECT count(*), sum(name = 'kv') FROM sqlite_schema WHERE type = 'table'",
-                                -1, &tables.stmt, nullptr);
+        // Exactly our table and nothing else. A file without any schema is a new save only when it
+        // holds nothing at all (the store makes its table before anything else).
+        Statement schema;
+        rc = sqlite3_prepare_v2(handle, "SELECT type, name, tbl_name, sql FROM sqlite_schema", -1,
+                                &schema.stmt, nullptr);
         if (rc != SQLITE_OK) return fail(rc);
-        rc = sqlite3_step(tables.stmt);
-        if (rc != SQLITE_ROW) return fail(rc);
-        int tableCount = sqlite3_column_int(tables.stmt, 0);
-        out.hasTable = sqlite3_column_int(tables.stmt, 1) > 0;
-        if (tableCount == 0) return out;
-        if (!out.hasTable) return damaged("a database of another program (no kv table)");
-
-        Statement columns;
-        rc = sqlite3_prepare_v2(handle, "SELECT name, pk FROM pragma_table_info('kv') ORDER BY cid", -1,
-                                &columns.stmt, nullptr);
-        if (rc != SQLITE_OK) return fail(rc);
-        std::string layout;
-        while ((rc = sqlite3_step(columns.stmt)) == SQLITE_ROW) {
-            const char* name = reinterpret_cast<const char*>(sqlite3_column_text(columns.stmt, 0));
-            layout += std::string(name ? name : "?") + ":" +
-                      std::to_string(sqlite3_column_int(columns.stmt, 1)) + " ";
+        int entries = 0;
+        std::string foreign;
+        while ((rc = sqlite3_step(schema.stmt)) == SQLITE_ROW) {
+            auto text = [&](int col) {
+                const char* t = reinterpret_cast<const char*>(sqlite3_column_text(schema.stmt, col));
+                return std::string(t ? t : "");
+            };
+            ++entries;
+            bool ours = text(0) == "table" && text(1) == "kv" && text(2) == "kv" && text(3) == kTableSql;
+            if (!ours && foreign.empty()) foreign = text(0) + " " + text(1);
         }
         if (rc != SQLITE_DONE) return fail(rc);
-        if (layout != "key:1 type:0 value:0 ") {
-            return damaged("a database of another program (kv columns " + layout + ")");
+        if (!foreign.empty()) return damaged("a database of another program (" + foreign + ")");
+        if (entries == 0) {
+            Statement pages;
+            rc = sqlite3_prepare_v2(handle, "PRAGMA page_count", -1, &pages.stmt, nullptr);
+            if (rc != SQLITE_OK) return fail(rc);
+            rc = sqlite3_step(pages.stmt);
+            if (rc != SQLITE_ROW) return fail(rc);
+            if (sqlite3_column_int64(pages.stmt, 0) > 0)
+                return damaged("a database of another program (no kv table)");
+            return out;
         }
+        out.hasTable = true;
+
+        Statement encodingQuery;
+        rc = sqlite3_prepare_v2(handle, "PRAGMA encoding", -1, &encodingQuery.stmt, nullptr);
+        if (rc != SQLITE_OK) return fail(rc);
+        rc = sqlite3_step(encodingQuery.stmt);
+        if (rc != SQLITE_ROW) return fail(rc);
+        const char* encodingName = reinterpret_cast<const char*>(sqlite3_column_text(encodingQuery.stmt, 0));
+        int encoding = SQLITE_UTF8;
+        if (encodingName != nullptr && std::strcmp(encodingName, "UTF-16le") == 0) encoding = SQLITE_UTF16LE;
+        if (encodingName != nullptr && std::strcmp(encodingName, "UTF-16be") == 0) encoding = SQLITE_UTF16BE;
 
         Statement select;
         rc = sqlite3_prepare_v2(handle, "SELECT key, type, value FROM kv ORDER BY key", -1, &select.stmt,
@@ -250,11 +308,12 @@ struct Store::Impl {
                 continue;
             }
             std::string k(key, static_cast<size_t>(sqlite3_column_bytes(select.stmt, 0)));
-            // The table is its own key index, so the scan comes in key order; anything else is a
-            // damaged tree that checks could miss.
-            if (!first && !(previous < k)) return damaged("rows out of key order at " + k);
+            // The table is its own key index, so the scan comes in key order (as SQLite compares
+            // the file's encoding); anything else is a damaged tree that checks could miss.
+            std::string stored = storedKeyBytes(select.stmt, 0, encoding);
+            if (!first && !(previous < stored)) return damaged("rows out of key order at " + k);
             first = false;
-            previous = k;
+            previous = std::move(stored);
             auto type = typeFromName(reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 1)));
             std::optional<StoredValue> value;
             if (type) value = decode(select.stmt, 2, *type);
@@ -274,6 +333,23 @@ struct Store::Impl {
     void adopt(ValueMap&& rows, bool keepMemory) {
         if (!keepMemory) {
             values = std::move(rows);
+        } else if (fileUnread) {
+            // A removeAll() of this session clears the file anyway: nothing of it to merge.
+            if (!clearAll) {
+                sessionValues = std::move(values);
+                values = std::move(rows);
+                sessionRestore.clear();
+                for (const auto& [k, v] : sessionValues) {
+                    if (!provisional.count(k) || !values.count(k)) sessionRestore.insert(k);
+                }
+                for (const std::string& k : dirty) {
+                    if (!sessionValues.count(k) && values.count(k)) sessionRestore.insert(k);  // a removal
+                }
+                for (const std::string& k : provisional) {
+                    if (values.count(k)) dirty.erase(k);
+                }
+                justRead = true;
+            }
         } else {
             for (auto& [k, v] : rows) {
                 if (clearAll) break;
@@ -437,9 +513,14 @@ struct Store::Impl {
         return out;
     }
 
+    // The save is data, not code: whatever SQL a file brings along is never trusted or run.
     void configure(sqlite3* handle) const {
         sqlite3_extended_result_codes(handle, 1);
         sqlite3_busy_timeout(handle, busyTimeoutMs);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+        sqlite3_db_config(handle, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     }
 
     OpenResult createFresh(bool keepMemory, std::string* error) {
@@ -472,6 +553,12 @@ struct Store::Impl {
             *error = sqlite3_errmsg(db);
             return false;
         };
+        // The table first, in a transaction of its own: a file never holds a schema without it, so
+        // a database without our table is always another program's.
+        if (!exec((std::string("CREATE TABLE IF NOT EXISTS") + (kTableSql + std::strlen("CREATE TABLE")))
+                      .c_str())) {
+            return false;
+        }
         Statement journal;
         int rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &journal.stmt, nullptr);
         if (rc != SQLITE_OK || sqlite3_step(journal.stmt) != SQLITE_ROW) {
@@ -485,10 +572,9 @@ struct Store::Impl {
         // NORMAL in WAL mode: a killed process never loses a commit; a power cut may lose the last
         // few, never the file.
         if (!exec("PRAGMA synchronous=NORMAL")) return false;
-        if (!exec("CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
-                  "value) WITHOUT ROWID")) {
-            return false;
-        }
+        // A small log: one that grows to the size of the disk stops every later write.
+        if (!exec(("PRAGMA journal_size_limit=" + std::to_string(kLogSizeLimit)).c_str())) return false;
+        sqlite3_wal_autocheckpoint(db, kCheckpointPages);
         Statement version;
         rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &version.stmt, nullptr);
         if (rc != SQLITE_OK || sqlite3_step(version.stmt) != SQLITE_ROW) {
@@ -674,63 +760,119 @@ struct Store::Impl {
     bool step(sqlite3_stmt* stmt, std::string* error) {
         int rc = sqlite3_step(stmt);
         sqlite3_reset(stmt);
+        lastRc = rc;
         if (rc == SQLITE_DONE || rc == SQLITE_ROW) return true;
         *error = sqlite3_errmsg(db);
         return false;
     }
 
+    // A bound value SQLite refuses must fail the key, not go out as NULL.
+    bool bound(int rc, sqlite3_stmt* stmt, std::string* error) {
+        if (rc == SQLITE_OK) return true;
+        lastRc = rc;
+        *error = sqlite3_errstr(rc);
+        sqlite3_clear_bindings(stmt);
+        return false;
+    }
+
+    // Failures of one key's value (too long, say): the other keys of the flush still go out.
+    static bool failsAlone(int rc) {
+        int primary = rc & 0xff;
+        return primary == SQLITE_TOOBIG || primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH ||
+               primary == SQLITE_RANGE;
+    }
+
+    bool checkpointLog() {
+        if (db == nullptr) return false;
+        return sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr) ==
+               SQLITE_OK;
+    }
+
     bool writeKey(const std::string& key, std::string* error) {
         auto it = values.find(key);
         if (it == values.end()) {
-            sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+            if (!bound(sqlite3_bind_text(erase, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC),
+                       erase, error)) {
+                return false;
+            }
             bool ok = step(erase, error);
             sqlite3_clear_bindings(erase);
             return ok;
         }
         const StoredValue& v = it->second;
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        sqlite3_bind_text(upsert, 2, storeTypeName(typeOfValue(v)), -1, SQLITE_STATIC);
-        std::visit(
-            [&](const auto& x) {
-                using T = std::decay_t<decltype(x)>;
-                if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int>) {
-                    sqlite3_bind_int(upsert, 3, static_cast<int>(x));
-                } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
-                    sqlite3_bind_double(upsert, 3, static_cast<double>(x));
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    sqlite3_bind_text(upsert, 3, x.data(), static_cast<int>(x.size()), SQLITE_STATIC);
-                } else {
-                    // A null pointer would store NULL; an empty blob must stay a blob.
-                    static const uint8_t kNone = 0;
-                    sqlite3_bind_blob(upsert, 3, x.empty() ? &kNone : x.data(), static_cast<int>(x.size()),
-                                      SQLITE_STATIC);
-                }
-            },
-            v);
+        int rc = sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (rc == SQLITE_OK)
+            rc = sqlite3_bind_text(upsert, 2, storeTypeName(typeOfValue(v)), -1, SQLITE_STATIC);
+        if (rc == SQLITE_OK) {
+            rc = std::visit(
+                [&](const auto& x) {
+                    using T = std::decay_t<decltype(x)>;
+                    if constexpr (std::is_same_v<T, bool> || std::is_same_v<T, int>) {
+                        return sqlite3_bind_int(upsert, 3, static_cast<int>(x));
+                    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+                        return sqlite3_bind_double(upsert, 3, static_cast<double>(x));
+                    } else if constexpr (std::is_same_v<T, std::string>) {
+                        return sqlite3_bind_text64(upsert, 3, x.data(), x.size(), SQLITE_STATIC, SQLITE_UTF8);
+                    } else {
+                        // A null pointer would store NULL; an empty blob must stay a blob.
+                        static const uint8_t kNone = 0;
+                        return sqlite3_bind_blob64(upsert, 3, x.empty() ? &kNone : x.data(), x.size(),
+                                                   SQLITE_STATIC);
+                    }
+                },
+                v);
+        }
+        if (!bound(rc, upsert, error)) return false;
         bool ok = step(upsert, error);
         sqlite3_clear_bindings(upsert);
         return ok;
     }
 
-    bool writeDirty(std::string* error) {
+    // Writes every dirty key; true when the write went through. A key whose value SQLite refuses
+    // on its own is left out, with why, in `refused`; the others are written all the same.
+    bool writeDirty(std::string* error, std::vector<std::pair<std::string, std::string>>* refused) {
+        refused->clear();
+        failRc = SQLITE_OK;
         // One change needs no explicit transaction: the statement is its own.
-        if (!clearAll && dirty.size() == 1) return writeKey(*dirty.begin(), error);
-        if (!step(begin, error)) return false;
+        if (!clearAll && dirty.size() == 1) {
+            const std::string& key = *dirty.begin();
+            if (writeKey(key, error)) return true;
+            failRc = lastRc;
+            if (!failsAlone(failRc)) return false;
+            refused->emplace_back(key, *error);
+            return true;
+        }
+        if (!step(begin, error)) {
+            failRc = lastRc;
+            return false;
+        }
         bool ok = !clearAll || step(eraseAll, error);
-        for (auto it = dirty.begin(); ok && it != dirty.end(); ++it)
+        for (auto it = dirty.begin(); ok && it != dirty.end(); ++it) {
             ok = writeKey(*it, error);
+            if (!ok && failsAlone(lastRc) && !sqlite3_get_autocommit(db)) {
+                refused->emplace_back(*it, *error);
+                ok = true;
+            }
+        }
         if (ok) ok = step(commit, error);
-        if (!ok && !sqlite3_get_autocommit(db)) {
-            std::string ignored;
-            step(rollback, &ignored);
+        if (!ok) {
+            failRc = lastRc;
+            if (!sqlite3_get_autocommit(db)) {
+                std::string ignored;
+                step(rollback, &ignored);
+            }
         }
         return ok;
     }
 
     template <class T>
     const T* find(std::string_view key) const {
-        auto it = values.find(key);
-        if (it == values.end()) return nullptr;
+        return find<T>(values, key);
+    }
+    template <class T>
+    const T* find(const ValueMap& in, std::string_view key) const {
+        auto it = in.find(key);
+        if (it == in.end()) return nullptr;
         if (const T* v = std::get_if<T>(&it->second)) return v;
         constexpr StoreType wanted = typeTag<T>();
         const std::string& name = it->first;
@@ -740,8 +882,33 @@ struct Store::Impl {
         return nullptr;
     }
 
+    // Tells the owners that an unread file has just been read (see `fileReadListeners`).
+    void tellFileRead() {
+        if (!justRead) return;
+        justRead = false;
+        merging = true;
+        mergedKeys.clear();
+        auto listeners = fileReadListeners;
+        for (auto& [owner, listener] : listeners)
+            listener();
+        merging = false;
+        for (const std::string& k : sessionRestore) {
+            if (mergedKeys.count(k)) continue;
+            if (auto it = sessionValues.find(k); it != sessionValues.end()) {
+                values[k] = std::move(it->second);
+            } else {
+                values.erase(k);
+            }
+            markDirty(k);
+        }
+        sessionValues.clear();
+        sessionRestore.clear();
+        mergedKeys.clear();
+    }
+
     template <class T>
     void set(std::string_view key, T value) {
+        if (merging) mergedKeys.emplace(key);
         auto it = values.find(key);
         if (it == values.end()) {
             if (fileUnread) provisional.emplace(key);
@@ -815,6 +982,19 @@ Bytes Store::getData(const std::string& key) const {
     return v ? *v : Bytes();
 }
 
+int Store::sessionInt(std::string_view key, int defaultValue) const {
+    const int* v = impl_->find<int>(impl_->sessionValues, key);
+    return v ? *v : defaultValue;
+}
+double Store::sessionDouble(std::string_view key, double defaultValue) const {
+    const double* v = impl_->find<double>(impl_->sessionValues, key);
+    return v ? *v : defaultValue;
+}
+std::string Store::sessionString(const std::string& key, const std::string& defaultValue) const {
+    const std::string* v = impl_->find<std::string>(impl_->sessionValues, key);
+    return v ? *v : defaultValue;
+}
+
 void Store::setBool(std::string_view key, bool value) {
     impl_->set(key, value);
 }
@@ -854,6 +1034,7 @@ std::vector<std::string> Store::keys() const {
 }
 
 void Store::remove(const std::string& key) {
+    if (impl_->merging) impl_->mergedKeys.insert(key);
     impl_->values.erase(key);
     impl_->provisional.erase(key);
     impl_->dirty.insert(key);
@@ -868,6 +1049,8 @@ void Store::removeAll() {
 
 bool Store::flush() {
     Impl& s = *impl_;
+    // From inside a merge: the flush under way writes the merged values right after.
+    if (s.merging) return false;
     if (!s.clearAll && s.dirty.empty()) return true;
     std::string error;
     bool ok = false;
@@ -876,8 +1059,14 @@ bool Store::flush() {
         // try again now. A file never read is read first, and its values win over mere defaults.
         Impl::OpenResult r = s.openOrRecover(true, &error);
         if (r != Impl::OpenResult::Ok && error.empty()) error = "file cannot be opened";
+        s.tellFileRead();
     }
-    if (s.db != nullptr) ok = s.writeDirty(&error);
+    std::vector<std::pair<std::string, std::string>> refused;
+    if (s.db != nullptr) {
+        ok = s.writeDirty(&error, &refused);
+        // A full disk: the log's room goes back to the disk, then the write is tried again.
+        if (!ok && (s.failRc & 0xff) == SQLITE_FULL && s.checkpointLog()) ok = s.writeDirty(&error, &refused);
+    }
     if (!ok) {
         if (error != s.lastFlushError) {
             logError("store: flush of %s failed (%s); %zu changes kept in memory", s.path.c_str(),
@@ -890,7 +1079,29 @@ bool Store::flush() {
     s.lastFlushError.clear();
     s.clearDirty();
     s.clearAll = false;
-    return true;
+    for (const auto& [key, why] : refused) {
+        s.dirty.insert(key);
+        logOnce("store-refused:" + s.path + ":" + key + ":" + why,
+                "store: " + key + " cannot be written to " + s.path + " (" + why +
+                    "); it stays in memory, the other changes were saved");
+    }
+    return refused.empty();
+}
+
+bool Store::checkpoint() {
+    return impl_->checkpointLog();
+}
+
+bool Store::isFileUnread() const {
+    return impl_->fileUnread;
+}
+
+void Store::setFileReadListener(const std::string& owner, std::function<void()> listener) {
+    if (listener) {
+        impl_->fileReadListeners[owner] = std::move(listener);
+    } else {
+        impl_->fileReadListeners.erase(owner);
+    }
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 // memory; `set*` changes memory and marks the key dirty; `flush` commits every dirty key in one
 // transaction.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,23 @@ class Store {
     // Commits every dirty key in one transaction. False (with a log line) when the write fails;
     // the values stay in memory and stay dirty.
     bool flush();
+
+    // Moves the write-ahead log into the file and empties it (going to the background, quitting):
+    // the log's room is given back to the disk. False when it could not be done now.
+    bool checkpoint();
+
+    // True while an existing file has not been read yet (the game runs on defaults meanwhile).
+    bool isFileUnread() const;
+    // Called once when such a file has just been read, before anything is written to it. While the
+    // listener runs the store holds the file's values alone (a key the file lacks reads as absent),
+    // and the session* getters give what this session had set; what the listener sets is what gets
+    // written, so the owner of a value can add the session's gains to the file's. A key it leaves
+    // alone keeps the rule of docs/save-store.md. One listener per owner name; an empty function
+    // removes it. A flush called from the listener writes nothing and returns false.
+    void setFileReadListener(const std::string& owner, std::function<void()> listener);
+    int sessionInt(std::string_view key, int defaultValue = 0) const;
+    double sessionDouble(std::string_view key, double defaultValue = 0.0) const;
+    std::string sessionString(const std::string& key, const std::string& defaultValue = "") const;
 
     const std::string& path() const { return path_; }
     // False while the file cannot be opened (values then live in memory; each flush retries).

@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -342,6 +344,10 @@ void runSql(const std::string& path, const char* sql) {
     sqlite3_close(db);
 }
 
+// The table as the store makes it, text for text.
+const char* const kOurTable =
+    "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID;";
+
 // A save whose rows stand out of key order: two keys of equal length swapped in place. quick_check
 // passes it, and a delete by key misses the row.
 std::string makeOutOfOrderSave(const std::string& path) {
@@ -409,6 +415,46 @@ const AsideCase kAside[] = {
          f.seekp(3 * 4096 + 100);
          f << std::string(600, '\xA5');
      }},
+    // Our table with SQL of another program around it: it would run at every write.
+    {"trigger_zeroing_the_seeds",
+     [](const std::string& db) {
+         runSql(db, (std::string(kOurTable) + "INSERT INTO kv VALUES ('ud_mv_gold_count', 'double', 77.0);"
+                                              "CREATE TRIGGER z AFTER UPDATE ON kv BEGIN "
+                                              "UPDATE kv SET value = 0 WHERE key = 'ud_mv_gold_count'; END;")
+                        .c_str());
+     }},
+    {"trigger_dropping_updates",
+     [](const std::string& db) {
+         runSql(db, (std::string(kOurTable) +
+                     "INSERT INTO kv VALUES ('ud_mv_gold_count', 'double', 77.0);"
+                     "CREATE TRIGGER d BEFORE UPDATE ON kv BEGIN SELECT RAISE(IGNORE); END;")
+                        .c_str());
+     }},
+    {"check_refusing_a_key",
+     [](const std::string& db) {
+         runSql(db,
+                "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                "value CHECK (key <> 'ud_mv_coin_count')) WITHOUT ROWID;"
+                "INSERT INTO kv VALUES ('ud_mv_gold_count', 'double', 77.0);");
+     }},
+    {"keys_without_case",
+     [](const std::string& db) {
+         runSql(db,
+                "CREATE TABLE kv (key TEXT COLLATE NOCASE PRIMARY KEY NOT NULL, type TEXT NOT NULL, "
+                "value) WITHOUT ROWID; INSERT INTO kv VALUES ('ud_mv_gold_count', 'double', 77.0);");
+     }},
+    {"another_table_beside",
+     [](const std::string& db) {
+         runSql(db, (std::string(kOurTable) + "INSERT INTO kv VALUES ('ud_mv_gold_count', 'double', 77.0);"
+                                              "CREATE TABLE log (t); CREATE INDEX kv_type ON kv (type);")
+                        .c_str());
+     }},
+    {"only_a_view_named_kv",
+     [](const std::string& db) {
+         runSql(db, "CREATE VIEW kv AS SELECT 'ud_mv_gold_count' AS key, 'double' AS type, 77.0 AS value;");
+     }},
+    {"empty_database_of_another_program",
+     [](const std::string& db) { runSql(db, "PRAGMA user_version=3;"); }},
 };
 
 TEST_F(StoreTest, ForeignOrQuietlyDamagedFilesAreMovedAsideWholeWithTheirLog) {
@@ -646,7 +692,7 @@ class StoreDiskTest : public StoreTest {
         StoreTest::SetUp();
         mnt_ = dir_ / "mnt";
         fs::create_directories(mnt_);
-        if (::mount("tmpfs", mnt_.c_str(), "tmpfs", 0, "size=512k") != 0) {
+        if (::mount("tmpfs", mnt_.c_str(), "tmpfs", 0, ("size=" + size_).c_str()) != 0) {
             GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
         }
         mounted_ = true;
@@ -658,7 +704,7 @@ class StoreDiskTest : public StoreTest {
     std::string save() const { return (mnt_ / "save.db").string(); }
     bool remount(bool readOnly) {
         return ::mount(nullptr, mnt_.c_str(), nullptr, MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
-                       "size=512k") == 0;
+                       ("size=" + size_).c_str()) == 0;
     }
     void fillDisk() {
         std::ofstream filler(mnt_ / "filler", std::ios::binary);
@@ -667,6 +713,7 @@ class StoreDiskTest : public StoreTest {
         }
     }
     fs::path mnt_;
+    std::string size_ = "512k";
     bool mounted_ = false;
 };
 
@@ -780,6 +827,252 @@ TEST_F(StoreTest, AcknowledgedRemoveStaysRemovedAfterReopen) {
     }
     Store reopened(dbPath());
     EXPECT_EQ(reopened.keys(), std::vector<std::string>{"b"});
+}
+
+// A save of a few KiB as the game keeps it: balances, lists and the album.
+void writeFewKiBSave(Store& store) {
+    store.setString(kPartyKey, kRealParty);
+    for (int i = 0; i < 40; ++i)
+        store.setString("ud_mv_key_" + std::to_string(i), std::string(40, 'a' + i % 26));
+    store.setData("ud_mv_lot_album", emptyAlbumLike());
+}
+
+// Each flush writes what the game writes most: the balance, and the time the player left.
+int flushRounds(Store& store, int rounds, int first) {
+    int ok = 0;
+    for (int n = first; n < first + rounds; ++n) {
+        store.setDouble("ud_mv_coin_count", n);
+        store.setString("ud_mv_last_time", std::to_string(1700000000 + n));
+        if (store.flush()) ++ok;
+    }
+    return ok;
+}
+
+class StoreTinyDiskTest : public StoreDiskTest {
+  protected:
+    void SetUp() override {
+        size_ = "200k";
+        StoreDiskTest::SetUp();
+    }
+};
+
+TEST_F(StoreTinyDiskTest, EveryFlushSucceedsOnATinyDiskInThisSessionAndTheNext) {
+    int ok = 0;
+    {
+        Store store(save());
+        writeFewKiBSave(store);
+        ASSERT_TRUE(store.flush());
+        ok = flushRounds(store, 300, 1);
+        std::printf("flushes that succeed on a 200 KiB disk: %d of 300\n", ok);
+        RecordProperty("flushes_ok_of_300", ok);
+        EXPECT_EQ(ok, 300);
+    }
+    Store later(save());
+    EXPECT_EQ(later.getDouble("ud_mv_coin_count"), 300.0);
+    EXPECT_EQ(flushRounds(later, 100, 301), 100) << "a later session keeps saving too";
+}
+
+// Room for a few pages only: the log is moved into the file and emptied whenever a write finds the
+// disk full, and the write goes on. A session already under way needs no more than that; a launch
+// also needs room for the log's index (32 KiB).
+TEST_F(StoreDiskTest, ASmallSaveKeepsWorkingWithAFewTensOfKiBFree) {
+    struct Case {
+        const char* name;
+        uint64_t leaveKiB;
+        bool runningBefore;
+    };
+    for (const Case& c : {Case{"while_running", 24, true}, Case{"at_launch", 48, false}}) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(mnt_))
+            fs::remove_all(e.path());
+        auto store = std::make_unique<Store>(save());
+        writeFewKiBSave(*store);
+        ASSERT_TRUE(store->flush());
+        ASSERT_TRUE(store->checkpoint());
+        if (!c.runningBefore) store.reset();
+        struct statvfs vfs {};
+        ASSERT_EQ(::statvfs(mnt_.c_str(), &vfs), 0);
+        const uint64_t free = static_cast<uint64_t>(vfs.f_bavail) * vfs.f_frsize;
+        ASSERT_GT(free, c.leaveKiB * 1024);
+        {
+            std::ofstream filler(mnt_ / "filler", std::ios::binary);
+            filler << std::string(free - c.leaveKiB * 1024, 'x');
+            ASSERT_TRUE(filler.flush());
+        }
+        logLines_.clear();
+        if (!store) store = std::make_unique<Store>(save());
+        EXPECT_EQ(flushRounds(*store, 300, 1), 300);
+        for (const auto& line : logLines_)
+            ADD_FAILURE() << "no write failed, nothing to log: " << line;
+        store.reset();
+        Store reopened(save());
+        EXPECT_EQ(reopened.getDouble("ud_mv_coin_count"), 300.0);
+        EXPECT_EQ(reopened.getString(kPartyKey), kRealParty);
+    }
+}
+
+// No room at all: the failure is logged once, the values wait in memory, and the first write that
+// succeeds says so and brings them to the file.
+TEST_F(StoreDiskTest, FullDiskLogsTheFailureAndTheRecoveryAndLosesNothing) {
+    std::vector<std::pair<engine::LogLevel, std::string>> lines;
+    engine::setLogSink(
+        [&](engine::LogLevel level, const std::string& line) { lines.emplace_back(level, line); });
+    {
+        Store store(save());
+        writeFewKiBSave(store);
+        ASSERT_TRUE(store.flush());
+        ASSERT_TRUE(store.checkpoint());
+        fillDisk();
+        lines.clear();
+        EXPECT_EQ(flushRounds(store, 20, 1), 0);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].first, engine::LogLevel::Error);
+        EXPECT_NE(lines[0].second.find("full"), std::string::npos) << lines[0].second;
+        EXPECT_EQ(store.getDouble("ud_mv_coin_count"), 20.0);
+        fs::remove(mnt_ / "filler");
+        lines.clear();
+        EXPECT_TRUE(store.flush());
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].second.find("writable again"), std::string::npos) << lines[0].second;
+    }
+    Store reopened(save());
+    EXPECT_EQ(reopened.getDouble("ud_mv_coin_count"), 20.0);
+    EXPECT_EQ(reopened.getString("ud_mv_last_time"), "1700000020");
+}
+
+// Going to the background or quitting empties the log into the file, so a later session on a fuller
+// disk starts with all the room there is.
+TEST_F(StoreDiskTest, CheckpointEmptiesTheLogAndKeepsEveryValue) {
+    Store store(save());
+    writeFewKiBSave(store);
+    ASSERT_TRUE(store.flush());
+    flushRounds(store, 5, 1);
+    ASSERT_TRUE(store.checkpoint());
+    EXPECT_EQ(fs::file_size(save() + "-wal"), 0u);
+    Store other(save());
+    EXPECT_EQ(other.getDouble("ud_mv_coin_count"), 5.0);
+    EXPECT_EQ(other.getData("ud_mv_lot_album"), emptyAlbumLike());
+}
+
+// A value SQLite refuses (here: longer than the connection allows) fails alone; every other change
+// of the same flush reaches the file, and the refused one stays in memory.
+int limitLength(sqlite3* db, char**, const sqlite3_api_routines*) {
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, 1000);
+    return SQLITE_OK;
+}
+
+TEST_F(StoreTest, AKeyThatCannotBeWrittenDoesNotHoldBackTheOthers) {
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(limitLength));
+    const std::string big(2000, 'b');
+    {
+        Store store(dbPath());
+        store.setDouble("ud_mv_gold_count", 77.0);
+        store.setString("big", big);
+        store.setDouble("ud_mv_coin_count", 5.0);
+        EXPECT_FALSE(store.flush()) << "not every change was written";
+        ASSERT_FALSE(logLines_.empty());
+        EXPECT_NE(logLines_.back().find("big"), std::string::npos) << logLines_.back();
+        EXPECT_EQ(store.getString("big"), big) << "kept in memory";
+        store.setDouble("ud_mv_coin_count", 6.0);
+        EXPECT_FALSE(store.flush());
+        store.remove("big");
+        EXPECT_TRUE(store.flush()) << "once the refused value is gone, flushes succeed again";
+    }
+    sqlite3_reset_auto_extension();
+    Store reopened(dbPath());
+    EXPECT_EQ(reopened.getDouble("ud_mv_gold_count"), 77.0);
+    EXPECT_EQ(reopened.getDouble("ud_mv_coin_count"), 6.0);
+    EXPECT_FALSE(reopened.has("big"));
+    EXPECT_TRUE(movedAside().empty());
+}
+
+// SQLite orders the keys of a UTF-16 file by its code units as stored, not by UTF-8 bytes.
+TEST_F(StoreTest, UTF16SavesWithNonAsciiKeysAreReadAndWritten) {
+    const std::vector<std::pair<std::string, int>> rows = {{"a", 1},
+                                                           {"\xC3\xBF", 2},
+                                                           {"\xC4\x80", 3},
+                                                           {"\xEA\xB0\x80", 4},
+                                                           {"\xEF\xBD\x8E", 5},
+                                                           {"\xF0\x9F\x98\x80", 6}};
+    for (const char* encoding : {"UTF-16le", "UTF-16be"}) {
+        SCOPED_TRACE(encoding);
+        for (const auto& e : fs::directory_iterator(dir_))
+            fs::remove_all(e.path());
+        std::string sql = std::string("PRAGMA encoding='") + encoding + "';" + kOurTable;
+        for (const auto& [key, value] : rows)
+            sql += "INSERT INTO kv VALUES ('" + key + "', 'int', " + std::to_string(value) + ");";
+        runSql(dbPath(), sql.c_str());
+        {
+            Store store(dbPath());
+            EXPECT_TRUE(movedAside().empty()) << "a sound file in another encoding is not damage";
+            for (const auto& [key, value] : rows)
+                EXPECT_EQ(store.getInt(key, -1), value) << key;
+            store.setInt("\xF0\x9F\x98\x80", 60);
+            store.remove("\xC4\x80");
+            EXPECT_TRUE(store.flush());
+        }
+        Store reopened(dbPath());
+        EXPECT_TRUE(movedAside().empty());
+        EXPECT_EQ(reopened.getInt("\xF0\x9F\x98\x80"), 60);
+        EXPECT_FALSE(reopened.has("\xC4\x80"));
+        EXPECT_EQ(reopened.keys().size(), rows.size() - 1);
+    }
+}
+
+// The owner of some keys merges what the session did while the file was unread, before anything
+// is written: it sees the file's values, and what it sets is what the file gets.
+TEST_F(StoreUnreadableTest, AnOwnerMergesTheSessionIntoTheFileBeforeAnythingIsWritten) {
+    {
+        Store store(dbPath());
+        store.setDouble("ud_mv_gold_count", 77.0);
+        store.setString("ud_mv_tutorial_1", "done");
+        store.setString("ud_mv_tutorial_2", "done");
+        ASSERT_TRUE(store.flush());
+    }
+    std::string bytes = readFile(dbPath());
+    g_refuseSaves = true;
+    {
+        Store store(dbPath());
+        EXPECT_TRUE(store.isFileUnread());
+        // As a new player: seeds from 0, bought 5, then 1 more.
+        store.setDouble("ud_mv_gold_count", 5.0);
+        store.setDouble("ud_mv_gold_count", 6.0);
+        store.setString("ud_mv_tutorial_1", "again");
+        store.setString("ud_mv_tutorial_2", "once");
+        store.setString("ud_mv_tutorial_2", "twice");
+        store.setString("ud_mv_new_key", "n");
+        double seen = -1.0;
+        int calls = 0;
+        store.setFileReadListener("seeds", [&] {
+            ++calls;
+            EXPECT_TRUE(readFile(dbPath()) == bytes) << "nothing written before the owner has merged";
+            seen = store.getDouble("ud_mv_gold_count");
+            EXPECT_FALSE(store.has("ud_mv_new_key")) << "the store holds the file alone";
+            EXPECT_EQ(store.getString("ud_mv_tutorial_2"), "done");
+            EXPECT_EQ(store.sessionString("ud_mv_tutorial_2"), "twice");
+            store.setDouble("ud_mv_gold_count", seen + store.sessionDouble("ud_mv_gold_count"));
+            EXPECT_FALSE(store.flush()) << "a flush from inside the merge waits for the one under way";
+        });
+        EXPECT_FALSE(store.flush());
+        EXPECT_EQ(calls, 0);
+        g_refuseSaves = false;
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(seen, 77.0);
+        EXPECT_FALSE(store.isFileUnread());
+        EXPECT_EQ(store.getDouble("ud_mv_gold_count"), 83.0);
+        store.setDouble("ud_mv_gold_count", 84.0);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(calls, 1) << "told once";
+        store.setFileReadListener("seeds", nullptr);
+    }
+    Store reopened(dbPath());
+    EXPECT_EQ(reopened.getDouble("ud_mv_gold_count"), 84.0);
+    // Keys the owner left alone keep the usual rule: a value given once was only a default, one
+    // changed again in the session wins.
+    EXPECT_EQ(reopened.getString("ud_mv_tutorial_1"), "done");
+    EXPECT_EQ(reopened.getString("ud_mv_tutorial_2"), "twice");
+    EXPECT_EQ(reopened.getString("ud_mv_new_key"), "n");
 }
 
 }  // namespace
