@@ -41,6 +41,38 @@ void MVGameManager::destroyInstance() {
 
 bool MVGameManager::init() {
     auto& store = engine::Store::getInstance();
+    if (store.isFileUnread()) {
+        // The player's save cannot be read yet: the game starts from defaults, and takes the save's
+        // values when it can be read.
+        store.setFileReadListener("MVGameManager", [] {
+            if (instance == nullptr) return;
+            if (instance->loading_) {
+                instance->readWhileLoading_ = true;
+            } else {
+                instance->reloadFromFile();
+            }
+        });
+    }
+    loading_ = true;
+    loadFromStore();
+    // Read in the middle of loading: nothing was earned yet, the save's values are simply taken.
+    if (readWhileLoading_) loadFromStore();
+    loading_ = false;
+    readWhileLoading_ = false;
+    launch_.coin = coin;
+    launch_.gold = gold;
+    launch_.playerLv = playerLv;
+    launch_.partyLevels = partyLevels;
+    launch_.skillLevels.clear();
+    for (const MVSkillData& skill : skills)
+        launch_.skillLevels.push_back(skill.level);
+    launch_.waitCutLevels = waitCutLevels;
+    launch_.coinScale = getCoinScaleLevel();
+    return true;
+}
+
+void MVGameManager::loadFromStore() {
+    auto& store = engine::Store::getInstance();
     coin = sanitizedBalance(store.getDouble("ud_mv_coin_count", 0.0), "ud_mv_coin_count");
     gold = sanitizedBalance(store.getDouble("ud_mv_gold_count", 0.0), "ud_mv_gold_count");
     playerLv = store.getInt("ud_mv_user_lv", 1);
@@ -56,7 +88,6 @@ bool MVGameManager::init() {
     initStageData();
     store.flush();
     reloadParty();
-    return true;
 }
 
 bool MVGameManager::isNowPause() const {

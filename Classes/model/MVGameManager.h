@@ -144,6 +144,23 @@ class MVGameManager {
 
   private:
     MVGameManager() = default;
+    void loadFromStore();
+    // A save that could not be read at launch has just been read: take its values, with what this
+    // session earned or bought added on top (MVGameManagerReload.cpp).
+    void reloadFromFile();
+    // What the launch read while the save was unread: the session's gains are counted from it.
+    struct LaunchState {
+        double coin = 0.0;
+        double gold = 0.0;
+        int playerLv = 1;
+        std::vector<int> partyLevels;
+        std::vector<int> skillLevels;
+        std::vector<int> waitCutLevels;
+        int coinScale = 0;
+    };
+    LaunchState launch_;
+    bool loading_ = false;
+    bool readWhileLoading_ = false;
     bool isBigBossStage() const;
     double bossTimeFor() const;
 };

@@ -92,7 +92,13 @@ void MVTutorialManager::destroyInstance() {
 }
 
 MVTutorialManager::MVTutorialManager() {
-    readFlags = loadFlags(engine::Store::getInstance().getString(kFlagsKey, ""));
+    auto& store = engine::Store::getInstance();
+    if (store.isFileUnread()) {
+        store.setFileReadListener("MVTutorialManager", [] {
+            if (instance != nullptr) instance->mergeFileFlags();
+        });
+    }
+    readFlags = loadFlags(store.getString(kFlagsKey, ""));
     layerNode = engine::Node::create();
     layerNode->setName("tutorialLayer");
     save();
@@ -119,6 +125,15 @@ void MVTutorialManager::read(int k) {
     if (k < 0 || k >= kFlagCount) return;
     readFlags[static_cast<size_t>(k)] = 1;
     save();
+}
+
+void MVTutorialManager::mergeFileFlags() {
+    auto& store = engine::Store::getInstance();
+    const std::vector<int> file = loadFlags(store.getString(kFlagsKey, ""));
+    for (size_t i = 0; i < readFlags.size() && i < file.size(); ++i) {
+        if (file[i] != 0) readFlags[i] = file[i];
+    }
+    store.setString(kFlagsKey, MVSaveFormat::joinIntegers(readFlags));
 }
 
 void MVTutorialManager::save() {

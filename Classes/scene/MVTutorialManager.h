@@ -118,6 +118,8 @@ class MVTutorialManager {
     void stopListening();
 
   private:
+    // A save unread at launch has just been read: a step read in either counts as read.
+    void mergeFileFlags();
     MVTutorialManager();
     void clearStepNodes();
     void showStep();
