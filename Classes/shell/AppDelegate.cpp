@@ -106,6 +106,8 @@ void AppDelegate::applicationDidEnterBackground() {
     MVAdFunc::pauseAd();
     MVNativeManager::sendStatusLog();
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kEnterBackground);
+    // A game in the background may be killed without closing the save: its log goes into the file now.
+    engine::Store::getInstance().checkpoint();
 }
 
 void AppDelegate::applicationWillEnterForeground() {

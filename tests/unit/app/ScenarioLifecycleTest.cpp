@@ -259,6 +259,10 @@ TEST_F(Lifecycle, GoingToTheBackgroundStampsTheTimeAndStopsTheFrames) {
     glimmora::enterBackground();
     EXPECT_TRUE(engine::Director::getInstance().isAnimationStopped());
     EXPECT_EQ(engine::Store::getInstance().getString("ud_mv_last_time"), "1772359200");
+    // The log is moved into the save as the game leaves: its room goes back to the disk.
+    const std::string wal = engine::Store::getInstance().path() + "-wal";
+    ASSERT_TRUE(fs::exists(wal));
+    EXPECT_EQ(fs::file_size(wal), 0u);
     EXPECT_EQ(leaving, 1);
     EXPECT_EQ(host_->count("event status_open_"), 4u);
     EXPECT_EQ(adRequests_.back(), "pauseAd");
