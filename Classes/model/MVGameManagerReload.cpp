@@ -10,6 +10,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
+#include "engine/time/MainThreadQueue.h"
 
 namespace {
 
@@ -113,8 +114,11 @@ void MVGameManager::reloadFromFile() {
     launch_.waitCutLevels = waitCutLevels;
     launch_.coinScale = coinScale;
 
-    // The menus rebuild from the model; the HUD reads the balances every frame.
-    MVGameEvents::dispatch(MVEvent::kReloadMenuUi);
-    MVGameEvents::dispatch(MVEvent::kForcePartyReload);
-    MVGameEvents::dispatch(MVEvent::kRefreshShop);
+    // The menus rebuild from the model on the next scheduler pass, once the store holds every merged
+    // value and the operation whose flush read the save is done; the HUD reads the balances every frame.
+    engine::MainThreadQueue::getInstance().post([] {
+        MVGameEvents::dispatch(MVEvent::kReloadMenuUi);
+        MVGameEvents::dispatch(MVEvent::kForcePartyReload);
+        MVGameEvents::dispatch(MVEvent::kRefreshShop);
+    });
 }

@@ -49,11 +49,13 @@ class Store {
     void removeAll();                       // likewise
 
     // Commits every dirty key in one transaction. False (with a log line) when the write fails;
-    // the values stay in memory and stay dirty.
+    // the values stay in memory and stay dirty. A key whose value SQLite refuses on its own stays
+    // dirty too, while the others are written; the flush then returns false.
     bool flush();
 
-    // Moves the write-ahead log into the file and empties it (going to the background, quitting):
-    // the log's room is given back to the disk. False when it could not be done now.
+    // Moves the write-ahead log into the file and empties it (the game does so when it goes to the
+    // background; closing does it too): the log's room goes back to the disk. False when it could
+    // not be done now.
     bool checkpoint();
 
     // True while an existing file has not been read yet (the game runs on defaults meanwhile).

@@ -11,6 +11,7 @@
 
 #include "ModelTestSupport.h"
 #include "engine/base/DataDir.h"
+#include "engine/time/MainThreadQueue.h"
 
 namespace {
 
@@ -145,6 +146,16 @@ TEST_F(DiskLaunch, ASaveReadableOnlyLaterIsTakenWithTheSessionsGainsOnTop) {
     EXPECT_EQ(gm()->getPartyData(2).level, 3);
     EXPECT_TRUE(tutorial->isRead(0)) << "the save's tutorial";
     EXPECT_TRUE(tutorial->isRead(14)) << "and the step read meanwhile";
+    // The menus are told to rebuild once the flush that read the save is over.
+    std::vector<std::string> refreshes;
+    for (const char* name :
+         {"MV_EVENT_RELOAD_MENU_UI", "mv_event_force_party_reload", "pz_event_refresh_shop"}) {
+        engine::EventDispatcher::getInstance().addCustomEventListener(
+            name, [&refreshes, name](engine::EventCustom*) { refreshes.push_back(name); });
+    }
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_EQ(refreshes, (std::vector<std::string>{"MV_EVENT_RELOAD_MENU_UI", "mv_event_force_party_reload",
+                                                   "pz_event_refresh_shop"}));
     ASSERT_TRUE(gm()->addGold(1.0));
 
     restart();
