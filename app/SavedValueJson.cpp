@@ -1,5 +1,6 @@
 #include "app/SavedValueJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <msgpack.hpp>
@@ -16,6 +17,77 @@ std::string shortest(T value) {
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
+}
+
+// The compact text of `o`, written straight into `out` and stopped once it is past `limit`, so a
+// key costs no more than its limit whatever it holds. Keys inside are written the same way, once,
+// and not quoted again as a JSON string would be (quoting at every level doubles the text).
+void writeKeyText(const msgpack::object& o, std::string& out, size_t limit) {
+    if (out.size() > limit) return;
+    auto hexOf = [limit](const char* p, size_t size) {
+        auto* b = reinterpret_cast<const uint8_t*>(p);
+        return bytesToHex(engine::Bytes(b, b + std::min(size, limit)));
+    };
+    switch (o.type) {
+        case msgpack::type::NIL:
+            out += "null";
+            return;
+        case msgpack::type::BOOLEAN:
+            out += o.via.boolean ? "true" : "false";
+            return;
+        case msgpack::type::POSITIVE_INTEGER:
+            out += std::to_string(o.via.u64);
+            return;
+        case msgpack::type::NEGATIVE_INTEGER:
+            out += std::to_string(o.via.i64);
+            return;
+        case msgpack::type::FLOAT32:
+        case msgpack::type::FLOAT64:
+            out += shortest(o.via.f64);
+            return;
+        case msgpack::type::STR:
+            out += json(std::string(o.via.str.ptr, std::min<size_t>(o.via.str.size, limit)))
+                       .dump(-1, ' ', false, json::error_handler_t::replace);
+            return;
+        case msgpack::type::BIN:
+            out += "{\"bin\":\"" + hexOf(o.via.bin.ptr, o.via.bin.size) + "\"}";
+            return;
+        case msgpack::type::EXT:
+            out += "{\"ext\":" + std::to_string(o.via.ext.type()) + ",\"data\":\"" +
+                   hexOf(o.via.ext.data(), o.via.ext.size) + "\"}";
+            return;
+        case msgpack::type::ARRAY:
+            out += '[';
+            for (uint32_t i = 0; i < o.via.array.size && out.size() <= limit; ++i) {
+                if (i > 0) out += ',';
+                writeKeyText(o.via.array.ptr[i], out, limit);
+            }
+            out += ']';
+            return;
+        case msgpack::type::MAP:
+            out += '{';
+            for (uint32_t i = 0; i < o.via.map.size && out.size() <= limit; ++i) {
+                if (i > 0) out += ',';
+                writeKeyText(o.via.map.ptr[i].key, out, limit);
+                out += ':';
+                writeKeyText(o.via.map.ptr[i].val, out, limit);
+            }
+            out += '}';
+            return;
+    }
+}
+
+// A map key that is not a string, as the text it is shown under: at most kMaxKeyText bytes, and a
+// cut one ends in "…" (never inside a UTF-8 character).
+std::string keyText(const msgpack::object& key) {
+    std::string text;
+    writeKeyText(key, text, kMaxKeyText);
+    if (text.size() <= kMaxKeyText) return text;
+    size_t cut = kMaxKeyText;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xc0) == 0x80)
+        --cut;
+    text.resize(cut);
+    return text + "…";
 }
 
 // The unpacker has already refused anything nested deeper than kMaxJsonDepth, so this recursion
@@ -54,10 +126,8 @@ json toJson(const msgpack::object& o) {
             json m = json::object();
             for (uint32_t i = 0; i < o.via.map.size; ++i) {
                 const auto& kv = o.via.map.ptr[i];
-                std::string key = kv.key.type == msgpack::type::STR
-                                      ? std::string(kv.key.via.str.ptr, kv.key.via.str.size)
-                                      : toJson(kv.key).dump(-1, ' ', false, json::error_handler_t::replace);
-                m[key] = toJson(kv.val);
+                m[kv.key.type == msgpack::type::STR ? std::string(kv.key.via.str.ptr, kv.key.via.str.size)
+                                                    : keyText(kv.key)] = toJson(kv.val);
             }
             return m;
         }

@@ -13,6 +13,10 @@ namespace glimmora {
 // or three levels; anything deeper is damage or an attack, and walking it would exhaust the stack.
 constexpr int kMaxJsonDepth = 64;
 
+// The longest text a map key that is not a string is shown as; a longer one is cut there and ends
+// in "…". Such a key is written once as compact text, its own keys inside it unquoted.
+constexpr size_t kMaxKeyText = 80;
+
 // The bytes as JSON when they are exactly one MessagePack value nested at most kMaxJsonDepth deep;
 // binary and extension values become {"bin": hex} and {"ext": type, "data": hex}.
 std::optional<nlohmann::json> msgpackToJson(const engine::Bytes& data);

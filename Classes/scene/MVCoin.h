@@ -53,6 +53,7 @@ class MVCoin : public engine::Node {
 
   protected:
     MVCoin() = default;
+    using engine::Node::init;
     ~MVCoin() override;
 
   private:

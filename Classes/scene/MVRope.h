@@ -30,4 +30,5 @@ class MVRope : public engine::Node {
 
   protected:
     MVRope() = default;
+    using engine::Node::init;
 };

@@ -27,7 +27,6 @@ const char* kFlagsKey = "ud_mv_tutorial_now_index";
 const char* kTargetKey = "ud_mv_tutorial_target_num";
 
 constexpr int kTapDelayTag = 0x7a01;  // the action that lets taps count after a second
-constexpr int kArrowBlinkTag = 0x7a02;
 constexpr uint8_t kGrayOpacity = 150;
 const engine::Color4B kTextColor(63, 28, 26, 255);
 const engine::Color4B kRedColor(247, 104, 74, 255);

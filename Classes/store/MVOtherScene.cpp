@@ -105,6 +105,20 @@ const std::string& appText(const MVServerSetting::App& app) {
     }
 }
 
+// `text` up to kMaxAppTextWidth, and "…" when there was more. A character of three or four UTF-8
+// bytes (kana, ideographs) is a wide one.
+std::string shownText(const std::string& text) {
+    size_t width = 0;
+    for (size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const size_t bytes = lead < 0xc0 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        width += bytes >= 3 ? 2 : 1;
+        if (width > MVOtherScene::kMaxAppTextWidth) return text.substr(0, at) + "…";
+        at += bytes;
+    }
+    return text;
+}
+
 // Next page of `n` after `c`, wrapping to the first.
 void advance(engine::PageView* view) {
     if (view == nullptr) return;
@@ -283,7 +297,7 @@ float MVOtherScene::buildApps(engine::Node* content, float top, const MVServerSe
         page->addChild(badge);
         const float textLeft = kAppsPageHeight;
         const float textWidth = kAppsPageWidth - textLeft - 16.f;
-        engine::Label* text = MVUIHelpers::makeLabel(appText(app), 26.f, MVUIHelpers::kBrown);
+        engine::Label* text = MVUIHelpers::makeLabel(shownText(appText(app)), 26.f, MVUIHelpers::kBrown);
         text->setName("text");
         text->setWidth(textWidth);
         text->setHorizontalAlignment(engine::TextHAlignment::LEFT);

@@ -12,6 +12,10 @@ class MVOtherScene : public engine::Scene, public engine::ScrollViewDelegate {
     // Seconds between page turns, and the apps' wait before their first turn.
     static constexpr float kPageInterval = 5.f;
     static constexpr float kAppsFirstDelay = 2.f;
+    // An app's description is cut (with "…") past this width, counted in narrow characters (a
+    // kana or ideograph counts two): about what its box holds at the smallest font the fitting
+    // steps down to.
+    static constexpr size_t kMaxAppTextWidth = 400;
 
     static MVOtherScene* create();
     bool init() override;

@@ -19,4 +19,5 @@ class MVPopupGold : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupGold() = default;
+    using MVPopupBase::init;
 };

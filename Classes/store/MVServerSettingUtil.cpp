@@ -2,9 +2,15 @@
 
 #include "Classes/store/MVServerAddress.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
 
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/assets/TextureCache.h"
@@ -13,6 +19,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
+#include "engine/time/MainThreadQueue.h"
 
 #ifndef GLIMMORA_PROMOTION_DOC
 #define GLIMMORA_PROMOTION_DOC "5f3a9c1e2b7d4"
@@ -35,6 +42,51 @@ std::string today() {
 // A string member, or "" when it is missing or of another type.
 std::string stringOf(const engine::JsonNode& node) {
     return node.isString() ? node.asString() : std::string();
+}
+
+void logIgnored(const char* what, size_t listed, size_t kept) {
+    if (listed > kept)
+        engine::logWarn(
+            "MVServerSettingUtil: the promotion settings list %zu %s; the first %zu are used, "
+            "the rest ignored",
+            listed, what, kept);
+}
+
+// The index of a downloaded picture's name ("app12.png", "banner3_ja.png"), or nothing for any
+// other file.
+std::optional<size_t> pictureIndex(const std::string& name, const std::string& prefix,
+                                   const std::vector<std::string>& suffixes) {
+    if (name.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    size_t at = prefix.size(), index = 0;
+    const size_t digits = at;
+    while (at < name.size() && at - digits < 9 && std::isdigit(static_cast<unsigned char>(name[at])))
+        index = index * 10 + static_cast<size_t>(name[at++] - '0');
+    if (at == digits) return std::nullopt;
+    for (const std::string& suffix : suffixes)
+        if (name.compare(at, std::string::npos, suffix) == 0) return index;
+    return std::nullopt;
+}
+
+// Pictures of banners and apps beyond those the document keeps are an earlier document's: removed,
+// so a long list once downloaded does not stay on the disk for ever.
+void removeStalePictures(size_t banners, size_t apps) {
+    namespace fs = std::filesystem;
+    const std::string folder = engine::FileUtils::getInstance().getWritablePath();
+    std::error_code ec;
+    size_t removed = 0;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const auto banner = pictureIndex(name, "banner", {"_en.png", "_ja.png", "_zh_rTW.png"});
+        const auto app = pictureIndex(name, "app", {".png"});
+        if ((banner && *banner >= banners) || (app && *app >= apps)) {
+            std::error_code gone;
+            if (fs::remove(it->path(), gone)) ++removed;
+            engine::TextureCache::getInstance().removeTextureForKey(it->path().string());
+        }
+    }
+    if (removed > 0)
+        engine::logInfo("MVServerSettingUtil: removed %zu pictures of banners and apps no longer listed",
+                        removed);
 }
 
 }  // namespace
@@ -139,7 +191,8 @@ void MVServerSettingUtil::convert(int kind, const std::string& body) {
     engine::logInfo("MVServerSettingUtil::convert(%d): %s%s", kind, body.substr(0, kLoggedBytes).c_str(),
                     body.size() > kLoggedBytes ? " …" : "");
     if (kind == ePromotion) {
-        const MVServerSetting setting = parseJson(body);
+        bool readable = false;
+        const MVServerSetting setting = parseJson(body, &readable);
         for (size_t i = 0; i < setting.banners.size(); ++i) {
             const MVServerSetting::Banner& banner = setting.banners[i];
             downloadImage(banner.imageEn, bannerFileName(i, "_en"));
@@ -148,6 +201,8 @@ void MVServerSettingUtil::convert(int kind, const std::string& body) {
         }
         for (size_t i = 0; i < setting.apps.size(); ++i)
             downloadImage(setting.apps[i].image, appFileName(i));
+        // A document that cannot be read (a maintenance page) says nothing about the pictures.
+        if (readable) removeStalePictures(setting.banners.size(), setting.apps.size());
     } else {
         const engine::JsonDocument doc = engine::JsonDocument::parse(body);
         const engine::JsonNode root = doc.root();
@@ -194,13 +249,19 @@ MVServerSetting MVServerSettingUtil::get(int kind) {
 }
 
 MVServerSetting MVServerSettingUtil::parseJson(const std::string& text) {
+    return parseJson(text, nullptr);
+}
+
+MVServerSetting MVServerSettingUtil::parseJson(const std::string& text, bool* readable) {
     MVServerSetting setting;
     const engine::JsonDocument doc = engine::JsonDocument::parse(text);
     const engine::JsonNode root = doc.root();
+    if (readable != nullptr) *readable = root.isObject() && root.has("banners");
     if (!root.isObject() || !root.has("banners")) return setting;
     const engine::JsonNode banners = root["banners"];
     if (banners.isArray()) {
-        for (size_t i = 0; i < banners.size(); ++i) {
+        logIgnored("banners", banners.size(), kMaxBanners);
+        for (size_t i = 0; i < std::min(banners.size(), kMaxBanners); ++i) {
             const engine::JsonNode banner = banners[i];
             const engine::JsonNode images = banner["images"];
             setting.banners.push_back({stringOf(images["en"]), stringOf(images["ja"]),
@@ -209,7 +270,8 @@ MVServerSetting MVServerSettingUtil::parseJson(const std::string& text) {
     }
     const engine::JsonNode apps = root["apps"];
     if (apps.isArray()) {
-        for (size_t i = 0; i < apps.size(); ++i) {
+        logIgnored("apps", apps.size(), kMaxApps);
+        for (size_t i = 0; i < std::min(apps.size(), kMaxApps); ++i) {
             const engine::JsonNode app = apps[i];
             const engine::JsonNode texts = app["texts"];
             setting.apps.push_back({stringOf(app["image"]), stringOf(app["link"]), stringOf(app["type"]),
@@ -234,19 +296,37 @@ void MVServerSettingUtil::downloadImage(const std::string& url, const std::strin
                                 response.url.c_str(), response.error.c_str());
                 return;
             }
-            engine::Image image;
-            if (response.body.empty() ||
-                !image.initWithEncodedData(response.body.data(), response.body.size())) {
-                engine::logWarn("MVServerSettingUtil: %s is not a picture; the older %s stays",
-                                response.url.c_str(), fileName.c_str());
-                return;
-            }
+            // Checked, decoded and written on the background worker: a picture takes the main
+            // thread no time, and one too large for its use is refused from its header.
             const std::string path = engine::FileUtils::getInstance().getWritablePath() + fileName;
-            if (!engine::FileUtils::getInstance().writeFileAtomically(path, response.body.data(),
-                                                                      response.body.size()))
-                return;
-            // A scene built later shows the new picture, not one cached from an earlier visit.
-            engine::TextureCache::getInstance().removeTextureForKey(path);
+            auto body = std::make_shared<std::vector<uint8_t>>(response.body);
+            engine::BackgroundWorker::getInstance().post([body, path, fileName, url = response.url] {
+                int width = 0, height = 0;
+                std::string why;
+                engine::Image image;
+                if (!engine::Image::readEncodedSize(body->data(), body->size(), &width, &height, &why)) {
+                    engine::logWarn("MVServerSettingUtil: %s is not a picture (%s); the older %s stays",
+                                    url.c_str(), why.c_str(), fileName.c_str());
+                    return;
+                }
+                if (static_cast<size_t>(width) > kMaxPictureSide ||
+                    static_cast<size_t>(height) > kMaxPictureSide) {
+                    engine::logWarn(
+                        "MVServerSettingUtil: %s is %dx%d, larger than %zu a side; the older %s stays",
+                        url.c_str(), width, height, kMaxPictureSide, fileName.c_str());
+                    return;
+                }
+                if (!image.initWithEncodedData(body->data(), body->size())) {
+                    engine::logWarn("MVServerSettingUtil: %s does not decode; the older %s stays",
+                                    url.c_str(), fileName.c_str());
+                    return;
+                }
+                if (!engine::FileUtils::getInstance().writeFileAtomically(path, body->data(), body->size()))
+                    return;
+                // A scene built later shows the new picture, not one cached from an earlier visit.
+                engine::MainThreadQueue::getInstance().post(
+                    [path] { engine::TextureCache::getInstance().removeTextureForKey(path); });
+            });
         },
         "server-picture");
 }

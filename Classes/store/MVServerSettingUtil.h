@@ -33,6 +33,13 @@ class MVServerSettingUtil {
     enum eDataType { ePromotion = 0, eAppSetting = 1 };
 
     static constexpr const char* kShareUrlKey = "ud_mv_share_url";
+    // Entries read from a promotion document; later ones are ignored with a log line. Two dozen
+    // pages of each turn for two minutes on the Other screen: more is no promotion, only load.
+    static constexpr size_t kMaxBanners = 24;
+    static constexpr size_t kMaxApps = 24;
+    // A banner is 584 × 184 on screen and an app picture smaller: a side beyond this is refused
+    // before it is decoded.
+    static constexpr size_t kMaxPictureSide = 2048;
 
     static std::string getTimeKey(int kind);
     static std::string getJsonKey(int kind);
@@ -43,6 +50,8 @@ class MVServerSettingUtil {
     static bool exists(int kind);
     static MVServerSetting get(int kind);
     static MVServerSetting parseJson(const std::string& text);
+    // The same, saying in `readable` whether the text was a promotion document at all.
+    static MVServerSetting parseJson(const std::string& text, bool* readable);
     // Fetches one picture into the writable directory's `fileName`, replacing the older file only
     // when the whole body arrived and decodes as a picture.
     static void downloadImage(const std::string& url, const std::string& fileName);

@@ -19,6 +19,7 @@ class MVPopupDialog : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupDialog() = default;
+    using MVPopupBase::init;
 
   private:
     void answer(engine::Ref* button, bool withSound);

@@ -33,6 +33,7 @@ class MVPopupMorphing : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupMorphing() = default;
+    using MVPopupBase::init;
 
   private:
     void titleStep();

@@ -13,6 +13,7 @@ class MVPopupNewEnemy : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupNewEnemy() = default;
+    using MVPopupBase::init;
 
   private:
     void addStars(float h, float a);

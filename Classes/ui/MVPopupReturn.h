@@ -27,6 +27,7 @@ class MVPopupReturn : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupReturn() = default;
+    using MVPopupBase::init;
 
   private:
     // Either paid out or kept in the save; a popup that goes away with neither keeps it then.

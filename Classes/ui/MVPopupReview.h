@@ -18,5 +18,6 @@ class MVPopupReview : public MVPopupBase {
   protected:
     friend class MVPopupBase;
     MVPopupReview() = default;
+    using MVPopupBase::init;
     ~MVPopupReview() override;
 };

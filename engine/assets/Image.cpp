@@ -74,7 +74,7 @@ bool sizeAllowed(uint64_t w, uint64_t h, std::string* why) {
 // ignores a short read, so a truncated file makes libpng parse stale bytes for ever (a damaged
 // ancillary chunk is skipped with a warning and read again and again); a complete chain of chunks
 // never reaches the end of the data.
-bool checkPng(const uint8_t* data, size_t size, std::string* why) {
+bool checkPng(const uint8_t* data, size_t size, std::string* why, uint32_t* width, uint32_t* height) {
     size_t at = 8;
     bool sawHeader = false;
     while (true) {
@@ -93,8 +93,9 @@ bool checkPng(const uint8_t* data, size_t size, std::string* why) {
                 *why = "PNG without a header";
                 return false;
             }
-            if (!sizeAllowed(readBigEndian32(data + at + 8), readBigEndian32(data + at + 12), why))
-                return false;
+            *width = readBigEndian32(data + at + 8);
+            *height = readBigEndian32(data + at + 12);
+            if (!sizeAllowed(*width, *height, why)) return false;
             sawHeader = true;
         }
         at += 12 + static_cast<size_t>(length);
@@ -103,7 +104,7 @@ bool checkPng(const uint8_t* data, size_t size, std::string* why) {
 }
 
 // Finds the frame header of a JPEG for its size.
-bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
+bool checkJpeg(const uint8_t* data, size_t size, std::string* why, uint32_t* width, uint32_t* height) {
     size_t at = 2;
     while (size - at >= 4) {
         if (data[at] != 0xFF) {
@@ -124,9 +125,9 @@ bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7) break;
-            uint32_t h = (uint32_t(data[at + 5]) << 8) | data[at + 6];
-            uint32_t w = (uint32_t(data[at + 7]) << 8) | data[at + 8];
-            return sizeAllowed(w, h, why);
+            *height = (uint32_t(data[at + 5]) << 8) | data[at + 6];
+            *width = (uint32_t(data[at + 7]) << 8) | data[at + 8];
+            return sizeAllowed(*width, *height, why);
         }
         at += 2 + length;
     }
@@ -134,25 +135,34 @@ bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
     return false;
 }
 
-// Decodes PNG or JPEG data; nullptr with the reason in `why`. Other formats SDL_image knows are not
-// pictures of this game and are not handed to their decoders.
-SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
+// Checks PNG or JPEG data without decoding it: the chunks or markers, and the size (into `width` and
+// `height`); false with the reason in `why`. `png` says which it is.
+bool checkEncoded(const uint8_t* data, size_t size, std::string* why, bool* png, uint32_t* width,
+                  uint32_t* height) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (data == nullptr || size == 0) {
         *why = "no data";
-        return nullptr;
+        return false;
     }
     if (size > kMaxFileBytes) {
         *why = "file too large";
-        return nullptr;
+        return false;
     }
-    bool png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
+    *png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
     bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-    if (!png && !jpeg) {
+    if (!*png && !jpeg) {
         *why = "neither PNG nor JPEG";
-        return nullptr;
+        return false;
     }
-    if (png ? !checkPng(data, size, why) : !checkJpeg(data, size, why)) return nullptr;
+    return *png ? checkPng(data, size, why, width, height) : checkJpeg(data, size, why, width, height);
+}
+
+// Decodes PNG or JPEG data; nullptr with the reason in `why`. Other formats SDL_image knows are not
+// pictures of this game and are not handed to their decoders.
+SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
+    bool png = false;
+    uint32_t width = 0, height = 0;
+    if (!checkEncoded(data, size, why, &png, &width, &height)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (rw == nullptr) {
         *why = SDL_GetError();
@@ -185,6 +195,19 @@ bool Image::initWithFile(const std::string& fullPath) {
         return false;
     }
     return initWithSurface(s);
+}
+
+bool Image::readEncodedSize(const uint8_t* data, size_t size, int* width, int* height, std::string* why) {
+    std::string reason;
+    bool png = false;
+    uint32_t w = 0, h = 0;
+    if (!checkEncoded(data, size, &reason, &png, &w, &h)) {
+        if (why != nullptr) *why = reason;
+        return false;
+    }
+    *width = static_cast<int>(w);
+    *height = static_cast<int>(h);
+    return true;
 }
 
 bool Image::initWithEncodedData(const uint8_t* data, size_t size) {

@@ -23,6 +23,10 @@ class Image {
     // Decodes a file by its full path (PNG, JPEG, ... through SDL_image); false with a log line.
     bool initWithFile(const std::string& fullPath);
     bool initWithEncodedData(const uint8_t* data, size_t size);
+    // The size a PNG or JPEG would decode to, read from its headers without decoding it; false
+    // (with the reason in `why`) for data that decoding would refuse before reaching the pixels.
+    static bool readEncodedSize(const uint8_t* data, size_t size, int* width, int* height,
+                                std::string* why = nullptr);
     // Copies `w` × `h` RGBA pixels.
     bool initWithRGBA(const uint8_t* rgba, int w, int h);
     // Takes any surface (converted to RGBA; the original is freed).

@@ -74,6 +74,9 @@ struct HttpClient::Impl {
         if (worker.joinable()) return;
         stopping = false;
         multi = curl_multi_init();
+        // Idle connections kept for reuse are bounded as well as the transfers.
+        curl_multi_setopt(multi, CURLMOPT_MAX_TOTAL_CONNECTIONS, static_cast<long>(kMaxTransfers));
+        curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, static_cast<long>(kMaxTransfers));
         worker = std::thread([this] { run(); });
     }
 
@@ -166,7 +169,8 @@ struct HttpClient::Impl {
         while (!stopping) {
             {
                 std::lock_guard<std::mutex> lock(mutex);
-                while (!queued.empty()) {
+                // The rest stay queued, in order, until a transfer ends.
+                while (!queued.empty() && active.size() < kMaxTransfers) {
                     auto t = std::move(queued.front());
                     queued.pop_front();
                     if (cancelled.erase(t->id)) continue;

@@ -37,6 +37,9 @@ class HttpClient {
     static constexpr double kDefaultConnectTimeout = 10.0;
     static constexpr double kDefaultTotalTimeout = 30.0;
     static constexpr size_t kDefaultMaxBodyBytes = 8 * 1024 * 1024;
+    // Transfers (and connections) at once; later requests wait in order for one to end, so a long
+    // list of slow downloads cannot take every file descriptor of the process.
+    static constexpr size_t kMaxTransfers = 4;
 
     static HttpClient& getInstance();
 

@@ -1,4 +1,5 @@
-// The server documents' reader: any text gives lists without fault, and every address it yields is judged web
+// The server documents' reader: any text gives lists without fault and never longer than the kept
+// counts (a text that is not a promotion document gives none), and every address it yields is judged web
 // or not without fault; a web address always names an http or https host and carries no blank or control
 // character.
 #include <cctype>
@@ -24,7 +25,12 @@ void checkAddress(const std::string& url) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     glimmora::fuzz::setUp();
     const std::string text = glimmora::fuzz::text(data, size);
-    const MVServerSetting setting = MVServerSettingUtil::parseJson(text);
+    bool readable = false;
+    const MVServerSetting setting = MVServerSettingUtil::parseJson(text, &readable);
+    if (setting.banners.size() > MVServerSettingUtil::kMaxBanners ||
+        setting.apps.size() > MVServerSettingUtil::kMaxApps)
+        __builtin_trap();
+    if (!readable && (!setting.banners.empty() || !setting.apps.empty())) __builtin_trap();
     for (const auto& banner : setting.banners) {
         checkAddress(banner.imageEn);
         checkAddress(banner.imageJa);

@@ -39,7 +39,9 @@ TEST(SavedValueJson, MessagePackValuesAsTheToolsShowThem) {
         {"d0ff", "-1"},
         {"c403010203", R"({"bin":"010203"})"},
         {"d40105", R"({"ext":1,"data":"05"})"},
-        {"8101a178", R"({"1":"x"})"},        // a key that is not a string is shown as its JSON
+        {"8101a178", R"({"1":"x"})"},                    // a key that is not a string is shown as its JSON
+        {"81820102a1610304", R"({"{1:2,\"a\":3}":4})"},  // once: its own keys are not quoted again
+        {"818181010203c0", R"({"{{1:2}:3}":null})"},
         {"cb7ff0000000000000", R"("inf")"},  // JSON holds no infinity
         {"", nullptr},
         {"93c3c2", nullptr},      // shorter than its header says
@@ -70,6 +72,54 @@ TEST(SavedValueJson, NestingStopsAtTheOneLimit) {
     EXPECT_EQ(glimmora::jsonTextDepth(R"([1,{"a":[2]}])"), 3);
     EXPECT_EQ(glimmora::jsonTextDepth(R"(["[[[[", "\"[[["])"), 1);  // brackets inside strings do not count
     EXPECT_EQ(glimmora::jsonTextDepth(std::string(100000, '[')), 100000);
+}
+
+TEST(SavedValueJson, MapKeysNestedInMapKeysStayShort) {
+    // 81 bytes: forty maps of one entry, each the key of the one around it. Quoting each key inside
+    // the next doubled the text at every level.
+    engine::Bytes keys(40, 0x81);
+    keys.push_back(0x01);
+    keys.insert(keys.end(), 40, 0xc0);
+    ASSERT_EQ(keys.size(), 81u);
+    engine::Store& store = engine::Store::getInstance();
+    store.setData("ud_mv_lot_album", keys);
+    const json shown = glimmora::savedValueJson(store, "ud_mv_lot_album", engine::StoreType::Bytes);
+    ASSERT_TRUE(shown.is_object());
+    ASSERT_EQ(shown.size(), 1u);
+    const std::string key = shown.begin().key();
+    EXPECT_EQ(key.rfind("{{{{{{{{", 0), 0u) << key;
+    EXPECT_LE(key.size(), glimmora::kMaxKeyText + std::string("…").size());
+    EXPECT_EQ(key.substr(key.size() - std::string("…").size()), "…");  // shortened, and says so
+
+    // A long key of any kind is cut too; a string key is data and shown whole.
+    struct Case {
+        engine::Bytes bytes;
+        bool shortened;
+    } cases[] = {
+        {[] {
+             engine::Bytes b{0x81, 0xdc, 0x03, 0xe8};  // an array of 1,000 ones as the key
+             b.insert(b.end(), 1000, 0x01);
+             b.push_back(0xc0);
+             return b;
+         }(),
+         true},
+        {[] {
+             engine::Bytes b{0x81, 0xda, 0x01, 0x00};  // a string key of 256 letters
+             b.insert(b.end(), 256, 'k');
+             b.push_back(0xc0);
+             return b;
+         }(),
+         false},
+    };
+    for (const Case& c : cases) {
+        auto value = glimmora::msgpackToJson(c.bytes);
+        ASSERT_TRUE(value.has_value());
+        const std::string k = value->begin().key();
+        if (c.shortened)
+            EXPECT_EQ(k.size(), glimmora::kMaxKeyText + std::string("…").size()) << k;
+        else
+            EXPECT_EQ(k, std::string(256, 'k'));
+    }
 }
 
 TEST(SavedValueJson, EveryStoreTypeReadsAsOneJsonValue) {

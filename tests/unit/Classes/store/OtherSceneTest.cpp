@@ -246,6 +246,35 @@ TEST_F(OtherScreen, ASingleBannerStaysOnItsPage) {
     EXPECT_EQ(other->pageviewBanners->getCurrentPageIndex(), 0);
 }
 
+TEST_F(OtherScreen, AHugeDocumentGivesOnlyThePagesThatFit) {
+    // Hundreds of entries and a description of a hundred thousand letters: the screen builds the
+    // kept entries and as much text as its box can show.
+    std::string doc = "{\"banners\":[";
+    for (int i = 0; i < 200; ++i)
+        doc += std::string(i ? "," : "") + "{\"link\":\"https://a.example/\"}";
+    std::string kana;
+    for (int i = 0; i < 300; ++i)
+        kana += "か";
+    doc += "],\"apps\":[{\"texts\":{\"en\":\"" + std::string(100000, 'w') + "\"}},{\"texts\":{\"en\":\"" +
+           kana + "\"}}";
+    for (int i = 2; i < 2000; ++i)
+        doc += ",{\"type\":\"new\",\"texts\":{\"en\":\"Turnip Dash\"}}";
+    doc += "]}";
+    store().setString("UD_MV_SERVER_SETTING_JSON", doc);
+    MVOtherScene* other = open();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->pageviewBanners->getPageCount(), MVServerSettingUtil::kMaxBanners);
+    EXPECT_EQ(other->pageviewApps->getPageCount(), MVServerSettingUtil::kMaxApps);
+    // A kana is as wide as two letters.
+    const std::string shown[] = {std::string(MVOtherScene::kMaxAppTextWidth, 'w') + "…",
+                                 kana.substr(0, MVOtherScene::kMaxAppTextWidth / 2 * 3) + "…", "Turnip Dash"};
+    for (int i = 0; i < 3; ++i) {
+        auto* text = dynamic_cast<engine::Label*>(other->pageviewApps->getPage(i)->getChildByName("text"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_TRUE(text->getString() == shown[i]) << i << ": " << text->getString().size() << " bytes";
+    }
+}
+
 TEST_F(OtherScreen, OnlyWebLinksReachTheBrowserAndNeverDuringADrag) {
     store().setString("UD_MV_SERVER_SETTING_JSON",
                       "{\"banners\":[{\"link\":\"https://glimmora.example/spring\"},"

@@ -225,6 +225,72 @@ TEST_F(ServerSettings, OnlyWholePicturesFromWebAddressesReplaceTheOldFiles) {
     EXPECT_EQ(files, 7);
 }
 
+TEST_F(ServerSettings, ADocumentOfThousandsKeepsTheFirstFewAndRemovesStalePictures) {
+    // An earlier, longer document left pictures beyond what this one keeps.
+    const std::string old = std::string(GLIMMORA_SERVER_DIR) + "/images/app_turnip.png";
+    const std::vector<std::string> stale = {"app" + std::to_string(Util::kMaxApps) + ".png", "app999.png",
+                                            "banner" + std::to_string(Util::kMaxBanners) + "_en.png",
+                                            "banner77_zh_rTW.png"};
+    const std::vector<std::string> others = {"appx.png", "banner1_fr.png", "app3.jpg", "save.db"};
+    for (const auto& names : {stale, others})
+        for (const std::string& name : names)
+            std::filesystem::copy_file(old, writable(name),
+                                       std::filesystem::copy_options::overwrite_existing);
+
+    const std::string b = server.base();
+    std::string doc = "{\"banners\":[";
+    for (int i = 0; i < 300; ++i)
+        doc += std::string(i ? "," : "") + "{\"images\":{\"en\":\"" + b +
+               "/images/banner_spring_en.png\"},\"link\":\"https://a.example/\"}";
+    doc += "],\"apps\":[";
+    for (int i = 0; i < 3000; ++i)
+        doc += std::string(i ? "," : "") + "{\"image\":\"" + b + "/images/app_carrot.png\",\"type\":\"new\"}";
+    doc += "]}";
+    server.promotion.body = doc;
+    Util::fetch(Util::ePromotion);
+    awaitRequests();
+
+    EXPECT_EQ(store().getString("UD_MV_SERVER_SETTING_JSON"), doc) << "the document is kept as received";
+    const MVServerSetting setting = Util::get(Util::ePromotion);
+    EXPECT_EQ(setting.banners.size(), Util::kMaxBanners);
+    EXPECT_EQ(setting.apps.size(), Util::kMaxApps);
+    EXPECT_EQ(server.requests("/images/app_carrot.png"), static_cast<int>(Util::kMaxApps));
+    EXPECT_EQ(server.requests("/images/banner_spring_en.png"), static_cast<int>(Util::kMaxBanners));
+    EXPECT_TRUE(decodes(writable("app" + std::to_string(Util::kMaxApps - 1) + ".png")));
+    EXPECT_TRUE(decodes(writable("banner" + std::to_string(Util::kMaxBanners - 1) + "_en.png")));
+    for (const std::string& name : stale)
+        EXPECT_FALSE(std::filesystem::exists(writable(name))) << name;
+    for (const std::string& name : others)
+        EXPECT_TRUE(std::filesystem::exists(writable(name))) << name << " is not one of the pictures";
+}
+
+TEST_F(ServerSettings, PicturesLargerThanTheirUseAreRefusedBeforeDecoding) {
+    storeEarlierDay();
+    const std::string folder = engine::FileUtils::getInstance().getWritablePath();
+    auto png = [&](int w, int h) {
+        const std::vector<uint8_t> pixels(static_cast<size_t>(w) * h * 4, 0x80);
+        EXPECT_TRUE(engine::Image::saveRGBA(folder + "made.tmp", pixels.data(), w, h));
+        std::string bytes = readFile(folder + "made.tmp");
+        std::filesystem::remove(folder + "made.tmp");
+        return bytes;
+    };
+    const int side = static_cast<int>(Util::kMaxPictureSide);
+    server.makePicture("wide.png", png(side + 1, 1));
+    server.makePicture("tall.png", png(1, side + 1));
+    server.makePicture("edge.png", png(side, 2));
+    const std::string b = server.base();
+    server.promotion.body = "{\"banners\":[{\"images\":{\"en\":\"" + b + "/made/wide.png\",\"ja\":\"" + b +
+                            "/made/tall.png\",\"zh-rTW\":\"" + b +
+                            "/made/edge.png\"}}],\"apps\":[{\"image\":\"" + b + "/made/wide.png\"}]}";
+    Util::fetch(Util::ePromotion);
+    awaitRequests();
+    EXPECT_TRUE(readFile(writable("app0.png")) == oldPicture) << "the older picture stays";
+    EXPECT_FALSE(std::filesystem::exists(writable("banner0_en.png")));
+    EXPECT_FALSE(std::filesystem::exists(writable("banner0_ja.png")));
+    EXPECT_TRUE(decodes(writable("banner0_zh_rTW.png"))) << "a picture at the limit is taken";
+    EXPECT_EQ(server.requests("/made/wide.png"), 2);
+}
+
 TEST_F(ServerSettings, ABodyOverTheClientsCapIsRefused) {
     storeEarlierDay();
     engine::HttpClient::getInstance().setMaxBodyBytes(64);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "Classes/store/MVServerAddress.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/MainThreadQueue.h"
 #include "tests/support/LoopbackServer.h"
@@ -59,6 +60,17 @@ class SettingsServer {
             count(req.path);
             cutBody(res, pngHead(), pngHead().size() * 4);
         });
+        http.server.Get(R"(/made/([a-z0-9_]+\.png))",
+                        [this](const httplib::Request& req, httplib::Response& res) {
+                            count(req.path);
+                            std::lock_guard<std::mutex> lock(mutex);
+                            auto it = made.find(req.matches[1].str());
+                            if (it == made.end()) {
+                                res.status = 404;
+                                return;
+                            }
+                            res.set_content(it->second, "image/png");
+                        });
         http.server.Get("/broken/missing.png", [this](const httplib::Request& req, httplib::Response& res) {
             count(req.path);
             res.status = 404;
@@ -98,6 +110,12 @@ class SettingsServer {
         return head;
     }
 
+    // Serves `bytes` as "/made/NAME".
+    void makePicture(const std::string& name, const std::string& bytes) {
+        std::lock_guard<std::mutex> lock(mutex);
+        made[name] = bytes;
+    }
+
     DocumentAnswer promotion;
     DocumentAnswer appSetting;
 
@@ -119,16 +137,22 @@ class SettingsServer {
 
     std::mutex mutex;
     std::map<std::string, int> counts;
+    std::map<std::string, std::string> made;
     LoopbackServer http;
 };
 
-// Runs the main-thread queue until every request has been answered (bounded, so a lost answer fails).
+// Runs the main-thread queue until every request has been answered and the pictures they brought
+// have been checked and written in the background (bounded, so a lost answer fails).
 inline void awaitRequests(std::chrono::seconds limit = std::chrono::seconds(15)) {
     auto& client = engine::HttpClient::getInstance();
     const auto deadline = std::chrono::steady_clock::now() + limit;
     do {
         engine::MainThreadQueue::getInstance().runPending();
-        if (client.pendingCount() == 0) return;
+        if (client.pendingCount() == 0) {
+            engine::BackgroundWorker::getInstance().waitIdle();
+            engine::MainThreadQueue::getInstance().runPending();
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (std::chrono::steady_clock::now() < deadline);
     ADD_FAILURE() << client.pendingCount() << " requests never answered";

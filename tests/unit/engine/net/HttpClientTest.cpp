@@ -67,12 +67,21 @@ class LocalServer {
         http.server.Get("/echo-header", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.get_header_value("X-Glimmora"), "text/plain");
         });
+        http.server.Get("/gate", [this](const httplib::Request&, httplib::Response& res) {
+            const int now = ++inFlight;
+            for (int seen = mostInFlight; now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {
+            }
+            http.stall();
+            --inFlight;
+            res.set_content("through", "text/plain");
+        });
         http.start();
     }
     ~LocalServer() { http.stop(); }
     std::string url(const std::string& path) const { return http.url(path); }
 
     std::atomic<size_t> served{0};
+    std::atomic<int> inFlight{0}, mostInFlight{0};
     LoopbackServer http;
 };
 
@@ -274,6 +283,34 @@ TEST_F(Http, ManyRequestsRunConcurrentlyAndHeadersAreSent) {
     }
     EXPECT_EQ(done, 8);
     EXPECT_EQ(echoed, "nuvo");
+}
+
+TEST_F(Http, AtMostAFewTransfersAtOnceAndTheRestWaitTheirTurn) {
+    // Twelve slow pictures must not take twelve connections (a document can name thousands).
+    constexpr int kRequests = 12;
+    int done = 0;
+    for (int i = 0; i < kRequests; ++i)
+        HttpClient::getInstance().get(server.url("/gate"),
+                                      [&](const HttpResponse& r) { done += r.succeeded(); });
+    auto wait = [&](auto until, std::chrono::milliseconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!until() && std::chrono::steady_clock::now() < deadline) {
+            engine::MainThreadQueue::getInstance().runPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    wait([&] { return server.inFlight >= static_cast<int>(HttpClient::kMaxTransfers); },
+         std::chrono::seconds(10));
+    EXPECT_EQ(server.inFlight, static_cast<int>(HttpClient::kMaxTransfers));
+    // More would have arrived by now if the client let them.
+    wait([&] { return server.inFlight > static_cast<int>(HttpClient::kMaxTransfers); },
+         std::chrono::seconds(1));
+    EXPECT_EQ(server.mostInFlight, static_cast<int>(HttpClient::kMaxTransfers));
+    EXPECT_EQ(HttpClient::getInstance().pendingCount(), static_cast<size_t>(kRequests));
+    server.http.release();
+    wait([&] { return done == kRequests; }, std::chrono::seconds(15));
+    EXPECT_EQ(done, kRequests) << "the waiting ones run once a transfer ends";
+    EXPECT_LE(server.mostInFlight, static_cast<int>(HttpClient::kMaxTransfers));
 }
 
 }  // namespace
