@@ -43,6 +43,7 @@ struct Place {
     const char* lines;  // played after kStart: where the player is when leaving
     // Fails only for a fault mended elsewhere; flip to false once it is.
     bool pending = false;
+    const char* keeps = "";  // expect lines that must hold after every step of every way out
 };
 
 const Place kPlaces[] = {
@@ -77,8 +78,11 @@ const Place kPlaces[] = {
     // ends, so leaving during it loses the seeds.
     {"daily_draw_redraw",
      "save ud_mv_lot_time string 1798027200\nsave ud_mv_gold_count double 8\nrestart\nframes 2\n"
-     "tap 320 391\nwait 5.1\ntap 320 235\nframes 1\ntap 454 211\nframes 30\n",
-     true},
+     "tap 320 391\nwait 5.1\nwait 3\ntap 320 235\nframes 1\ntap 454 211\nframes 30\n"
+     "expect $.manager.gold == 5\n",
+     true,
+     // The first draw was made at 12:00:05, the paid one at 12:00:08.
+     "expect $.store.ud_mv_lot_time >= 1798113608\n"},
     {"boss_fight",
      "save ud_mv_user_party_lv string 10,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
      "save ud_mv_user_lv int 10\nsave ud_mv_stage_num int 9\nrestart\nframes 2\nwait 2\n"
@@ -187,7 +191,7 @@ TEST_P(Lifecycle, EveryWayOutKeepsWhatWasAcknowledgedAndPaysEachSecondAwayOnce) 
         steps.push_back({"restart\n", 0});
         std::string script = std::string(kStart) + place.lines + "dump " + (data / "0.json").string() + "\n";
         for (size_t i = 0; i < steps.size(); ++i)
-            script += std::string(steps[i].lines) + "dump " +
+            script += std::string(steps[i].lines) + place.keeps + "dump " +
                       (data / (std::to_string(i + 1) + ".json")).string() + "\n";
         std::string output;
         ASSERT_EQ(play(data, script, output), 0) << output;
