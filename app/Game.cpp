@@ -139,7 +139,10 @@ bool readScript(const std::string& file, std::string& text) {
     return true;
 }
 
+volatile std::sig_atomic_t quitSignalled = 0;
+
 void onSignal(int) {
+    quitSignalled = 1;
     engine::Director::getInstance().end();
 }
 
@@ -208,14 +211,18 @@ int runGame(int argc, char** argv) {
     }
 
     if (recorder) recorder->beforeLaunch(args.runtime.lang);
+    // Ctrl-C, a termination and a closed terminal end the game like closing the window does, also
+    // when they arrive during the launch.
+    for (int signal : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(signal, onSignal);
     if (!glimmora::startRuntime(args.runtime, makeHost())) {
         if (!args.runtime.headless)
             std::fprintf(stderr, "glimmora: no window could be opened (no display?); try --headless\n");
         return 1;
     }
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGTERM, onSignal);
-    const int rc = recorder ? glimmora::scenario::runRecordedMainLoop(*recorder) : glimmora::runMainLoop();
-    glimmora::stopRuntime();
+    int rc = 0;
+    if (!quitSignalled)
+        rc = recorder ? glimmora::scenario::runRecordedMainLoop(*recorder) : glimmora::runMainLoop();
+    glimmora::quitRuntime();
     return rc;
 }

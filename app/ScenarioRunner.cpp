@@ -337,6 +337,11 @@ int ScenarioRunner::execute(const Command& c) {
             return runTaps(c);
         case K::Checkpoint:
             return runCheckpoint(c);
+        case K::Quit:
+            // The player quits (window closed, Ctrl-C, SIGTERM): the game leaves as it does for the
+            // background, then the process ends and the game is launched again.
+            enterBackground();
+            [[fallthrough]];
         case K::Restart:
             restartChecked();
             ++stats_->restarts;

@@ -166,6 +166,10 @@ bool parseRestart(const Line& line, Command&, std::string& error) {
     return wantArgs(line, 0, "restart", error);
 }
 
+bool parseQuit(const Line& line, Command&, std::string& error) {
+    return wantArgs(line, 0, "quit", error);
+}
+
 bool parseClock(const Line& line, Command& c, std::string& error) {
     const auto& words = line.words;
     if (words.size() == 1 && !words[0].empty() && (words[0][0] == '+' || words[0][0] == '-')) {
@@ -383,6 +387,7 @@ constexpr CommandEntry kCommands[] = {
     {"dump", Command::Kind::Dump, true, parseDump},
     {"expect", Command::Kind::Expect, false, parseExpect},
     {"restart", Command::Kind::Restart, true, parseRestart},
+    {"quit", Command::Kind::Quit, true, parseQuit},
     {"save", Command::Kind::Save, true, parseSave},
     {"saved", Command::Kind::Save, true, parseSaved},
 };

@@ -28,6 +28,7 @@ struct Command {
         Dump,
         Expect,
         Restart,
+        Quit,
         Save,
         Taps,
         Checkpoint

@@ -245,6 +245,9 @@ void SessionRecorder::onCommand(const Command& c) {
         case K::Restart:
             event("restart");
             break;
+        case K::Quit:
+            event("quit");
+            break;
         case K::Screenshot:
         case K::Dump:
         case K::Expect:

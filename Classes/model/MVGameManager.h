@@ -98,6 +98,9 @@ class MVGameManager {
     void saveLastTime();
     void calcBackgroundGetCoin(bool atLaunch);
     bool checkLotScene();
+    // Called every frame while the game runs in front: the stamp (and the skills' saved waits)
+    // follow the clock, so a killed game pays from the moment of the kill.
+    void followClock();
 
     // --- seed-shop upgrades (MVGameManagerShop.cpp)
     std::vector<MVGoldShopData> getGoldShopList() const;
@@ -161,6 +164,9 @@ class MVGameManager {
     LaunchState launch_;
     bool loading_ = false;
     bool readWhileLoading_ = false;
+    // Set when the game leaves: the stamp stays at the departure until the return is paid.
+    bool clockHeld_ = false;
+    long lastStamped_ = -1;
     bool isBigBossStage() const;
     double bossTimeFor() const;
 };

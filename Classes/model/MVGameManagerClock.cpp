@@ -1,6 +1,10 @@
 // The wall clock: the time stamp of the last departure, the offline payout and the daily-draw check.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
 
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
@@ -18,6 +22,11 @@
 namespace {
 
 constexpr long kMaxOfflineSeconds = 86400;
+constexpr const char* kStampKey = "ud_mv_last_time";
+// The latest wall-clock time the offline earnings have accounted for: it never moves back, so a
+// clock set back earns nothing until it passes this time again.
+constexpr const char* kPaidUntilKey = "ud_mv_paid_until_time";
+constexpr const char* kUncollectedKey = "UD_MV_UNGET_BACKGROUND_COIN";
 
 std::string formatAmount(double amount) {
     char text[512];
@@ -25,29 +34,91 @@ std::string formatAmount(double amount) {
     return text;
 }
 
+enum class SavedTime { Missing, Damaged, Valid };
+
+// A saved time is whole decimal seconds since the epoch, 0 or later; anything else is damage.
+SavedTime readSavedTime(const char* key, long& out) {
+    const std::string text = engine::Store::getInstance().getString(key, "");
+    if (text.empty()) return SavedTime::Missing;
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || value < 0) return SavedTime::Damaged;
+    out = value;
+    return SavedTime::Valid;
+}
+
+// Stamps `now` and moves the paid-up-to time to it unless it already lies later (a departure
+// stamp of an older save counts as paid up to). Not flushed: the caller flushes with it.
+void stampTime(long now) {
+    long paidUntil = now;
+    long saved = 0;
+    if (readSavedTime(kPaidUntilKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
+    if (readSavedTime(kStampKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
+    auto& store = engine::Store::getInstance();
+    store.setString(kStampKey, MVSaveFormat::formatTimeStamp(now));
+    store.setString(kPaidUntilKey, MVSaveFormat::formatTimeStamp(paidUntil));
+}
+
 }  // namespace
 
 long MVGameManager::getLastTime() const {
-    std::string saved = engine::Store::getInstance().getString("ud_mv_last_time", "");
+    std::string saved = engine::Store::getInstance().getString(kStampKey, "");
     if (saved.empty()) return static_cast<long>(engine::Clock::now());
     return MVSaveFormat::parseTimeStamp(saved);
 }
 
 void MVGameManager::saveLastTime() {
-    auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_last_time",
-                    MVSaveFormat::formatTimeStamp(static_cast<long>(engine::Clock::now())));
-    store.flush();
+    const long now = static_cast<long>(engine::Clock::now());
+    stampTime(now);
+    engine::Store::getInstance().flush();
+    // Away from here on: the stamp waits at the departure until the return has been paid.
+    clockHeld_ = true;
+    lastStamped_ = now;
+}
+
+void MVGameManager::followClock() {
+    if (clockHeld_) return;
+    const long now = static_cast<long>(engine::Clock::now());
+    if (now == lastStamped_) return;
+    lastStamped_ = now;
+    stampTime(now);
+    saveSkillTime();  // flushes the stamp with the waits it goes with
 }
 
 void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
-    // A damaged departure time may lie at either end of the 64-bit range: the difference saturates.
-    long elapsed = 0;
-    if (__builtin_sub_overflow(static_cast<long>(engine::Clock::now()), getLastTime(), &elapsed)) {
-        elapsed = getLastTime() < 0 ? kMaxOfflineSeconds : 0;
+    clockHeld_ = false;
+    const long now = static_cast<long>(engine::Clock::now());
+    long stamp = 0;
+    long paidUntil = 0;
+    const SavedTime stampState = readSavedTime(kStampKey, stamp);
+    const SavedTime paidState = readSavedTime(kPaidUntilKey, paidUntil);
+    // A damaged time, or one ahead of the clock (set back, or written by something else), earns
+    // nothing; the stamp's regular writes put a sound one in its place.
+    for (const auto& [key, state, value] :
+         {std::tuple{kStampKey, stampState, stamp}, std::tuple{kPaidUntilKey, paidState, paidUntil}}) {
+        if (state == SavedTime::Damaged) {
+            engine::logWarn("MVGameManager: saved %s \"%s\" is not a time; no offline earnings", key,
+                            engine::Store::getInstance().getString(key, "").c_str());
+            return;
+        }
+        if (state == SavedTime::Valid && value > now) {
+            engine::logWarn("MVGameManager: saved %s %ld lies ahead of the clock (%ld); no offline earnings",
+                            key, value, now);
+            return;
+        }
     }
+    // A missing stamp counts as no time away.
+    long elapsed = 0;
+    if (stampState == SavedTime::Valid)
+        elapsed = now - (paidState == SavedTime::Valid ? std::max(stamp, paidUntil) : stamp);
     if (elapsed > kMaxOfflineSeconds) elapsed = kMaxOfflineSeconds;
-    if (elapsed <= 0) return;
+
+    // Every second away is accounted for once, whatever it earns: the stamp moves to now in the
+    // flush that saves what it paid.
+    stampTime(now);
+    lastStamped_ = now;
 
     // Only hired friends harvest while the player is away; the pair always counts.
     int present = 0;
@@ -55,26 +126,35 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
         if (level > 0) ++present;
     }
     if (partyLevels.empty() || partyLevels[0] <= 0) ++present;
-    if (present <= 1) return;
+    if (elapsed <= 0 || present <= 1) {
+        engine::Store::getInstance().flush();
+        return;
+    }
 
     setSkillRecoveryDuration(static_cast<float>(elapsed), atLaunch);
     const double payout = getBackgroundCoin(static_cast<double>(elapsed));
-    if (!(payout >= 1.0)) return;  // less than one acorn (or no number at all) pays nothing
+    // Less than one acorn (or no number at all) pays nothing; a kept amount waits for a later payout.
+    if (!(payout >= 1.0)) {
+        saveSkillTime();
+        return;
+    }
 
     auto& store = engine::Store::getInstance();
-    double uncollected = store.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
+    double uncollected = store.getDouble(kUncollectedKey, 0.0);
     if (!std::isfinite(uncollected) || uncollected < 0.0) {
-        engine::logWarn(
-            "MVGameManager: saved UD_MV_UNGET_BACKGROUND_COIN is not a valid amount (%f); using 0",
-            uncollected);
+        engine::logWarn("MVGameManager: saved %s is not a valid amount (%f); using 0", kUncollectedKey,
+                        uncollected);
         uncollected = 0.0;
     }
-    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
-    store.flush();
+    // Kept saved until the popup is collected: a kill before that offers it again, once.
+    const double offered = payout + uncollected;
+    store.setDouble(kUncollectedKey, offered);
+    saveSkillTime();
 
     MVPopupData welcomeBack;
     welcomeBack.type = MVPopupType::kReturn;
-    welcomeBack.text = formatAmount(payout + uncollected);
+    welcomeBack.value = MVPopupType::kReturnAmountKept;
+    welcomeBack.text = formatAmount(offered);
     welcomeBack.closeCallback = [](int) {};
     MVGameEvents::showPopup(welcomeBack);
 }

@@ -122,6 +122,9 @@ void MVGameManager::startSkill(int i, bool free) {
     if (!free && !(skill.level > 0 && skill.state == MVSkillData::kReady)) return;
     skill.isFreeStart = free;
     skill.startSkill();
+    // Saved at once as the recovery to come: a game killed during the activation never comes
+    // back with the skill ready.
+    saveSkillTime();
     if (i == kSkillAwakening) MVSounds::playSE(kSoundAwakening);
 }
 

@@ -25,11 +25,15 @@
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
+#include "engine/time/Scheduler.h"
 #include "engine/ui/MessageBox.h"
 
 AppDelegate::AppDelegate() = default;
 
-AppDelegate::~AppDelegate() = default;
+AppDelegate::~AppDelegate() {
+    if (auto* scheduler = engine::Director::getInstance().getScheduler())
+        scheduler->unscheduleAllForTarget(this);
+}
 
 bool AppDelegate::applicationDidFinishLaunching() {
     auto& director = engine::Director::getInstance();
@@ -87,6 +91,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     auto* game = MVGameManager::getInstance();
     game->calcBackgroundGetCoin(true);
     game->checkLotScene();
+    // From here on the saved time stamp follows the clock while the game runs in front.
+    if (auto* scheduler = director.getScheduler())
+        scheduler->scheduleUpdate(this, 0, false, [](float) { MVGameManager::getInstance()->followClock(); });
 
     // The app was closed while a video reward was being paid: pay it now (text 148).
     MVAdFunc::payInterruptedVideoReward();

@@ -256,6 +256,12 @@ void stopRuntime() {
     rt.started = false;
 }
 
+void quitRuntime() {
+    if (!runtime().started) return;
+    enterBackground();  // nothing more when the game is in the background already
+    stopRuntime();
+}
+
 const RuntimeOptions& runtimeOptions() {
     return runtime().options;
 }

@@ -51,6 +51,10 @@ void enterBackground();
 void enterForeground();
 // Tears the game down as a process exit would (the store is not flushed first: like a kill).
 void stopRuntime();
+// The player quits (the window closed, Ctrl-C, a termination signal, the host destroying the
+// game): quitting is leaving, so the background step runs first (time stamp, skill clocks, an
+// uncollected payout, flushed), then the game is torn down.
+void quitRuntime();
 
 // What the running game was started with, its application object, its window and its renderer
 // (nullptr before start / without them).

@@ -46,7 +46,7 @@ MVPopupBase* buildLose(const MVPopupData&) {
     return MVPopupLose::create();
 }
 MVPopupBase* buildReturn(const MVPopupData& r) {
-    return MVPopupReturn::create(r.text);
+    return MVPopupReturn::create(r.text, r.value == MVPopupType::kReturnAmountKept);
 }
 MVPopupBase* buildMorphing(const MVPopupData& r) {
     return MVPopupMorphing::create(r.value);

@@ -34,8 +34,8 @@ std::string amountLine(double amount) {
 
 }  // namespace
 
-MVPopupReturn* MVPopupReturn::create(const std::string& text) {
-    return make<MVPopupReturn>(text);
+MVPopupReturn* MVPopupReturn::create(const std::string& text, bool alreadyKept) {
+    return make<MVPopupReturn>(text, alreadyKept);
 }
 
 MVPopupReturn::~MVPopupReturn() {
@@ -78,7 +78,7 @@ double MVPopupReturn::parseAmount(const std::string& text) {
     return value;
 }
 
-bool MVPopupReturn::init(const std::string& amountText) {
+bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
     if (!MVPopupBase::init()) return false;
     using namespace MVPopupParts;
     backgroundListener = engine::EventDispatcher::getInstance().addCustomEventListener(
@@ -86,7 +86,10 @@ bool MVPopupReturn::init(const std::string& amountText) {
     amount = parseAmount(amountText);
     // Until it is collected the payout stays in the save: a game killed while the popup shows
     // pays it at the next return.
-    if (amount > 0.0) storeUncollected(amount);
+    if (alreadyKept)
+        savedAmount_ = amount;
+    else if (amount > 0.0)
+        storeUncollected(amount);
     const std::string line = amountLine(amount);
 
     const float h = Glimmora::game_height;

@@ -9,9 +9,10 @@
 
 class MVPopupReturn : public MVPopupBase {
   public:
-    // `text`: the amount as the requester wrote it ("%f").
-    static MVPopupReturn* create(const std::string& text);
-    bool init(const std::string& amountText);
+    // `text`: the amount as the requester wrote it ("%f"); `alreadyKept`: the requester saved it as
+    // uncollected already (the offline payout does, in the flush that moved the time stamp).
+    static MVPopupReturn* create(const std::string& text, bool alreadyKept = false);
+    bool init(const std::string& amountText, bool alreadyKept);
     ~MVPopupReturn() override;
 
     void getCoin();

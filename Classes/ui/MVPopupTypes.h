@@ -7,7 +7,7 @@ enum : int {
     kParty = 0,      // friend card; value = friend id
     kSkill = 1,      // skill card; value = skill index 0–5
     kLose = 2,       // boss defeat
-    kReturn = 3,     // welcome back; text = acorns earned while away ("%f")
+    kReturn = 3,     // welcome back; text = acorns earned while away ("%f"), value kReturnAmountKept
     kShop = 4,       // seed store
     kDialog = 5,     // text = message, value = dialog kind, buttonCallback
     kNewEnemy = 6,   // first harvest of a vegetable; value = vegetable id
@@ -21,6 +21,10 @@ enum : int {
     kDebug = 14,     // developer popup
     kCount = 15,
 };
+
+// A welcome-back request whose amount the requester has already saved as uncollected: the popup
+// takes that saved share over instead of adding it again.
+inline constexpr int kReturnAmountKept = 1;
 
 // The new-vegetable popup sits under every other popup.
 inline constexpr int kZNewEnemy = 201;

@@ -125,7 +125,8 @@ JNIEXPORT void JNICALL JNI_METHOD(nativeEnterForeground)(JNIEnv*, jclass) {
 }
 
 JNIEXPORT void JNICALL JNI_METHOD(nativeStop)(JNIEnv*, jclass) {
-    if (glimmora::runtimeStarted()) glimmora::stopRuntime();
+    // The host destroying the game is the player leaving for good: the background step runs first.
+    if (glimmora::runtimeStarted()) glimmora::quitRuntime();
 }
 
 }  // extern "C"

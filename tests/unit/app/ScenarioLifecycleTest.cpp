@@ -179,7 +179,7 @@ TEST_F(Lifecycle, FirstLaunchRunsTheHarvestSceneWithTheOpeningStoryOnTop) {
     EXPECT_EQ(Glimmora::game_height, 1136.f);
     EXPECT_EQ(Glimmora::ad_height, 100.f);
     // Never away before and the daily draw's tutorial unread: no payout, no draw, no message.
-    EXPECT_FALSE(engine::Store::getInstance().has("ud_mv_last_time"));
+    EXPECT_FALSE(engine::Store::getInstance().has("UD_MV_UNGET_BACKGROUND_COIN"));
     EXPECT_TRUE(engine::MessageBox::getShown().empty());
 }
 
@@ -522,4 +522,34 @@ TEST_F(Lifecycle, TheBackgroundEventComesAfterEverythingIsSavedAndReported) {
     EXPECT_EQ(host_->calls, (std::vector<std::string>{
                                 "event status_open_stage/done/0/0", "event status_open_style/done/0/0",
                                 "event status_open_party/done/0/0", "event status_open_magical/done/0/0"}));
+}
+
+TEST_F(Lifecycle, ClosingTheWindowIsLeavingTheTimeAwayIsStored) {
+    hireFriendInSave();
+    start();
+    frames(1);
+    // Back from an hour away: the welcome-back popup shows, its amount not collected.
+    glimmora::enterBackground();
+    engine::Clock::advance(3600);
+    glimmora::enterForeground();
+    frames(2);
+    const double offered = engine::Store::getInstance().getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0);
+    ASSERT_GT(offered, 0.0);
+    engine::Clock::advance(30);  // no frame since: only leaving can write this time
+    host_->calls.clear();
+
+    auto& director = engine::Director::getInstance();
+    WindowEvents window;
+    window.send(engine::InputEvent::Type::Quit);
+    director.setWindow(&window);
+    EXPECT_EQ(glimmora::runMainLoop(), 0);
+    director.setWindow(nullptr);
+    const std::string path = engine::Store::getInstance().path();
+    glimmora::quitRuntime();
+    EXPECT_FALSE(glimmora::runtimeStarted());
+    EXPECT_EQ(host_->count("event status_open_"), 4u) << "the background step ran";
+
+    engine::Store file(path);
+    EXPECT_EQ(file.getString("ud_mv_last_time", ""), std::to_string(engine::Clock::now()));
+    EXPECT_DOUBLE_EQ(file.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0), offered);
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -248,4 +249,40 @@ TEST_F(ScenarioRun, ARelativeDataFolderHoldsTheHostsFilesDirectly) {
     EXPECT_TRUE(fs::exists(dir_ / "relative" / "save.db"));
     EXPECT_TRUE(fs::exists(dir_ / "relative" / "products.json"));
     EXPECT_FALSE(fs::exists(dir_ / "relative" / "relative"));
+}
+
+// Ctrl-C, a termination or a closed terminal is the player quitting: the game leaves as it does
+// for the background (the status report, the time stamp) before the process ends.
+TEST_F(ScenarioRun, ASignalEndsTheGameThroughTheBackgroundStep) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        const fs::path data = dir_ / ("signal" + std::to_string(signal));
+        fs::create_directories(data);
+        pid_t pid = fork();
+        if (pid == 0) {
+            int quiet = open("/dev/null", O_RDWR);
+            dup2(quiet, 0);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            setenv("TZ", "UTC", 1);
+            setenv("GLIMMORA_OPEN_URLS", "0", 1);
+            setenv("GLIMMORA_VIDEO_ADS", "0", 1);
+            execl(GLIMMORA_BINARY, GLIMMORA_BINARY, "--headless", "--lang", "en", "--data", data.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Launched once the host has reported the launch.
+        for (int i = 0; i < 3000 && slurp(data / "analytics.log").find("\"run\"") == std::string::npos; ++i)
+            usleep(10000);
+        ASSERT_NE(slurp(data / "analytics.log").find("\"run\""), std::string::npos)
+            << "the game never launched";
+        kill(pid, signal);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        EXPECT_NE(slurp(data / "analytics.log").find("status_open_stage"), std::string::npos);
+        engine::Store file((data / "save.db").string());
+        EXPECT_TRUE(file.has("ud_mv_last_time"));
+        EXPECT_TRUE(file.has("ud_mv_skill_wait_time"));
+    }
 }

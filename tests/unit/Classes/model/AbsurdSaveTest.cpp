@@ -97,7 +97,19 @@ TEST_F(AbsurdSave, ExtremeSavedValuesLaunchWithSaneResults) {
 }
 
 TEST_F(AbsurdSave, TimeAwayIsCappedAtADayWhateverTheSavedDeparture) {
-    for (const char* saved : {"-9223372036854775808", "-99999999999999999999", "0"}) {
+    // A departure before the epoch is no time at all: it pays nothing (Clock tests).
+    for (const char* saved : {"-9223372036854775808", "-99999999999999999999"}) {
+        SCOPED_TRACE(saved);
+        resetEverything();
+        store().setString("ud_mv_user_party_lv", "1,1,0,0,0,0,0,0");
+        store().setString("ud_mv_last_time", saved);
+        store().flush();
+        restart();
+        events.clear();
+        gm()->calcBackgroundGetCoin(true);
+        EXPECT_TRUE(popups().empty());
+    }
+    for (const char* saved : {"0", "1"}) {
         SCOPED_TRACE(saved);
         resetEverything();
         store().setString("ud_mv_user_party_lv", "1,1,0,0,0,0,0,0");

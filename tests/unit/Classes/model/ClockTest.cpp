@@ -7,6 +7,7 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
 #include "ModelTestSupport.h"
+#include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Scene.h"
 
@@ -95,7 +96,148 @@ TEST_F(Clock, UncollectedPayoutJoinsTheNextOne) {
     awayFor(3600, false);
     ASSERT_EQ(popups().size(), 1u);
     EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 900, 1e-6);
-    EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", -1), 0);
+    // Kept under the key until the popup is collected, so that a kill cannot lose it.
+    EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", -1), 900);
+}
+
+// A payout moves the departure to now and keeps its amount saved until it is collected, in the
+// flush that computed it: a game killed while the welcome-back popup shows (any number of times)
+// keeps offering the same amount, and never pays the hour away again.
+TEST_F(Clock, AKillAfterAPayoutNeverPaysTheSameTimeAgain) {
+    gm()->partyLvUp(1);
+    awayFor(3600, true);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 400, 1e-6);
+    for (int kill = 1; kill <= 3; ++kill) {
+        SCOPED_TRACE(kill);
+        restart();  // nothing flushed after the payout survives
+        EXPECT_EQ(store().getString("ud_mv_last_time", ""), std::to_string(kNoon + 3600));
+        EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0), 400);
+        events.clear();
+        gm()->calcBackgroundGetCoin(true);
+        EXPECT_TRUE(popups().empty()) << "no time has passed since the payout";
+    }
+    // The next hour away offers the kept amount with the new hour, once.
+    restart();
+    engine::Clock::advance(3600);
+    events.clear();
+    gm()->calcBackgroundGetCoin(true);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 800, 1e-6);
+    EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0), 800);
+}
+
+// The paid-up-to time never moves back: turning the clock back and forth pays each real second
+// away once, whether the clock moved while away or while playing.
+TEST_F(Clock, TurningTheClockBackAndForthPaysEachSecondOnce) {
+    gm()->partyLvUp(1);
+    double paid = 0;
+    auto trip = [&](int64_t clockMove) {
+        gm()->saveLastTime();
+        engine::Clock::advance(clockMove);
+        events.clear();
+        gm()->calcBackgroundGetCoin(false);
+        for (const MVPopupData& popup : popups())
+            paid += std::atof(popup.text.c_str());
+        store().setDouble("UD_MV_UNGET_BACKGROUND_COIN", 0);  // collected
+    };
+    trip(12 * 3600);
+    EXPECT_NEAR(paid, 4800, 1e-6);
+    trip(-12 * 3600);
+    trip(12 * 3600);
+    EXPECT_NEAR(paid, 4800, 1e-6) << "back at the time already paid for";
+    trip(3600);
+    EXPECT_NEAR(paid, 5200, 1e-6) << "one new hour";
+
+    // Set back while playing: the stamp follows the clock, the paid-up-to time stays.
+    gm()->followClock();
+    engine::Clock::advance(-6 * 3600);
+    gm()->followClock();
+    EXPECT_EQ(store().getString("ud_mv_last_time", ""), std::to_string(engine::Clock::now()));
+    EXPECT_EQ(store().getString("ud_mv_paid_until_time", ""), std::to_string(kNoon + 13 * 3600));
+    trip(7 * 3600);
+    EXPECT_NEAR(paid, 5600, 1e-6) << "only the hour beyond the time paid for";
+    // A save from before the paid-up-to time: the departure stamp stands for it.
+    store().setString("ud_mv_last_time", std::to_string(engine::Clock::now()));
+    store().remove("ud_mv_paid_until_time");
+    store().flush();
+    restart();
+    engine::Clock::advance(-3600);
+    gm()->calcBackgroundGetCoin(true);
+    gm()->followClock();
+    trip(3600);
+    EXPECT_NEAR(paid, 5600, 1e-6);
+}
+
+// While the game is in front the stamp follows the clock (so a kill pays from the moment of the
+// kill); after leaving it stays at the departure until the return has been paid.
+TEST_F(Clock, TheStampFollowsTheClockInFrontAndWaitsForTheReturnsPayout) {
+    gm()->partyLvUp(1);
+    gm()->followClock();
+    engine::Clock::advance(5);
+    gm()->followClock();
+    restart();  // written through
+    EXPECT_EQ(store().getString("ud_mv_last_time", ""), std::to_string(kNoon + 5));
+    EXPECT_EQ(store().getString("ud_mv_paid_until_time", ""), std::to_string(kNoon + 5));
+
+    gm()->saveLastTime();
+    engine::Clock::advance(3600);
+    gm()->followClock();  // a frame before the return's payout runs
+    EXPECT_EQ(store().getString("ud_mv_last_time", ""), std::to_string(kNoon + 5));
+    events.clear();
+    gm()->calcBackgroundGetCoin(false);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 400, 1e-6);
+    engine::Clock::advance(1);
+    gm()->followClock();
+    EXPECT_EQ(store().getString("ud_mv_last_time", ""), std::to_string(kNoon + 3606));
+}
+
+// A saved time that cannot be one pays nothing and changes nothing else.
+TEST_F(Clock, ADamagedSavedTimePaysNothingAndChangesNothing) {
+    const struct {
+        const char* key;
+        std::string value;
+    } cases[] = {
+        {"ud_mv_last_time", "abc"},
+        {"ud_mv_last_time", "12abc"},
+        {"ud_mv_last_time", "-5"},
+        {"ud_mv_last_time", std::to_string(kNoon + 3600)},  // ahead of the clock
+        {"ud_mv_last_time", "99999999999999999999999"},
+        {"ud_mv_paid_until_time", "nan"},
+        {"ud_mv_paid_until_time", "-1"},
+        {"ud_mv_paid_until_time", std::to_string(kNoon + 60)},
+        {"ud_mv_paid_until_time", " "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.value);
+        resetEverything();
+        gm()->partyLvUp(1);
+        store().setString("ud_mv_last_time", std::to_string(kNoon - 3600));
+        store().setString("ud_mv_skill_wait_time", "300,0,0,0,0,0");
+        store().setDouble("UD_MV_UNGET_BACKGROUND_COIN", 50);
+        store().setString(c.key, c.value);
+        store().flush();
+        restart();
+        gm();
+        const std::string stamp = store().getString("ud_mv_last_time", "");
+        const std::string paidUntil = store().getString("ud_mv_paid_until_time", "");
+        std::vector<std::string> warnings;
+        engine::setLogSink([&](engine::LogLevel level, const std::string& line) {
+            if (level >= engine::LogLevel::Warn) warnings.push_back(line);
+        });
+        events.clear();
+        gm()->calcBackgroundGetCoin(true);
+        engine::setLogSink(nullptr);
+        EXPECT_TRUE(popups().empty());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(c.key), std::string::npos) << warnings[0];
+        EXPECT_EQ(store().getString("ud_mv_last_time", ""), stamp);
+        EXPECT_EQ(store().getString("ud_mv_paid_until_time", ""), paidUntil);
+        EXPECT_DOUBLE_EQ(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0), 50);
+        EXPECT_EQ(store().getString("ud_mv_skill_wait_time", ""), "300,0,0,0,0,0");
+        EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, 300);
+    }
 }
 
 TEST_F(Clock, CalendarDayComparison) {

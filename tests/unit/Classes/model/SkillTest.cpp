@@ -266,6 +266,31 @@ TEST_F(Skill, ClosedDuringAnActivationComesBackRecovering) {
     EXPECT_TRUE(eventsNamed("pz_event_skill_on").empty());
 }
 
+// Killed in the foreground, with no trip to the background: the recovery saved when the skill
+// started (or went on with the clock) comes back, never a ready skill.
+TEST_F(Skill, AKillDuringAnActivationOrARecoveryNeverRefreshesTheSkill) {
+    for (const bool free : {false, true}) {
+        SCOPED_TRACE(free ? "started free" : "started");
+        resetEverything();
+        learn(0);
+        gm()->startSkill(0, free);
+        runFrames(50);  // 5 s in
+        restart();
+        EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kRecovering);
+        EXPECT_DOUBLE_EQ(gm()->getSkillData(0).time, 600);
+    }
+    // Well into the recovery, with the clock's regular writes.
+    resetEverything();
+    learn(0);
+    gm()->startSkill(0, false);
+    finishActivation(0);
+    gm()->update(250.0f);
+    gm()->followClock();
+    restart();
+    EXPECT_EQ(gm()->getSkillData(0).state, MVSkillData::kRecovering);
+    EXPECT_NEAR(gm()->getSkillData(0).time, 350, 1.0);
+}
+
 TEST_F(Skill, WithoutFriendsTheOfflineTimeDoesNotCount) {
     learn(0);
     gm()->startSkill(0, false);

@@ -108,6 +108,23 @@ TEST_F(PopupReturn, APopupDroppedUnansweredKeepsItsAmountOnTopOfWhatIsKept) {
     EXPECT_TRUE(golds.empty());
 }
 
+TEST_F(PopupReturn, AnAmountTheRequesterKeptAlreadyIsNotKeptTwice) {
+    // The offline payout saves what it offers (earlier uncollected acorns included) itself.
+    engine::Store::getInstance().setDouble("UD_MV_UNGET_BACKGROUND_COIN", 150.5);
+    MVPopupData r;
+    r.type = MVPopupType::kReturn;
+    r.value = MVPopupType::kReturnAmountKept;
+    r.text = "150.500000";
+    auto* popup = dynamic_cast<MVPopupReturn*>(MVPopupDispatch::build(r, layer));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(stored(), 150.5);
+    enterBackground();
+    EXPECT_EQ(stored(), 150.5);
+    frames(1);
+    EXPECT_EQ(stored(), 150.5) << "released unanswered";
+    EXPECT_TRUE(golds.empty());
+}
+
 TEST_F(PopupReturn, AnAmountThatIsNotOnePaysNothing) {
     for (const char* text : {"", "abc", "12abc", "-5.000000", "nan", "inf", "1e999"}) {
         golds.clear();
