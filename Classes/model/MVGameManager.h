@@ -32,7 +32,9 @@ class MVGameManager {
     int getStageVolume() const;
     void initStageData();
     void addStage();
-    void loadStageData();
+    // `newVegetable` false: the same stage loaded again while the harvest layer is built, which is
+    // no vegetable of training.
+    void loadStageData(bool newVegetable = true);
     void next();
     void retireBoss();
     void retryBoss();

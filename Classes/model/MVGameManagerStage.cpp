@@ -63,7 +63,7 @@ double MVGameManager::bossTimeFor() const {
     return isBigBossStage() ? kBigBossTime : kBossTime;
 }
 
-void MVGameManager::loadStageData() {
+void MVGameManager::loadStageData(bool newVegetable) {
     if (index % 10 == 9 && !isTrainingMode) {
         isBossStage = true;
         enemyMaxHp =
@@ -75,7 +75,7 @@ void MVGameManager::loadStageData() {
     } else {
         isBossStage = false;
         enemyMaxHp = getEnemyHp(static_cast<int>(stage));
-        if (isTrainingMode && ++trainingCount == kTrainingRunsBeforeQuestion) {
+        if (isTrainingMode && newVegetable && ++trainingCount == kTrainingRunsBeforeQuestion) {
             dialogPause = true;
             MVPopupData question;
             question.type = MVPopupType::kDialog;
@@ -138,6 +138,8 @@ void MVGameManager::continueBoss() {
 void MVGameManager::update(float dt) {
     setSkillRecoveryDuration(dt, false);
     if (isSettled || isNowPause() || !isBossStage) return;
+    // Pulled to 0 before the time ran out: the vegetable harvests it later in this frame.
+    if (!(enemyHp > 0.0)) return;
     bossTimeLeft -= static_cast<double>(dt);
     if (bossTimeLeft > 0.0) return;
     bossTimeLeft = 0.0;

@@ -113,7 +113,7 @@ bool MVGameSceneLayer::init() {
     reloadBGImages(static_cast<int>(MVGameManager::getInstance()->stageNum()));
     initTapEffects();
     initFunc();
-    MVGameManager::getInstance()->loadStageData();
+    MVGameManager::getInstance()->loadStageData(false);
     return true;
 }
 
@@ -170,7 +170,9 @@ void MVGameSceneLayer::initCharacter() {
     shoutSprite->setName("shout");
     shoutSprite->setVisible(false);
     addChild(shoutSprite, kEffectZ);
-    manager->loadStageData();
+    // Only the vegetable's pop() (from reloadBGImages) brings up a vegetable; the layer's own loads
+    // just set the stage up.
+    manager->loadStageData(false);
 }
 
 void MVGameSceneLayer::initParticle() {

@@ -276,6 +276,12 @@ void MVLotScene::makeDrawing() {
 }
 
 void MVLotScene::drawLot() {
+    pickLot();
+    recordDraw();
+    engine::Store::getInstance().flush();
+}
+
+void MVLotScene::pickLot() {
     MVGameManager* manager = MVGameManager::getInstance();
     wallpaperIndex = randomBelow(kWallpaperCount);
     const int r = randomBelow(100);
@@ -304,7 +310,9 @@ void MVLotScene::drawLot() {
         }
         showPairOverlay = randomBelow(100) <= 49;
     }
+}
 
+void MVLotScene::recordDraw() {
     auto& store = engine::Store::getInstance();
     store.setInt("ud_mv_lot_bg", wallpaperIndex);
     store.setInt("ud_mv_lot_chara", drawIndex);
@@ -319,7 +327,8 @@ void MVLotScene::drawLot() {
                                         : (drawKind == kFriend ? MVLotAlbum::kFriends : MVLotAlbum::kEnemies);
     if (!album.setFlag(list, drawIndex, wallpaperIndex))
         engine::logWarn("MVLotScene: the album has no place for entry %d of list %d", drawIndex, list);
-    album.save();  // flushes the draw's keys with it
+    // Not flushed: the caller writes the draw in one go with whatever it was paid with.
+    store.setData("ud_mv_lot_album", album.toData());
     engine::logInfo("MVLotScene: drew background %d, kind %d, index %d, overlay %d", wallpaperIndex, drawKind,
                     drawIndex, showPairOverlay ? 1 : 0);
 }
@@ -500,12 +509,15 @@ void MVLotScene::onPopupButton(int tag) {
         engine::MessageBox::show(MVUIHelpers::text(kTextNotEnoughSeeds), MVUIHelpers::text(kTextError));
         return;
     }
+    // The new draw is made and saved with the payment, in the same flush; the animation only
+    // shows it, so leaving during it (or a kill) keeps both.
     phase = kDrawing;
-    wallpaperIndex = -1;
     animationIndex = randomBelow(kAnimationCount);
+    pickLot();
+    recordDraw();
+    manager->addGold(-kRedrawPrice);  // the balance was checked above; this flush writes the draw too
     make();
     closePopup();
-    manager->addGold(-kRedrawPrice);
 }
 
 bool MVLotScene::isRunning() {

@@ -33,6 +33,9 @@ class MVLotScene : public engine::Scene {
 
     // Makes today's draw (kind, character, background, overlay), saves it and adds it to the album.
     void drawLot();
+    // The two halves of drawLot: the random picks, and writing them with the album (unflushed).
+    void pickLot();
+    void recordDraw();
     std::string wallpaperPath() const;
     std::string characterPath() const;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
@@ -41,6 +42,7 @@ MVPopupReturn* MVPopupReturn::create(const std::string& text, bool alreadyKept) 
 MVPopupReturn::~MVPopupReturn() {
     if (backgroundListener != 0)
         engine::EventDispatcher::getInstance().removeEventListener(backgroundListener);
+    releasePause();
     // Dropped before it was shown or answered (the layer does not show popups during some
     // tutorials): the payout must not be lost with it.
     if (!settled_ && amount > 0.0) {
@@ -48,6 +50,20 @@ MVPopupReturn::~MVPopupReturn() {
                         amount);
         keepForLater();
     }
+}
+
+void MVPopupReturn::holdPause() {
+    // Modal: it takes every touch, so the harvest (and a boss's clock) waits behind it. A pause
+    // some other popup already holds stays theirs to lift.
+    MVGameManager* gm = MVGameManager::getInstance();
+    holdsPause_ = !gm->popupPause;
+    gm->popupPause = true;
+}
+
+void MVPopupReturn::releasePause() {
+    if (!holdsPause_) return;
+    holdsPause_ = false;
+    MVGameManager::getInstance()->popupPause = false;
 }
 
 void MVPopupReturn::keepForLater() {
@@ -90,6 +106,7 @@ bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
         savedAmount_ = amount;
     else if (amount > 0.0)
         storeUncollected(amount);
+    holdPause();
     const std::string line = amountLine(amount);
 
     const float h = Glimmora::game_height;
@@ -157,6 +174,7 @@ void MVPopupReturn::getCoin() {
     if (isClosing() || settled_) return;
     settled_ = true;
     storeUncollected(0.0);
+    releasePause();
     ShowGold coins;
     coins.amount = amount;
     coins.splitTen = true;
@@ -170,5 +188,6 @@ void MVPopupReturn::getCoin() {
 void MVPopupReturn::onEnterBackground(engine::EventCustom*) {
     if (isClosing() || settled_) return;
     keepForLater();
+    releasePause();
     closePopup();
 }

@@ -11,6 +11,7 @@
 #include "Classes/ui/MVUIHelpers.h"
 #include "Classes/ui/MVUIMenuCard.h"
 #include "engine/base/Log.h"
+#include "engine/base/Value.h"
 #include "engine/nodes/Label.h"
 #include "engine/store/Store.h"
 
@@ -45,7 +46,9 @@ MVUIMenuPlayer* MVUIMenuPlayer::create() {
 }
 
 MVUIMenuPlayer::~MVUIMenuPlayer() {
-    if (reloadListener_ != 0) engine::EventDispatcher::getInstance().removeEventListener(reloadListener_);
+    auto& events = engine::EventDispatcher::getInstance();
+    if (reloadListener_ != 0) events.removeEventListener(reloadListener_);
+    if (levelListener_ != 0) events.removeEventListener(levelListener_);
 }
 
 bool MVUIMenuPlayer::init() {
@@ -55,8 +58,15 @@ bool MVUIMenuPlayer::init() {
     initPlayer();
     initMorph();
     reload();
-    reloadListener_ = engine::EventDispatcher::getInstance().addCustomEventListener(
-        MVEvent::kReloadMenuUi, [this](engine::EventCustom*) { reload(); });
+    auto& events = engine::EventDispatcher::getInstance();
+    reloadListener_ =
+        events.addCustomEventListener(MVEvent::kReloadMenuUi, [this](engine::EventCustom*) { reload(); });
+    // A level the pair gets without this panel's button (the tutorial's free one) shows at once.
+    levelListener_ = events.addCustomEventListener(MVEvent::kAddParty, [this](engine::EventCustom* event) {
+        const auto* index =
+            event != nullptr ? static_cast<const engine::Value*>(event->getUserData()) : nullptr;
+        if (index != nullptr && index->asInt() == 0) reload();
+    });
     return true;
 }
 

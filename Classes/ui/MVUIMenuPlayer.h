@@ -34,4 +34,5 @@ class MVUIMenuPlayer : public engine::Node {
     void initMorph();
 
     engine::ListenerId reloadListener_ = 0;
+    engine::ListenerId levelListener_ = 0;
 };

@@ -205,8 +205,10 @@ void TouchDispatcher::touchBegan(int id, const Vec2& location) {
         event.shareTouches(&scope.pass.touches);
         auto callback = l->onTouchBegan;  // the listener may replace its own callback
         bool claimed = callback(touch.get(), &event);
-        if (claimed && l->registered_) {
-            if (!l->hasClaimed(id)) l->claimed_.push_back(id);
+        if (claimed) {
+            if (l->registered_ && !l->hasClaimed(id)) l->claimed_.push_back(id);
+            // A listener that went away while taking the touch (a tutorial closing on the tap
+            // that ends it) still swallowed it: nothing behind it may act on that tap.
             if (l->swallow_) break;
         }
         if (event.isStopped()) break;

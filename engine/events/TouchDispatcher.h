@@ -4,6 +4,8 @@
 // A node's listener hears nothing while the node is hidden (or has a hidden ancestor; unless the
 // listener asks to), paused, or not part of the running scene. Listeners may be added or removed from inside
 // a callback: a removed listener is never called again; one added during a dispatch hears the next touch.
+// A swallowing listener that claims a touch and removes itself in the same onTouchBegan still
+// swallows it.
 #include <cstdint>
 #include <deque>
 #include <map>

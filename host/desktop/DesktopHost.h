@@ -4,7 +4,8 @@
 //
 //   products.json   the store's products (written with six defaults on first use)
 //   analytics.log   one JSON object per line: set-up, screens, events, ad-store tracking
-//   shares/         share-NNNN-<target>.txt (the message) and .png (the picture) per share
+//   shares/         share-NNNN-<target>.txt (the message) and .png (the picture) per share; each
+//                   share then completes ("mv_event_share"; a tweet also "pz_event_share_bonus_get")
 //   wallpapers/     wallpaper-NNNN.png per download
 //
 // Ads are drawn over the game instead (DesktopAdScreen): the nend banner, the AdMob interstitial

@@ -20,6 +20,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const char* const kTargetNames[] = {"twitter", "facebook", "line"};
+constexpr int kTwitter = 0;
 
 bool isShareTarget(int target) {
     return target >= 0 && target <= 2;
@@ -96,6 +97,9 @@ bool DesktopHost::share(int target, const std::string& text, const std::string& 
     }
     engine::logInfo("DesktopHost: shared to %s as %s", kTargetNames[target], textFile.c_str());
     bridge::callCustomEvent(MVEvent::kShare);
+    // A phone's tweet sheet also answers a finished tweet with the free-seed bonus; the game hears
+    // it only while its reward share waits for one.
+    if (target == kTwitter) bridge::callCustomEvent(MVEvent::kShareBonusGet);
     return true;
 }
 

@@ -145,6 +145,42 @@ TEST_F(Boss, TimeRunningOutAsksForTheDefeatPopupOnceAndTheClockStopsAtZero) {
     }
 }
 
+// The fight's last frame: a pull that leaves the boss at 0 wins it, even though the clock would run
+// out in that same frame; one that leaves it a hit point loses it.
+TEST_F(Boss, APullOnTheLastFrameThatEmptiesTheBossWinsIt) {
+    struct Case {
+        const char* what;
+        double hpLeft;  // after the pull
+        bool won;
+    };
+    const Case cases[] = {{"one hit point short", 1.0, false}, {"pulled to 0", 0.0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        raised.clear();
+        popups.clear();
+        if (layer == nullptr) startAt(9);
+        gm()->stageNum(9);
+        gm()->loadStageData();
+        endIntro();
+        gm()->enemyHp = gm()->playerAtk + c.hpLeft;
+        gm()->criticalRate = 0;
+        gm()->bossTimeLeft = 1.0 / 120.0;  // less than one frame left
+        tap();
+        ASSERT_EQ(gm()->enemyHp, c.hpLeft);
+        frames(1);
+        EXPECT_EQ(std::count(popups.begin(), popups.end(), MVPopupType::kLose), c.won ? 0 : 1);
+        if (c.won) {
+            EXPECT_TRUE(runUntil([this] { return raised[MVEvent::kWinBossBattle] == 1; }, 5.f));
+            EXPECT_EQ(gm()->stageNum(), 10u);
+            seconds(8.f);  // the celebration and the walk on
+        } else {
+            EXPECT_EQ(gm()->bossTimeLeft, 0.0);
+            ASSERT_NE(losePopup(), nullptr);
+            losePopup()->removeFromParent();
+        }
+    }
+}
+
 TEST_F(Boss, GivingUpTrainsOnOrdinaryVegetablesWithTheStagesHitPointsAndAChallengeBringsTheBossBack) {
     startAt(9);
     endIntro();

@@ -10,7 +10,10 @@
 #include "Classes/store/MVLotScene.h"
 #include "Classes/ui/MVPopupBase.h"
 #include "Classes/ui/MVUIMenu.h"
+#include "Classes/ui/MVUIMenuCard.h"
+#include "Classes/ui/MVUIMenuPlayer.h"
 #include "SceneTestSupport.h"
+#include "engine/nodes/Label.h"
 #include "engine/platform/Window.h"
 
 namespace {
@@ -42,6 +45,8 @@ class Tutorial : public SceneTest {
     // A touch through the director, as the window delivers it: the tutorial's layer takes it
     // before the harvest layer when it is open.
     void touchAt(float x, float y) {
+        const bool open = tutorial()->type >= 0;
+        const int effectsBefore = busyTapEffects();
         for (auto type : {engine::InputEvent::Type::TouchBegan, engine::InputEvent::Type::TouchEnded}) {
             engine::InputEvent event;
             event.type = type;
@@ -49,8 +54,11 @@ class Tutorial : public SceneTest {
             event.designPoint = engine::Vec2(x, y);
             director()->dispatchInputEvent(event);
         }
+        // A tap effect means the harvest layer heard it: a pull, below an open tutorial.
+        if (open && busyTapEffects() > effectsBefore) ++tapsThatReachedTheGame;
         frames(1);
     }
+    int tapsThatReachedTheGame = 0;
 
     std::vector<engine::Rect> grayCovers() const {
         std::vector<engine::Rect> covers;
@@ -293,9 +301,11 @@ TEST_F(Tutorial, EveryTutorialPlaysToItsEndAndLetsTheGameRun) {
         openAt(c);
         ASSERT_TRUE(tutorial()->isReading(c.k));
         const int lvBefore = gm()->playerLv;
+        tapsThatReachedTheGame = 0;
         const int steps = playThrough(c.k);
         EXPECT_EQ(tutorial()->type, -1)
             << "stuck at page " << tutorial()->page << " after " << steps << " steps";
+        EXPECT_EQ(tapsThatReachedTheGame, 0) << "the tap that closes it stays in it too";
         EXPECT_TRUE(tutorial()->isRead(c.k));
         if (c.followedBy >= 0) {
             EXPECT_TRUE(tutorial()->isRead(c.followedBy));
@@ -323,6 +333,61 @@ TEST_F(Tutorial, EveryTutorialPlaysToItsEndAndLetsTheGameRun) {
                 break;
         }
     }
+}
+
+// The last step of the training tutorial points at the BOSS button but advises against it: the
+// tap that closes the tutorial on it neither presses it nor pulls.
+TEST_F(Tutorial, TheTapThatClosesTheTrainingTutorialOnTheBossButtonPressesNothing) {
+    store().setString("ud_mv_tutorial_now_index", "0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0");
+    store().setInt("ud_mv_stage_num", 9);
+    store().setBool("ud_mv_training_mode", true);
+    store().setString("ud_mv_lot_time", std::to_string(engine::Clock::now()));
+    store().flush();
+    startScene();
+    ASSERT_TRUE(gm()->isTrainingMode);
+    tutorial()->open(15, nullptr);
+    while (tutorial()->isReading(15) && tutorial()->page < 6) {
+        seconds(1.1f);
+        touchAt(320.f, 600.f);
+    }
+    ASSERT_TRUE(tutorial()->isReading(15));
+    ASSERT_EQ(tutorial()->page, 6);
+    seconds(1.1f);
+    const double hp = gm()->enemyHp;
+    touchAt(374.f, 1070.f);  // the BOSS button, in the step's hole
+    seconds(0.5f);
+    EXPECT_EQ(tutorial()->type, -1);
+    EXPECT_TRUE(tutorial()->isRead(15));
+    EXPECT_TRUE(gm()->isTrainingMode) << "the boss was not challenged";
+    EXPECT_FALSE(gm()->isBossStage);
+    EXPECT_EQ(gm()->enemyHp, hp);
+    // The button works on the next tap.
+    touchAt(374.f, 1070.f);
+    EXPECT_FALSE(gm()->isTrainingMode);
+    EXPECT_TRUE(gm()->isBossStage);
+}
+
+// The pair's free level of the tutorial shows on the open player panel at once, not at its next
+// rebuild.
+TEST_F(Tutorial, TheFreeLevelShowsOnThePlayerPanelAtOnce) {
+    openAt(kEveryTutorial[2]);
+    ASSERT_TRUE(tutorial()->isReading(4));
+    const int before = gm()->playerLv;
+    for (int step = 0; step < 10 && tutorial()->isReading(4); ++step) {
+        seconds(1.1f);
+        const engine::Rect area = tutorial()->tapArea;
+        if (area.size == engine::Size::ZERO)
+            touchAt(320.f, 600.f);
+        else
+            touchAt(area.origin.x + area.size.width / 2.f, area.origin.y + area.size.height / 2.f);
+    }
+    ASSERT_TRUE(tutorial()->isReading(5));
+    ASSERT_EQ(gm()->playerLv, before + 1);
+    auto* panel = dynamic_cast<MVUIMenuPlayer*>(layer->menu->panel);
+    ASSERT_NE(panel, nullptr) << "the player tab is still open";
+    auto* level = dynamic_cast<engine::Label*>(panel->playerCard->getChildByTag(MVUIMenuCard::kLevel));
+    ASSERT_NE(level, nullptr);
+    EXPECT_EQ(level->getString(), "Lv " + std::to_string(before + 1));
 }
 
 TEST_F(Tutorial, EveryMessageFitsItsBoxInEveryLanguage) {

@@ -259,11 +259,13 @@ TEST_F(LotSceneTest, RedrawCostsThreeSeeds) {
             EXPECT_EQ(MVGameManager::getInstance()->gold, 0.0);
             EXPECT_EQ(lot->dialogNodes, nullptr) << "the dialog closes";
             EXPECT_EQ(lot->phase, MVLotScene::kDrawing);
-            EXPECT_EQ(lot->wallpaperIndex, -1);
+            EXPECT_GE(lot->wallpaperIndex, 0) << "the new draw is made when it is paid";
+            EXPECT_EQ(store().getInt("ud_mv_lot_bg", -1), lot->wallpaperIndex);
             EXPECT_TRUE(engine::MessageBox::getShown().empty());
+            const int paidBackground = lot->wallpaperIndex;
             frames(60 * 5 + 2);
             EXPECT_EQ(lot->phase, MVLotScene::kResult);
-            EXPECT_GE(lot->wallpaperIndex, 0);
+            EXPECT_EQ(lot->wallpaperIndex, paidBackground) << "the animation only shows it";
             EXPECT_EQ(store().getInt("ud_mv_lot_bg", -1), lot->wallpaperIndex);
             int open = 0;
             for (int l = 0; l < MVLotAlbum::kListCount; ++l)
@@ -284,6 +286,60 @@ TEST_F(LotSceneTest, RedrawCostsThreeSeeds) {
         }
         director->popToRootScene();
         frames(1);
+    }
+}
+
+// Paid and then left during the 5 s animation: by the close button, or killed (the file read back
+// as a new launch finds it). Either way the seeds stay paid and the new draw is today's.
+TEST_F(LotSceneTest, APaidRedrawIsKeptWhenTheAnimationIsLeft) {
+    enum class Exit { CloseButton, Kill };
+    for (Exit exit : {Exit::CloseButton, Exit::Kill}) {
+        SCOPED_TRACE(exit == Exit::Kill ? "kill" : "close button");
+        store().removeAll();
+        store().setString("ud_mv_tutorial_now_index", kTutorialsRead);
+        store().setDouble("ud_mv_gold_count", 5.0);
+        store().flush();
+        MVGameManager::destroyInstance();
+        MVLotScene* lot = open();
+        lot->next();
+        lot->next();
+        const engine::Bytes albumBefore = store().getData("ud_mv_lot_album");
+        const int first[] = {lot->wallpaperIndex, lot->drawKind, lot->drawIndex};
+        tapNode(phaseNode(lot, "lotAgain"));
+        tapNode(find(lot->dialogNodes, "lotDialogDraw"));
+        frames(60);  // a second into the animation
+        ASSERT_EQ(lot->phase, MVLotScene::kDrawing);
+        const int paid[] = {lot->wallpaperIndex, lot->drawKind, lot->drawIndex};
+        // With this seed the paid draw differs from the first, so a kept old draw cannot pass for it.
+        ASSERT_NE(std::vector<int>(std::begin(paid), std::end(paid)),
+                  std::vector<int>(std::begin(first), std::end(first)));
+
+        if (exit == Exit::CloseButton) {
+            tapNode(find(lot, "lotClose"));
+            frames(2);
+            EXPECT_FALSE(MVLotScene::isRunning());
+        } else {
+            // Nothing is flushed at a kill: the file holds what the game had written.
+            engine::Store::destroyInstance();
+            MVGameManager::destroyInstance();
+            director->popToRootScene();
+            frames(2);
+        }
+        EXPECT_EQ(store().getDouble("ud_mv_gold_count", -1.0), 2.0);
+        EXPECT_EQ(MVGameManager::getInstance()->gold, 2.0);
+        EXPECT_EQ(store().getInt("ud_mv_lot_bg", -1), paid[0]);
+        EXPECT_EQ(store().getInt("ud_mv_lot_type", -1), paid[1]);
+        EXPECT_EQ(store().getInt("ud_mv_lot_chara", -1), paid[2]);
+        EXPECT_NE(store().getData("ud_mv_lot_album"), albumBefore) << "the album has the paid draw";
+        EXPECT_FALSE(MVGameManager::getInstance()->checkLotScene()) << "today's draw is done";
+        // Opened again today, the scene shows the paid draw.
+        MVLotScene* again = open();
+        EXPECT_EQ(again->phase, MVLotScene::kResult);
+        EXPECT_EQ(again->wallpaperIndex, paid[0]);
+        EXPECT_EQ(again->drawKind, paid[1]);
+        EXPECT_EQ(again->drawIndex, paid[2]);
+        director->popToRootScene();
+        frames(2);
     }
 }
 

@@ -3,6 +3,7 @@
 // every language.
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 
+#include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/ui/MVPopupReturn.h"
@@ -123,6 +124,53 @@ TEST_F(PopupReturn, AnAmountTheRequesterKeptAlreadyIsNotKeptTwice) {
     frames(1);
     EXPECT_EQ(stored(), 150.5) << "released unanswered";
     EXPECT_TRUE(golds.empty());
+}
+
+// Back in the middle of a boss fight: the popup takes every touch, so the fight's clock waits
+// behind it and goes on from where it stood once the popup is answered, whichever way.
+TEST_F(PopupReturn, TheBossClockStandsStillWhileItShows) {
+    MVGameManager* gm = MVGameManager::getInstance();
+    for (const char* answer : {"collect", "close", "background", "dropped unshown"}) {
+        SCOPED_TRACE(answer);
+        gm->isBossStage = true;
+        gm->isSettled = false;
+        gm->enemyHp = gm->enemyMaxHp = 1000.0;
+        gm->bossTimeLimit = 20.0;
+        gm->bossTimeLeft = 7.5;
+        if (std::string(answer) == "dropped unshown") {
+            MVPopupData r;
+            r.type = MVPopupType::kReturn;
+            r.text = "10.000000";
+            ASSERT_NE(MVPopupDispatch::build(r, layer), nullptr);
+            gm->update(1.f);
+            EXPECT_EQ(gm->bossTimeLeft, 7.5);
+            frames(1);  // released unshown with the frame
+        } else {
+            MVPopupBase* popup = request(MVPopupType::kReturn, 0, "10.000000");
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(gm->popupPause);
+            for (int i = 0; i < 30; ++i)
+                gm->update(1.f);  // longer than the whole fight
+            EXPECT_EQ(gm->bossTimeLeft, 7.5);
+            EXPECT_FALSE(gm->isSettled) << "not lost behind the popup";
+            if (std::string(answer) == "background")
+                enterBackground();
+            else
+                tapNode(find(popup, answer));
+            frames(10);
+        }
+        EXPECT_FALSE(gm->popupPause);
+        gm->update(0.5f);
+        EXPECT_EQ(gm->bossTimeLeft, 7.0);
+    }
+    // A pause another popup holds (the store) is still held when this one goes.
+    gm->popupPause = true;
+    MVPopupBase* popup = request(MVPopupType::kReturn, 0, "10.000000");
+    ASSERT_NE(popup, nullptr);
+    tapNode(find(popup, "collect"));
+    frames(10);
+    EXPECT_TRUE(gm->popupPause);
+    gm->popupPause = false;
 }
 
 TEST_F(PopupReturn, AnAmountThatIsNotOnePaysNothing) {

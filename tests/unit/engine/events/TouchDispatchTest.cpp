@@ -150,8 +150,47 @@ TEST_F(TouchTest, ListenerRemovingItselfOrDestroyingItsNode) {
     frames(1);  // the scene's reference is now the node's only one
     size_t before = touches()->listenerCount();
     tap();
-    EXPECT_EQ(log, (Log{"doomed began", "below began", "below ended"}));
+    EXPECT_EQ(log, (Log{"doomed began"})) << "it took the touch before it went: nothing below hears it";
     EXPECT_EQ(touches()->listenerCount(), before - 1);
+    log.clear();
+    tap();
+    EXPECT_EQ(log, (Log{"below began", "below ended"})) << "the next touch reaches what lies below";
+}
+
+// A listener that unregisters itself inside its own onTouchBegan (a tutorial closing on the tap
+// that ends it): whether the touch still reaches the node below depends only on what it answered.
+TEST_F(TouchTest, ATouchClaimedByAListenerThatLeavesKeepsItsSwallow) {
+    struct Case {
+        const char* what;
+        bool claim, swallow;
+        Log expected;
+    };
+    const Case cases[] = {
+        {"claimed and swallowing", true, true, {"leaving began"}},
+        {"claimed, not swallowing", true, false, {"leaving began", "below began", "below ended"}},
+        {"not claimed", false, true, {"leaving began", "below began", "below ended"}},
+    };
+    addTarget(scene, "below", 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        log.clear();
+        Node* front = Node::create();
+        scene->addChild(front, 5);
+        auto* l = EventListenerTouchOneByOne::create();
+        RefPtr<EventListenerTouchOneByOne> keep(l);  // asked after the dispatcher has let go
+        l->setSwallowTouches(c.swallow);
+        l->onTouchBegan = [this, l, claim = c.claim](Touch*, Event*) {
+            log.push_back("leaving began");
+            touches()->removeEventListener(l);
+            return claim;
+        };
+        l->onTouchEnded = [this](Touch*, Event*) { log.push_back("leaving ended"); };
+        touches()->addEventListenerWithSceneGraphPriority(l, front);
+        tap();
+        EXPECT_EQ(log, c.expected);
+        EXPECT_FALSE(l->isRegistered());
+        front->removeFromParent();
+    }
 }
 
 TEST_F(TouchTest, FixedPrioritiesBracketTheSceneGraph) {

@@ -69,9 +69,9 @@ class DesktopHostTest : public ModelTest {
         ModelTest::SetUp();
         data = engine::dataDirectory();
         engine::MainThreadQueue::getInstance().runPending();
-        for (const char* name :
-             {"mv_event_complete_buy", "mv_event_load_shop_item", "mv_event_share",
-              "MV_AD_VIDEO_AD_REWARD_OK", "MV_AD_COMPLETE_VIDEO_AD", "CUSTOMEVENT_COMPLETE_SHOW_AD_I"}) {
+        for (const char* name : {"mv_event_complete_buy", "mv_event_load_shop_item", "mv_event_share",
+                                 "pz_event_share_bonus_get", "MV_AD_VIDEO_AD_REWARD_OK",
+                                 "MV_AD_COMPLETE_VIDEO_AD", "CUSTOMEVENT_COMPLETE_SHOW_AD_I"}) {
             std::string eventName = name;
             engine::EventDispatcher::getInstance().addCustomEventListener(
                 eventName, [this, eventName](engine::EventCustom*) { heard.push_back(eventName); });
@@ -236,7 +236,8 @@ TEST_F(DesktopHostTest, SharesAreWrittenThenReportedAsDone) {
     host.share(0, "New friend! https://glimmora.example/app", (data / "tmp.png").string());
     EXPECT_TRUE(heard.empty()) << "the share completes after the call";
     runMainThread();
-    EXPECT_EQ(heard, (std::vector<std::string>{"mv_event_share"}));
+    // A tweet is answered as a phone's tweet sheet answers it: done, and the free-seed bonus, once.
+    EXPECT_EQ(heard, (std::vector<std::string>{"mv_event_share", "pz_event_share_bonus_get"}));
     EXPECT_EQ(readFile(data / "shares/share-0001-twitter.txt"), "New friend! https://glimmora.example/app\n");
     EXPECT_EQ(readFile(data / "shares/share-0001-twitter.png"), readFile(data / "tmp.png"));
 
@@ -244,7 +245,8 @@ TEST_F(DesktopHostTest, SharesAreWrittenThenReportedAsDone) {
     runMainThread();
     EXPECT_EQ(readFile(data / "shares/share-0002-line.txt"), "again\n") << "earlier shares are kept";
     EXPECT_FALSE(fs::exists(data / "shares/share-0002-line.png"));
-    EXPECT_EQ(heard.size(), 2u) << "a share without its picture still completes";
+    EXPECT_EQ(heard.size(), 3u) << "a share without its picture still completes";
+    EXPECT_EQ(heard.back(), "mv_event_share") << "no bonus for a share that is not a tweet";
 }
 
 TEST_F(DesktopHostTest, UnknownShareTargetsShareNothing) {
