@@ -15,8 +15,8 @@
 namespace engine {
 namespace {
 
-// Open fonts by face, size and outline; kept for the life of the process (labels come and go, the
-// handful of sizes the game uses stay).
+// One open face per font file and face index, set to the size and outline of each use: a face is
+// megabytes of FreeType state, and the game asks for dozens of sizes (fitting loops try every point).
 class FontCache {
   public:
     static FontCache& get() {
@@ -31,35 +31,60 @@ class FontCache {
             return nullptr;
         }
         // Sizes like 26.4 are kept: eighths of a point at 9 dpi give the pixel size 72-dpi fonts have.
-        int eighths = std::max(1, int(std::lround(size * 8.f)));
+        const int eighths = std::max(1, int(std::lround(size * 8.f)));
         // Built in a kept buffer: labels ask for their font at every relayout.
         std::string& key = key_;
         key.assign(face.path);
-        char tail[48];
-        std::snprintf(tail, sizeof tail, "#%ld@%do%d", static_cast<long>(face.faceIndex), eighths, outline);
+        char tail[24];
+        std::snprintf(tail, sizeof tail, "#%ld", static_cast<long>(face.faceIndex));
         key += tail;
-        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
-        if (!f) {
-            logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
-            fonts_[key] = nullptr;
-            return nullptr;
+        auto it = faces_.find(key);
+        if (it == faces_.end()) {
+            Open open;
+            open.font = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
+            if (!open.font) {
+                logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
+            } else {
+                TTF_SetFontKerning(open.font, 1);
+                TTF_SetFontHinting(open.font, TTF_HINTING_LIGHT);
+                open.eighths = eighths;
+                ++openCount_;
+            }
+            it = faces_.emplace(key, open).first;
         }
-        TTF_SetFontKerning(f, 1);
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        if (outline > 0) TTF_SetFontOutline(f, outline);
-        fonts_[key] = f;
-        return f;
+        Open& open = it->second;
+        if (!open.font) return nullptr;
+        // Each change empties the face's glyph cache, so only a different use pays for one.
+        if (open.eighths != eighths) {
+            if (TTF_SetFontSizeDPI(open.font, eighths, 9, 9) != 0) {
+                logOnce("ttf-size:" + face.path, "cannot size font " + face.path + ": " + TTF_GetError());
+                return nullptr;
+            }
+            open.eighths = eighths;
+        }
+        if (open.outline != outline) {
+            TTF_SetFontOutline(open.font, outline);
+            open.outline = outline;
+        }
+        return open.font;
     }
 
+    size_t openCount() const { return openCount_; }
+
     ~FontCache() {
-        for (auto& [key, font] : fonts_)
-            if (font) TTF_CloseFont(font);
+        for (auto& [key, open] : faces_)
+            if (open.font) TTF_CloseFont(open.font);
     }
 
   private:
-    std::unordered_map<std::string, TTF_Font*> fonts_;
+    struct Open {
+        TTF_Font* font = nullptr;
+        int eighths = 0;
+        int outline = 0;
+    };
+    std::unordered_map<std::string, Open> faces_;
     std::string key_;
+    size_t openCount_ = 0;
 };
 
 void decodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
@@ -417,8 +442,16 @@ void Label::renderText() {
         return;
     }
     const int outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(float(outlineWidth_) * k))) : 0;
-    TTF_Font* outlineFont =
-        outlinePx > 0 ? FontCache::get().font(face_, config_.fontSize * k, outlinePx) : nullptr;
+    // The outline pass draws with the same face outlined: the fill's left bearings are read first.
+    static std::vector<int> leftBearings;  // one game thread renders text
+    leftBearings.clear();
+    for (const Line& line : lines_)
+        for (const Glyph& g : line.glyphs) {
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+            if (!isSpace(g.codepoint))
+                TTF_GlyphMetrics32(font, g.codepoint, &minx, &maxx, &miny, &maxy, &adv);
+            leftBearings.push_back(minx);
+        }
     Image canvas;
     if (!canvas.initWithRGBA(nullptr, w, h)) return;
     SDL_Surface* dst = canvas.getSurface();
@@ -433,9 +466,11 @@ void Label::renderText() {
     const SDL_Color white{255, 255, 255, 255};
 
     // Outlines of every line first, so no outline covers a neighbouring glyph's fill.
-    for (int pass = outlineFont ? 0 : 1; pass < 2; ++pass) {
-        TTF_Font* f = pass == 0 ? outlineFont : font;
+    for (int pass = outlinePx > 0 ? 0 : 1; pass < 2; ++pass) {
+        TTF_Font* f = FontCache::get().font(face_, config_.fontSize * k, pass == 0 ? outlinePx : 0);
+        if (!f) break;
         const Color4B& color = pass == 0 ? outlineColor_ : textColor_;
+        size_t glyphIndex = 0;
         for (size_t li = 0; li < lines_.size(); ++li) {
             const Line& line = lines_[li];
             float left = pad;
@@ -443,11 +478,10 @@ void Label::renderText() {
             if (hAlign_ == TextHAlignment::RIGHT) left += innerW - line.width;
             float lineTop = (top + float(li) * lineH) * k;
             for (const Glyph& g : line.glyphs) {
+                const int minx = leftBearings[glyphIndex++];
                 if (isSpace(g.codepoint)) continue;
                 SDL_Surface* gs = TTF_RenderGlyph32_Blended(f, g.codepoint, white);
                 if (!gs) continue;
-                int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-                TTF_GlyphMetrics32(font, g.codepoint, &minx, &maxx, &miny, &maxy, &adv);
                 // A glyph reaching left of its pen position is rendered shifted; undo it.
                 float x = (left + g.x) * k + float(std::min(0, minx));
                 float y = lineTop;
@@ -463,6 +497,10 @@ void Label::renderText() {
         texture_ = Texture2D::createWithImage(std::move(canvas));
     }
     ++renderCount_;
+}
+
+size_t Label::getOpenFontFaceCount() {
+    return FontCache::get().openCount();
 }
 
 Texture2D* Label::getTexture() {

@@ -98,6 +98,9 @@ class Label : public Node {
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
+    // Font faces open in the process: one per font file and face index, whatever the sizes.
+    static size_t getOpenFontFaceCount();
+
   protected:
     Label() = default;
     ~Label() override;
