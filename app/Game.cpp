@@ -143,6 +143,11 @@ void onSignal(int) {
     engine::Director::getInstance().end();
 }
 
+// SIGUSR1: memory is short, as a phone's host would say (only an atomic flag is set here).
+void onLowMemorySignal(int) {
+    engine::Director::getInstance().releaseUnusedPictures();
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv) {
@@ -215,6 +220,7 @@ int runGame(int argc, char** argv) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
+    std::signal(SIGUSR1, onLowMemorySignal);
     const int rc = recorder ? glimmora::scenario::runRecordedMainLoop(*recorder) : glimmora::runMainLoop();
     glimmora::stopRuntime();
     return rc;

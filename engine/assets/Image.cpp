@@ -74,7 +74,8 @@ bool sizeAllowed(uint64_t w, uint64_t h, std::string* why) {
 // ignores a short read, so a truncated file makes libpng parse stale bytes for ever (a damaged
 // ancillary chunk is skipped with a warning and read again and again); a complete chain of chunks
 // never reaches the end of the data.
-bool checkPng(const uint8_t* data, size_t size, std::string* why) {
+bool checkPng(const uint8_t* data, size_t size, std::string* why, int* width = nullptr,
+              int* height = nullptr) {
     size_t at = 8;
     bool sawHeader = false;
     while (true) {
@@ -93,8 +94,10 @@ bool checkPng(const uint8_t* data, size_t size, std::string* why) {
                 *why = "PNG without a header";
                 return false;
             }
-            if (!sizeAllowed(readBigEndian32(data + at + 8), readBigEndian32(data + at + 12), why))
-                return false;
+            const uint32_t w = readBigEndian32(data + at + 8), h = readBigEndian32(data + at + 12);
+            if (!sizeAllowed(w, h, why)) return false;
+            if (width) *width = int(w);
+            if (height) *height = int(h);
             sawHeader = true;
         }
         at += 12 + static_cast<size_t>(length);
@@ -103,7 +106,8 @@ bool checkPng(const uint8_t* data, size_t size, std::string* why) {
 }
 
 // Finds the frame header of a JPEG for its size.
-bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
+bool checkJpeg(const uint8_t* data, size_t size, std::string* why, int* width = nullptr,
+               int* height = nullptr) {
     size_t at = 2;
     while (size - at >= 4) {
         if (data[at] != 0xFF) {
@@ -126,6 +130,8 @@ bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
             if (length < 7) break;
             uint32_t h = (uint32_t(data[at + 5]) << 8) | data[at + 6];
             uint32_t w = (uint32_t(data[at + 7]) << 8) | data[at + 8];
+            if (width) *width = int(w);
+            if (height) *height = int(h);
             return sizeAllowed(w, h, why);
         }
         at += 2 + length;
@@ -136,23 +142,31 @@ bool checkJpeg(const uint8_t* data, size_t size, std::string* why) {
 
 // Decodes PNG or JPEG data; nullptr with the reason in `why`. Other formats SDL_image knows are not
 // pictures of this game and are not handed to their decoders.
-SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
+// Checks that the data is a whole PNG or JPEG of an allowed size; false with the reason in `why`.
+bool check(const uint8_t* data, size_t size, std::string* why, bool* isPng, int* width, int* height) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (data == nullptr || size == 0) {
         *why = "no data";
-        return nullptr;
+        return false;
     }
     if (size > kMaxFileBytes) {
         *why = "file too large";
-        return nullptr;
+        return false;
     }
     bool png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
     bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
     if (!png && !jpeg) {
         *why = "neither PNG nor JPEG";
-        return nullptr;
+        return false;
     }
-    if (png ? !checkPng(data, size, why) : !checkJpeg(data, size, why)) return nullptr;
+    *isPng = png;
+    return png ? checkPng(data, size, why, width, height) : checkJpeg(data, size, why, width, height);
+}
+
+SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
+    bool png = false;
+    int w = 0, h = 0;
+    if (!check(data, size, why, &png, &w, &h)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (rw == nullptr) {
         *why = SDL_GetError();
@@ -166,20 +180,38 @@ SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
 
 }  // namespace
 
+namespace {
+
+bool readFile(const std::string& fullPath, std::vector<uint8_t>& bytes, std::string* why) {
+    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (f == nullptr) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+bool Image::readSize(const std::string& fullPath, int& width, int& height) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    bool png = false;
+    if (readFile(fullPath, bytes, &why) && check(bytes.data(), bytes.size(), &why, &png, &width, &height))
+        return true;
+    logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + why);
+    return false;
+}
+
 bool Image::initWithFile(const std::string& fullPath) {
     std::vector<uint8_t> bytes;
     std::string why;
-    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (f == nullptr) {
-        why = std::strerror(errno);
-    } else {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    SDL_Surface* s = why.empty() ? decode(bytes.data(), bytes.size(), &why) : nullptr;
+    SDL_Surface* s = readFile(fullPath, bytes, &why) ? decode(bytes.data(), bytes.size(), &why) : nullptr;
     if (!s) {
         logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + why);
         return false;

@@ -30,6 +30,9 @@ class TextureCache {
     void removeTextureForKey(const std::string& key);
     // Drops textures only the cache still holds.
     void removeUnusedTextures();
+    // Drops textures only the cache holds, and lets every other texture not drawn in frame
+    // `drawnFrame` (the renderer's frame count) give up its pixels and device copies until drawn.
+    void releaseUnusedPictures(uint64_t drawnFrame);
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
 
