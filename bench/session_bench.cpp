@@ -264,7 +264,10 @@ void BM_Session(benchmark::State& state) {
         }
 
         // The world map, scrolled from the current field to the top and back to the first field.
+        // The map opens once its pictures are decoded: a few frames.
         layer->menu->openMenu(3);
+        for (int i = 0; i < 120 && !dynamic_cast<MVMapScene*>(director.getRunningScene()); ++i)
+            session.frame("world map opening");
         session.frames(5, "world map opening");
         if (auto* map = dynamic_cast<MVMapScene*>(director.getRunningScene()); map && map->scrollView) {
             engine::ScrollView* view = map->scrollView;

@@ -50,9 +50,24 @@ bool Texture2D::releaseImage() const {
     return true;
 }
 
+bool Texture2D::releaseImageToDevice() const {
+    if (!releaseImage()) return false;
+    onDevice_ = true;
+    return true;
+}
+
+bool Texture2D::adoptImage(Image&& image) {
+    if (image_.isValid() || renderTarget_ || image.getWidth() != width_ || image.getHeight() != height_)
+        return false;
+    setImage(std::move(image));
+    decodeFailed_ = false;
+    return true;
+}
+
 void Texture2D::purge() {
     for (TextureObserver* o : observers())
         o->texturePurged(this);
+    onDevice_ = false;
     releaseImage();
 }
 

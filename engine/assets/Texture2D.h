@@ -54,6 +54,13 @@ class Texture2D : public Ref {
     bool isReloadable() const { return reloadable_; }
     // Lets the decoded pixels of a reloadable texture go; false (kept) otherwise.
     bool releaseImage() const;
+    // The same, told by a backend that now holds a device copy of them.
+    bool releaseImageToDevice() const;
+    // Whether drawing it needs no decoding: its pixels are in memory or a backend holds them.
+    bool isResident() const { return image_.isValid() || onDevice_; }
+    // Pixels decoded elsewhere (a background worker) for a texture that has none in memory; false
+    // (ignored) when it has some, or they are not of its size.
+    bool adoptImage(Image&& image);
     // Tells the backends to drop their device copies and lets the pixels go (when reloadable):
     // the next draw reads the file again.
     void purge();
@@ -88,6 +95,7 @@ class Texture2D : public Ref {
     mutable Image image_;
     bool reloadable_ = false;
     mutable bool decodeFailed_ = false;
+    mutable bool onDevice_ = false;
     mutable uint64_t lastDrawnFrame_ = 0;
     int width_ = 0;
     int height_ = 0;

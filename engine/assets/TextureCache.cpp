@@ -88,6 +88,23 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
     });
 }
 
+void TextureCache::prefetch(Texture2D* texture, std::function<void()> ready) {
+    if (!texture || texture->isResident() || !texture->isReloadable() || !needsPixels_) {
+        if (ready) ready();
+        return;
+    }
+    RefPtr<Texture2D> keep(texture);
+    const std::string path = texture->getPath();
+    BackgroundWorker::getInstance().post([keep, path, ready = std::move(ready)]() mutable {
+        auto image = std::make_shared<Image>();
+        image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
+        MainThreadQueue::getInstance().post([keep, image, ready = std::move(ready)]() {
+            keep->adoptImage(std::move(*image));
+            if (ready) ready();
+        });
+    });
+}
+
 void TextureCache::unbindAllImageAsync() {
     ++asyncGeneration_;
     pending_.clear();

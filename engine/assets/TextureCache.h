@@ -21,6 +21,12 @@ class TextureCache {
     // Registers a texture made elsewhere under `key` (replacing any texture of that key).
     Texture2D* addImage(Texture2D* texture, const std::string& key);
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback);
+    // Makes `texture` ready to draw without decoding on this thread: when it is not resident, its
+    // file is decoded on the background worker and `ready` runs on the main thread once the pixels
+    // are in (a later frame); otherwise (or with a renderer that needs no pixels) `ready` runs now.
+    void prefetch(Texture2D* texture, std::function<void()> ready);
+    // False while nothing draws pixels (no renderer, or the null one): prefetches are then ready at once.
+    void setDrawsPixels(bool on) { needsPixels_ = on; }
     // Async loads not yet delivered still decode, but their callbacks are dropped.
     void unbindAllImageAsync();
 
@@ -56,6 +62,7 @@ class TextureCache {
     };
     std::unordered_map<std::string, Pending> pending_;  // full path → callers waiting for it
     uint64_t asyncGeneration_ = 0;
+    bool needsPixels_ = true;
 };
 
 }  // namespace engine

@@ -287,6 +287,7 @@ void Director::setAnimationInterval(double seconds) {
 void Director::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
     Renderer::setCurrent(renderer);
+    TextureCache::getInstance().setDrawsPixels(renderer_ && renderer_->kind() != Renderer::Kind::Null);
     if (renderer_ && designSize_.width > 0.f) renderer_->setDesignResolution(designSize_, policy_);
     updateNodeContext();
 }

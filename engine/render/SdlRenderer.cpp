@@ -204,7 +204,7 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         copy.bytes = size_t(tex->getPixelsWide()) * size_t(tex->getPixelsHigh()) * 4u;
         deviceBytes_ += copy.bytes;
         // The device copy is what is drawn from now on; the file gives the pixels again if needed.
-        tex->releaseImage();
+        tex->releaseImageToDevice();
         return sdlTex;
     }
 
