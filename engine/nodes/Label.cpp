@@ -15,8 +15,10 @@
 namespace engine {
 namespace {
 
-// One open face per font file and face index, set to the size and outline of each use: a face is
-// megabytes of FreeType state, and the game asks for dozens of sizes (fitting loops try every point).
+// A few open faces per font file and face index, each set to the size and outline of its recent
+// uses: a face is megabytes of FreeType state, and the game asks for dozens of sizes (fitting loops
+// try every point), so the least recently used face takes a new size instead of a new face opening.
+// Each face keeps its glyph cache while its size stays, so the sizes in use at once stay quick.
 class FontCache {
   public:
     static FontCache& get() {
@@ -38,42 +40,52 @@ class FontCache {
         char tail[24];
         std::snprintf(tail, sizeof tail, "#%ld", static_cast<long>(face.faceIndex));
         key += tail;
-        auto it = faces_.find(key);
-        if (it == faces_.end()) {
-            Open open;
-            open.font = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
-            if (!open.font) {
+        std::vector<Open>& opens = faces_[key];
+        ++clock_;
+        // The face at this size and outline, else one at this size, else a new or the oldest one.
+        Open* pick = nullptr;
+        for (Open& o : opens)
+            if (o.eighths == eighths && (!pick || o.outline == outline)) pick = &o;
+        if (!pick && opens.size() < Label::kFontFacesPerFile) {
+            TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
+            if (!f) {
                 logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
+                if (opens.empty()) return nullptr;
             } else {
-                TTF_SetFontKerning(open.font, 1);
-                TTF_SetFontHinting(open.font, TTF_HINTING_LIGHT);
-                open.eighths = eighths;
+                TTF_SetFontKerning(f, 1);
+                TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+                opens.push_back(Open{f, eighths, 0, clock_});
                 ++openCount_;
+                pick = &opens.back();
             }
-            it = faces_.emplace(key, open).first;
         }
-        Open& open = it->second;
-        if (!open.font) return nullptr;
-        // Each change empties the face's glyph cache, so only a different use pays for one.
-        if (open.eighths != eighths) {
-            if (TTF_SetFontSizeDPI(open.font, eighths, 9, 9) != 0) {
+        if (!pick) {
+            pick = &opens.front();
+            for (Open& o : opens)
+                if (o.lastUse < pick->lastUse) pick = &o;
+        }
+        pick->lastUse = clock_;
+        // Each change empties the face's glyph cache.
+        if (pick->eighths != eighths) {
+            if (TTF_SetFontSizeDPI(pick->font, eighths, 9, 9) != 0) {
                 logOnce("ttf-size:" + face.path, "cannot size font " + face.path + ": " + TTF_GetError());
                 return nullptr;
             }
-            open.eighths = eighths;
+            pick->eighths = eighths;
         }
-        if (open.outline != outline) {
-            TTF_SetFontOutline(open.font, outline);
-            open.outline = outline;
+        if (pick->outline != outline) {
+            TTF_SetFontOutline(pick->font, outline);
+            pick->outline = outline;
         }
-        return open.font;
+        return pick->font;
     }
 
     size_t openCount() const { return openCount_; }
 
     ~FontCache() {
-        for (auto& [key, open] : faces_)
-            if (open.font) TTF_CloseFont(open.font);
+        for (auto& [key, opens] : faces_)
+            for (Open& o : opens)
+                TTF_CloseFont(o.font);
     }
 
   private:
@@ -81,9 +93,11 @@ class FontCache {
         TTF_Font* font = nullptr;
         int eighths = 0;
         int outline = 0;
+        uint64_t lastUse = 0;
     };
-    std::unordered_map<std::string, Open> faces_;
+    std::unordered_map<std::string, std::vector<Open>> faces_;
     std::string key_;
+    uint64_t clock_ = 0;
     size_t openCount_ = 0;
 };
 

@@ -162,9 +162,9 @@ TEST_F(LabelTest, UnknownFontFallsBackWithOneLogLine) {
     EXPECT_EQ(lines, 1);
 }
 
-// Every size and outline of one font file is drawn with one open face: a face is megabytes, and a
-// fitting loop tries a size per point. Sizes used in between must not leak into a label's pixels.
-TEST_F(LabelTest, OneOpenFacePerFontFileWhateverTheSizesAndOutlines) {
+// Every size and outline of one font file is drawn with a few open faces: a face is megabytes, and
+// a fitting loop tries a size per point. Sizes used in between must not leak into a label's pixels.
+TEST_F(LabelTest, AFewOpenFacesPerFontFileWhateverTheSizesAndOutlines) {
     auto pixels = [](Label* label) {
         const engine::Image& img = label->getTexture()->getImage();
         std::vector<uint32_t> out;
@@ -179,12 +179,18 @@ TEST_F(LabelTest, OneOpenFacePerFontFileWhateverTheSizesAndOutlines) {
     const std::vector<uint32_t> plainBefore = pixels(plain), outlinedBefore = pixels(outlined);
     const size_t facesBefore = Label::getOpenFontFaceCount();
 
-    for (float size = 60.f; size >= 8.f; size -= 1.f) {
-        Label* step = Label::createWithTTF("Acorn 42", kFont, size);
-        if (int(size) % 3 == 0) step->enableOutline(engine::Color4B::BLACK, 2);
-        step->getTexture();
-    }
-    EXPECT_EQ(Label::getOpenFontFaceCount(), facesBefore);
+    auto trySizes = [] {
+        for (float size = 60.f; size >= 8.f; size -= 1.f) {
+            Label* step = Label::createWithTTF("Acorn 42", kFont, size);
+            if (int(size) % 3 == 0) step->enableOutline(engine::Color4B::BLACK, 2);
+            step->getTexture();
+        }
+    };
+    trySizes();
+    const size_t facesAfter = Label::getOpenFontFaceCount();
+    EXPECT_LE(facesAfter - facesBefore, Label::kFontFacesPerFile);
+    trySizes();
+    EXPECT_EQ(Label::getOpenFontFaceCount(), facesAfter) << "a bounded set, reused";
 
     plain->setString("x");
     plain->setString("Acorn 42");
