@@ -146,6 +146,11 @@ void onSignal(int) {
     engine::Director::getInstance().end();
 }
 
+// SIGUSR1: memory is short, as a phone's host would say (only an atomic flag is set here).
+void onLowMemorySignal(int) {
+    engine::Director::getInstance().releaseUnusedPictures();
+}
+
 }  // namespace
 
 int runGame(int argc, char** argv) {
@@ -220,6 +225,7 @@ int runGame(int argc, char** argv) {
             std::fprintf(stderr, "glimmora: no window could be opened (no display?); try --headless\n");
         return 1;
     }
+    std::signal(SIGUSR1, onLowMemorySignal);
     int rc = 0;
     if (!quitSignalled)
         rc = recorder ? glimmora::scenario::runRecordedMainLoop(*recorder) : glimmora::runMainLoop();

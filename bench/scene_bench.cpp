@@ -13,6 +13,7 @@
 //
 // The vegetable's hit points are topped up before every frame (not timed) so that it is never
 // harvested: a harvest walks the pair to the next stage, which is a different scene to measure.
+// Besides the mean, the worst steady frame and the 99th percentile of our update + render.
 // SCENE_BENCH_FRAMES=N runs N steady frames instead of 600 (quick checks while profiling);
 // SCENE_BENCH_MENU=1 keeps the friends menu open: a tap on the field would close it, so each frame
 // pulls through the layer's attack() instead of a tap. SCENE_BENCH_SHOT=FILE.png saves the last frame.
@@ -267,6 +268,7 @@ struct Figures {
     double coinsInFlight = 0, tapEffectsBusy = 0, numbersRising = 0;
     size_t texturedQuads = 0, solidQuads = 0, drawCalls = 0, directCalls = 0, friends = 0;
     int catShownFrames = 0, steadyFrames = 0, pausedFrames = 0, harvests = 0;
+    double worstFrameMs = 0, p99FrameMs = 0;  // our update + render, steady state
     double differingPixels = 1.0;
     std::string pausedBy;  // the pause reasons seen in steady state, if any
     bool valid = false;
@@ -402,8 +404,9 @@ void BM_PeakHarvestScene(benchmark::State& state) {
     const float dt = 1.f / 60.f;
     Clock::duration update{}, input{}, render{}, directTime{};
     unsigned long long steadyAllocations = 0, updateAllocations = 0, inputAllocations = 0;
-    std::vector<double> updateSamples;
+    std::vector<double> updateSamples, frameSamples;
     updateSamples.reserve(size_t(kFrames));
+    frameSamples.reserve(size_t(kFrames));
     double coinSum = 0, effectSum = 0, numberSum = 0;
     const unsigned startStage = manager->stageNum();
     int frame = 0, steady = 0, catFrames = 0, paused = 0;
@@ -458,6 +461,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
             input += ti1 - ti0;
             inputAllocations += ai1 - ai0;
             updateSamples.push_back(ms(t1 - t0));
+            frameSamples.push_back(ms(t2 - t0));
             render += t2 - t1;
             directTime += t4 - t3;
             steadyAllocations += a1 - a0;
@@ -496,6 +500,9 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         g.inputMs = ms(input) / steady;
         g.inputAllocationsPerFrame = double(inputAllocations) / steady;
         g.renderMs = ms(render) / steady;
+        std::sort(frameSamples.begin(), frameSamples.end());
+        g.worstFrameMs = frameSamples.back();
+        g.p99FrameMs = frameSamples[std::min(frameSamples.size() - 1, frameSamples.size() * 99 / 100)];
         g.directMs = ms(directTime) / steady;
         g.allocationsPerFrame = double(steadyAllocations) / steady;
         g.updateAllocationsPerFrame = double(updateAllocations) / steady;
@@ -558,6 +565,8 @@ int main(int argc, char** argv) {
         "render %.2f)\n",
         g.allocationsPerFrame, g.updateAllocationsPerFrame, g.inputAllocationsPerFrame,
         g.allocationsPerFrame - g.updateAllocationsPerFrame);
+    std::printf("frame (update + render): worst %.3f ms, 99th percentile %.3f ms, mean %.3f ms\n",
+                g.worstFrameMs, g.p99FrameMs, g.updateMs + g.renderMs);
     std::printf("scene frame ratio: %.3f\n", (g.updateMs + g.renderMs) / g.directMs);
     return 0;
 }

@@ -29,6 +29,7 @@
 #include "Classes/ui/MVUIMenu.h"
 #include "Classes/ui/MVUIMiniMap.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
@@ -36,6 +37,12 @@
 #include "engine/events/TouchListener.h"
 
 namespace {
+
+// A map asked for and not yet opened; a new harvest layer (a restart) starts without one.
+bool& mapOpening() {
+    static bool opening = false;
+    return opening;
+}
 
 constexpr int kSideBarZ = 204;
 constexpr float kSideBarWidth = 30.f;
@@ -101,6 +108,7 @@ bool MVGameSceneLayer::init() {
     listen(MVEvent::kStartBoss, &MVGameSceneLayer::onStartBossBattle);
     listen(MVEvent::kReloadMenuUi, &MVGameSceneLayer::onSetCoin);
     listen(MVEvent::kMapResourceLoaded, &MVGameSceneLayer::onMapResourceLoaded);
+    mapOpening() = false;
 
     schedule(&MVGameSceneLayer::updatePerHalfSecond, 0.5f);
     schedule(&MVGameSceneLayer::updatePerSecond, 1.0f);
@@ -284,11 +292,20 @@ void MVGameSceneLayer::onShowTreasure(engine::EventCustom* event) {
 
 void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
     if (!mapResourcesLoaded) return;
-    // A second request (the host can raise it too) while the map is up opens no second map.
+    // A second request (the host can raise it too) while the map is up or on its way opens no
+    // second map.
+    bool& opening = mapOpening();
     const auto& stack = engine::Director::getInstance().getSceneStack();
-    if (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr) return;
-    MVMapScene* map = MVMapScene::create();
-    if (map != nullptr) engine::Director::getInstance().pushScene(map);
+    if (opening || (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr)) return;
+    // The sheet's pixels are let go while the map is closed: decoded off this thread, the map
+    // opens a frame or so later instead of stalling its first frame.
+    opening = true;
+    engine::TextureCache::getInstance().prefetch(
+        engine::TextureCache::getInstance().getTextureForKey("map/bg/bg.png"), [] {
+            mapOpening() = false;
+            MVMapScene* map = MVMapScene::create();
+            if (map != nullptr) engine::Director::getInstance().pushScene(map);
+        });
 }
 
 void MVGameSceneLayer::onOpenSetting(engine::EventCustom*) {

@@ -308,6 +308,8 @@ void MVGameSceneLayer::reloadBGImages(int) {
         backgroundSprites[i]->setTexture(backgroundPicture(field, kBackgroundLayers[i / 2].picture));
     next();
     if (ui != nullptr && ui->miniMap != nullptr) ui->miniMap->reload();
+    // The last field's pictures are not drawn again.
+    engine::Director::getInstance().releaseUnusedPictures();
 }
 
 // ---- bosses ----

@@ -147,7 +147,9 @@ void AppDelegate::initAd() {
 }
 
 void AppDelegate::loadWorldMapSheet() {
-    engine::TextureCache::getInstance().addImageAsync("map/bg/bg.png", [](engine::Texture2D* texture) {
+    // Only the sheet's size is read at launch: its pixels are decoded when the map first draws.
+    engine::MainThreadQueue::getInstance().post([] {
+        engine::Texture2D* texture = engine::TextureCache::getInstance().addImage("map/bg/bg.png");
         if (texture == nullptr) {
             engine::logError("AppDelegate: the world-map sheet map/bg/bg.png could not be loaded");
             return;

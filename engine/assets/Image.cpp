@@ -74,7 +74,8 @@ bool sizeAllowed(uint64_t w, uint64_t h, std::string* why) {
 // ignores a short read, so a truncated file makes libpng parse stale bytes for ever (a damaged
 // ancillary chunk is skipped with a warning and read again and again); a complete chain of chunks
 // never reaches the end of the data.
-bool checkPng(const uint8_t* data, size_t size, std::string* why, uint32_t* width, uint32_t* height) {
+bool checkPng(const uint8_t* data, size_t size, std::string* why, int* width = nullptr,
+              int* height = nullptr) {
     size_t at = 8;
     bool sawHeader = false;
     while (true) {
@@ -93,9 +94,10 @@ bool checkPng(const uint8_t* data, size_t size, std::string* why, uint32_t* widt
                 *why = "PNG without a header";
                 return false;
             }
-            *width = readBigEndian32(data + at + 8);
-            *height = readBigEndian32(data + at + 12);
-            if (!sizeAllowed(*width, *height, why)) return false;
+            const uint32_t w = readBigEndian32(data + at + 8), h = readBigEndian32(data + at + 12);
+            if (!sizeAllowed(w, h, why)) return false;
+            if (width) *width = int(w);
+            if (height) *height = int(h);
             sawHeader = true;
         }
         at += 12 + static_cast<size_t>(length);
@@ -104,7 +106,8 @@ bool checkPng(const uint8_t* data, size_t size, std::string* why, uint32_t* widt
 }
 
 // Finds the frame header of a JPEG for its size.
-bool checkJpeg(const uint8_t* data, size_t size, std::string* why, uint32_t* width, uint32_t* height) {
+bool checkJpeg(const uint8_t* data, size_t size, std::string* why, int* width = nullptr,
+               int* height = nullptr) {
     size_t at = 2;
     while (size - at >= 4) {
         if (data[at] != 0xFF) {
@@ -125,9 +128,11 @@ bool checkJpeg(const uint8_t* data, size_t size, std::string* why, uint32_t* wid
         bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             if (length < 7) break;
-            *height = (uint32_t(data[at + 5]) << 8) | data[at + 6];
-            *width = (uint32_t(data[at + 7]) << 8) | data[at + 8];
-            return sizeAllowed(*width, *height, why);
+            uint32_t h = (uint32_t(data[at + 5]) << 8) | data[at + 6];
+            uint32_t w = (uint32_t(data[at + 7]) << 8) | data[at + 8];
+            if (width) *width = int(w);
+            if (height) *height = int(h);
+            return sizeAllowed(w, h, why);
         }
         at += 2 + length;
     }
@@ -135,10 +140,8 @@ bool checkJpeg(const uint8_t* data, size_t size, std::string* why, uint32_t* wid
     return false;
 }
 
-// Checks PNG or JPEG data without decoding it: the chunks or markers, and the size (into `width` and
-// `height`); false with the reason in `why`. `png` says which it is.
-bool checkEncoded(const uint8_t* data, size_t size, std::string* why, bool* png, uint32_t* width,
-                  uint32_t* height) {
+// Checks that the data is a whole PNG or JPEG of an allowed size; false with the reason in `why`.
+bool check(const uint8_t* data, size_t size, std::string* why, bool* isPng, int* width, int* height) {
     static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     if (data == nullptr || size == 0) {
         *why = "no data";
@@ -148,21 +151,22 @@ bool checkEncoded(const uint8_t* data, size_t size, std::string* why, bool* png,
         *why = "file too large";
         return false;
     }
-    *png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
+    bool png = size >= 8 && std::memcmp(data, kPng, 8) == 0;
     bool jpeg = size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
-    if (!*png && !jpeg) {
+    if (!png && !jpeg) {
         *why = "neither PNG nor JPEG";
         return false;
     }
-    return *png ? checkPng(data, size, why, width, height) : checkJpeg(data, size, why, width, height);
+    *isPng = png;
+    return png ? checkPng(data, size, why, width, height) : checkJpeg(data, size, why, width, height);
 }
 
 // Decodes PNG or JPEG data; nullptr with the reason in `why`. Other formats SDL_image knows are not
 // pictures of this game and are not handed to their decoders.
 SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
     bool png = false;
-    uint32_t width = 0, height = 0;
-    if (!checkEncoded(data, size, why, &png, &width, &height)) return nullptr;
+    int w = 0, h = 0;
+    if (!check(data, size, why, &png, &w, &h)) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (rw == nullptr) {
         *why = SDL_GetError();
@@ -176,20 +180,38 @@ SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
 
 }  // namespace
 
+namespace {
+
+bool readFile(const std::string& fullPath, std::vector<uint8_t>& bytes, std::string* why) {
+    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (f == nullptr) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    std::fclose(f);
+    return true;
+}
+
+}  // namespace
+
+bool Image::readSize(const std::string& fullPath, int& width, int& height) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    bool png = false;
+    if (readFile(fullPath, bytes, &why) && check(bytes.data(), bytes.size(), &why, &png, &width, &height))
+        return true;
+    logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + why);
+    return false;
+}
+
 bool Image::initWithFile(const std::string& fullPath) {
     std::vector<uint8_t> bytes;
     std::string why;
-    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
-    if (f == nullptr) {
-        why = std::strerror(errno);
-    } else {
-        uint8_t buffer[65536];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        std::fclose(f);
-    }
-    SDL_Surface* s = why.empty() ? decode(bytes.data(), bytes.size(), &why) : nullptr;
+    SDL_Surface* s = readFile(fullPath, bytes, &why) ? decode(bytes.data(), bytes.size(), &why) : nullptr;
     if (!s) {
         logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + why);
         return false;
@@ -200,13 +222,10 @@ bool Image::initWithFile(const std::string& fullPath) {
 bool Image::readEncodedSize(const uint8_t* data, size_t size, int* width, int* height, std::string* why) {
     std::string reason;
     bool png = false;
-    uint32_t w = 0, h = 0;
-    if (!checkEncoded(data, size, &reason, &png, &w, &h)) {
+    if (!check(data, size, &reason, &png, width, height)) {
         if (why != nullptr) *why = reason;
         return false;
     }
-    *width = static_cast<int>(w);
-    *height = static_cast<int>(h);
     return true;
 }
 

@@ -12,7 +12,64 @@ std::vector<TextureObserver*>& observers() {
     static auto* list = new std::vector<TextureObserver*>();
     return *list;
 }
+
+// Textures live on the main thread; the sum is read there too.
+size_t imageBytes = 0;
+
+size_t bytesOf(const Image& image) {
+    return image.isValid() ? size_t(image.getWidth()) * size_t(image.getHeight()) * 4u : 0u;
+}
 }  // namespace
+
+size_t Texture2D::getImageBytesInMemory() {
+    return imageBytes;
+}
+
+void Texture2D::setImage(Image&& image) const {
+    imageBytes -= bytesOf(image_);
+    image_ = std::move(image);
+    imageBytes += bytesOf(image_);
+}
+
+const Image& Texture2D::getImage() const {
+    if (!image_.isValid() && reloadable_ && !decodeFailed_) {
+        Image img;
+        if (img.initWithFile(path_) && img.getWidth() == width_ && img.getHeight() == height_) {
+            setImage(std::move(img));
+        } else {
+            decodeFailed_ = true;  // logged by the decoder, or:
+            if (img.isValid()) logError("picture %s changed size since it was read", path_.c_str());
+        }
+    }
+    return image_;
+}
+
+bool Texture2D::releaseImage() const {
+    if (!reloadable_ || !image_.isValid()) return false;
+    setImage(Image());
+    return true;
+}
+
+bool Texture2D::releaseImageToDevice() const {
+    if (!releaseImage()) return false;
+    onDevice_ = true;
+    return true;
+}
+
+bool Texture2D::adoptImage(Image&& image) {
+    if (image_.isValid() || renderTarget_ || image.getWidth() != width_ || image.getHeight() != height_)
+        return false;
+    setImage(std::move(image));
+    decodeFailed_ = false;
+    return true;
+}
+
+void Texture2D::purge() {
+    for (TextureObserver* o : observers())
+        o->texturePurged(this);
+    onDevice_ = false;
+    releaseImage();
+}
 
 void Texture2D::addObserver(TextureObserver* observer) {
     auto& list = observers();
@@ -26,6 +83,7 @@ void Texture2D::removeObserver(TextureObserver* observer) {
 Texture2D::~Texture2D() {
     for (TextureObserver* o : observers())
         o->textureDestroyed(this);
+    setImage(Image());
 }
 
 Texture2D* Texture2D::createWithImage(Image&& image) {
@@ -33,15 +91,27 @@ Texture2D* Texture2D::createWithImage(Image&& image) {
     auto* t = new Texture2D();
     t->width_ = image.getWidth();
     t->height_ = image.getHeight();
-    t->image_ = std::move(image);
+    t->setImage(std::move(image));
     return autoreleased(t);
 }
 
 Texture2D* Texture2D::createWithFile(const std::string& fullPath) {
-    Image img;
-    if (!img.initWithFile(fullPath)) return nullptr;
-    Texture2D* t = createWithImage(std::move(img));
-    if (t) t->path_ = fullPath;
+    int w = 0, h = 0;
+    if (!Image::readSize(fullPath, w, h)) return nullptr;
+    auto* t = new Texture2D();
+    t->width_ = w;
+    t->height_ = h;
+    t->path_ = fullPath;
+    t->reloadable_ = true;
+    return autoreleased(t);
+}
+
+Texture2D* Texture2D::createWithFileImage(Image&& image, const std::string& fullPath) {
+    Texture2D* t = createWithImage(std::move(image));
+    if (t) {
+        t->path_ = fullPath;
+        t->reloadable_ = true;
+    }
     return t;
 }
 
@@ -67,7 +137,9 @@ void Texture2D::updateWithImage(Image&& image) {
     if (!image.isValid() || renderTarget_) return;
     width_ = image.getWidth();
     height_ = image.getHeight();
-    image_ = std::move(image);
+    setImage(std::move(image));
+    reloadable_ = false;  // the file no longer says what it shows
+    decodeFailed_ = false;
     ++contentVersion_;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// A picture the renderer can draw. It keeps its pixels in memory (so any backend, even the null
-// one, knows its size and content); SDL backends upload a device copy on first use and keep it
-// themselves, told through TextureObserver when the texture goes away.
+// A picture the renderer can draw. A texture read from a file knows its size from the file and
+// decodes its pixels only when first asked for them (drawn); once a backend holds a device copy,
+// it lets the pixels go, and they are read from the file again if ever needed (a lost device).
+// Pixels made in memory (text, render results) are kept. SDL backends upload a device copy on
+// first use and keep it themselves, told through TextureObserver when the texture goes away.
 #include <cstdint>
 #include <string>
 
@@ -18,6 +20,8 @@ class Texture2D;
 class TextureObserver {
   public:
     virtual void textureDestroyed(const Texture2D* texture) = 0;
+    // The texture's pixels are to be let go everywhere (memory is short, nothing draws it).
+    virtual void texturePurged(const Texture2D* texture) { textureDestroyed(texture); }
 
   protected:
     ~TextureObserver() = default;
@@ -26,7 +30,11 @@ class TextureObserver {
 class Texture2D : public Ref {
   public:
     static Texture2D* createWithImage(Image&& image);
+    // Reads only the file's size (checking the file is whole); the pixels are decoded on first use.
+    // nullptr when the file is missing or not a picture.
     static Texture2D* createWithFile(const std::string& fullPath);
+    // Pixels already decoded from `fullPath` (a background load): the file can give them again.
+    static Texture2D* createWithFileImage(Image&& image, const std::string& fullPath);
     static Texture2D* createWithRGBA(const uint8_t* rgba, int w, int h);
     // A texture the renderer draws into (RenderTexture); its pixels live in the backend.
     static Texture2D* createRenderTarget(int w, int h);
@@ -38,8 +46,30 @@ class Texture2D : public Ref {
     Size getContentSizeInPixels() const { return getContentSize(); }
     bool isRenderTarget() const { return renderTarget_; }
 
-    // The in-memory pixels (nullptr for render targets).
-    const Image& getImage() const { return image_; }
+    // The pixels, decoded now if they are not in memory (an empty image for render targets or
+    // a file that no longer decodes).
+    const Image& getImage() const;
+    bool hasImageInMemory() const { return image_.isValid(); }
+    // True when the pixels can be read from the file again (not changed since).
+    bool isReloadable() const { return reloadable_; }
+    // Lets the decoded pixels of a reloadable texture go; false (kept) otherwise.
+    bool releaseImage() const;
+    // The same, told by a backend that now holds a device copy of them.
+    bool releaseImageToDevice() const;
+    // Whether drawing it needs no decoding: its pixels are in memory or a backend holds them.
+    bool isResident() const { return image_.isValid() || onDevice_; }
+    // Pixels decoded elsewhere (a background worker) for a texture that has none in memory; false
+    // (ignored) when it has some, or they are not of its size.
+    bool adoptImage(Image&& image);
+    // Tells the backends to drop their device copies and lets the pixels go (when reloadable):
+    // the next draw reads the file again.
+    void purge();
+    // Decoded bytes held by all live textures, and how many textures hold them.
+    static size_t getImageBytesInMemory();
+
+    // The renderer's frame number of the last frame that drew this texture.
+    void markDrawn(uint64_t frame) const { lastDrawnFrame_ = frame; }
+    uint64_t getLastDrawnFrame() const { return lastDrawnFrame_; }
     // Replaces the pixels (same or new size); backends re-upload on next use.
     void updateWithImage(Image&& image);
     uint64_t getContentVersion() const { return contentVersion_; }
@@ -60,7 +90,13 @@ class Texture2D : public Ref {
     ~Texture2D() override;
 
   private:
-    Image image_;
+    void setImage(Image&& image) const;
+
+    mutable Image image_;
+    bool reloadable_ = false;
+    mutable bool decodeFailed_ = false;
+    mutable bool onDevice_ = false;
+    mutable uint64_t lastDrawnFrame_ = 0;
     int width_ = 0;
     int height_ = 0;
     bool renderTarget_ = false;

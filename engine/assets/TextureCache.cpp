@@ -79,14 +79,28 @@ void TextureCache::addImageAsync(const std::string& path, std::function<void(Tex
             if (auto hit = textures_.find(full); hit != textures_.end()) {
                 tex = hit->second.get();  // loaded synchronously meanwhile
             } else if (ok) {
-                tex = Texture2D::createWithImage(std::move(*image));
-                if (tex) {
-                    tex->setPath(full);
-                    textures_[full] = tex;
-                }
+                tex = Texture2D::createWithFileImage(std::move(*image), full);
+                if (tex) textures_[full] = tex;
             }
             for (auto& cb : callbacks)
                 if (cb) cb(tex);
+        });
+    });
+}
+
+void TextureCache::prefetch(Texture2D* texture, std::function<void()> ready) {
+    if (!texture || texture->isResident() || !texture->isReloadable() || !needsPixels_) {
+        if (ready) ready();
+        return;
+    }
+    RefPtr<Texture2D> keep(texture);
+    const std::string path = texture->getPath();
+    BackgroundWorker::getInstance().post([keep, path, ready = std::move(ready)]() mutable {
+        auto image = std::make_shared<Image>();
+        image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
+        MainThreadQueue::getInstance().post([keep, image, ready = std::move(ready)]() {
+            keep->adoptImage(std::move(*image));
+            if (ready) ready();
         });
     });
 }
@@ -124,6 +138,18 @@ void TextureCache::removeUnusedTextures() {
             it = textures_.erase(it);
         else
             ++it;
+    }
+}
+
+void TextureCache::releaseUnusedPictures(uint64_t drawnFrame) {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        Texture2D* tex = it->second.get();
+        if (tex->getReferenceCount() == 1) {
+            it = textures_.erase(it);
+            continue;
+        }
+        if (tex->getLastDrawnFrame() < drawnFrame && !tex->isRenderTarget()) tex->purge();
+        ++it;
     }
 }
 

@@ -21,6 +21,12 @@ class TextureCache {
     // Registers a texture made elsewhere under `key` (replacing any texture of that key).
     Texture2D* addImage(Texture2D* texture, const std::string& key);
     void addImageAsync(const std::string& path, std::function<void(Texture2D*)> callback);
+    // Makes `texture` ready to draw without decoding on this thread: when it is not resident, its
+    // file is decoded on the background worker and `ready` runs on the main thread once the pixels
+    // are in (a later frame); otherwise (or with a renderer that needs no pixels) `ready` runs now.
+    void prefetch(Texture2D* texture, std::function<void()> ready);
+    // False while nothing draws pixels (no renderer, or the null one): prefetches are then ready at once.
+    void setDrawsPixels(bool on) { needsPixels_ = on; }
     // Async loads not yet delivered still decode, but their callbacks are dropped.
     void unbindAllImageAsync();
 
@@ -30,6 +36,9 @@ class TextureCache {
     void removeTextureForKey(const std::string& key);
     // Drops textures only the cache still holds.
     void removeUnusedTextures();
+    // Drops textures only the cache holds, and lets every other texture not drawn in frame
+    // `drawnFrame` (the renderer's frame count) give up its pixels and device copies until drawn.
+    void releaseUnusedPictures(uint64_t drawnFrame);
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
 
@@ -53,6 +62,7 @@ class TextureCache {
     };
     std::unordered_map<std::string, Pending> pending_;  // full path → callers waiting for it
     uint64_t asyncGeneration_ = 0;
+    bool needsPixels_ = true;
 };
 
 }  // namespace engine

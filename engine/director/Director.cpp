@@ -1,5 +1,7 @@
 #include "engine/director/Director.h"
 
+#include "engine/assets/TextureCache.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -95,7 +97,10 @@ void Director::applySceneChange() {
         old->onExit();
         bool stillStacked =
             std::any_of(stack_.begin(), stack_.end(), [&](const RefPtr<Scene>& s) { return s == old; });
-        if (!stillStacked) old->cleanup();
+        if (!stillStacked) {
+            old->cleanup();
+            releaseUnusedPictures();  // what only the scene that left drew
+        }
         // A scene that left the stack goes before the next one enters.
         old.reset();
     }
@@ -134,6 +139,12 @@ void Director::dispatchInputEvent(const InputEvent& e) {
         case InputEvent::Type::FocusLost:
         case InputEvent::Type::FocusGained:
         case InputEvent::Type::KeyPressed:
+            break;
+        case InputEvent::Type::LowMemory:
+            releaseUnusedPictures();
+            break;
+        case InputEvent::Type::DeviceLost:
+            if (renderer_) renderer_->deviceLost();
             break;
         case InputEvent::Type::Quit:
             end();
@@ -182,11 +193,20 @@ void Director::frame(float dt) {
     }
     if (!paused_) scheduler_->update(dt);
     applySceneChange();
+    // Asked before this frame: what this frame does not draw is let go after it.
+    const bool release = releasePicturesAsked_.exchange(false, std::memory_order_relaxed);
     drawScene();
     AutoreleasePool::current().clear();
+    if (release) releasePictures();
     ++totalFrames_;
     totalTime_ += dt;
     inFrame_ = false;
+}
+
+void Director::releasePictures() {
+    const uint64_t drawnFrame = renderer_ ? renderer_->getFrameCount() : 0;
+    TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
+    ++pictureReleases_;
 }
 
 void Director::mainLoop() {
@@ -267,6 +287,7 @@ void Director::setAnimationInterval(double seconds) {
 void Director::setRenderer(Renderer* renderer) {
     renderer_ = renderer;
     Renderer::setCurrent(renderer);
+    TextureCache::getInstance().setDrawsPixels(renderer_ && renderer_->kind() != Renderer::Kind::Null);
     if (renderer_ && designSize_.width > 0.f) renderer_->setDesignResolution(designSize_, policy_);
     updateNodeContext();
 }

@@ -11,6 +11,7 @@
 // frame. Changes are never applied in the middle of a callback, so a button may pop its own scene.
 // The frame loop's dt is the time since the previous frame, but never more than
 // kMaxFrameDeltaSeconds: after a stall nothing in the game jumps by more than a few frames.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -110,6 +111,15 @@ class Director {
     ActionManager* getActionManager() const { return actionManager_.get(); }
     TouchDispatcher* getTouchDispatcher() const;
 
+    // --- memory ---
+    // Pictures nothing drew in the frame after the call are let go (files read again when drawn):
+    // asked for after a scene is popped, by the game after a field change, and by the host when
+    // memory is short. Safe from any thread and from a signal handler: the release is made by the
+    // next frame, once it is drawn.
+    void releaseUnusedPictures() { releasePicturesAsked_.store(true, std::memory_order_relaxed); }
+    // Times pictures were let go (tests and benchmarks).
+    uint64_t getPictureReleaseCount() const { return pictureReleases_; }
+
     // Tears down every scene, schedule, action and listener (tests, shutdown).
     void reset();
 
@@ -123,6 +133,10 @@ class Director {
     // Tells the node context the scene on screen and the design area.
     void updateNodeContext();
 
+    void releasePictures();
+
+    std::atomic<bool> releasePicturesAsked_{false};
+    uint64_t pictureReleases_ = 0;
     Scheduler* scheduler_;  // the node context's
     std::unique_ptr<ActionManager> actionManager_;
     Window* window_ = nullptr;

@@ -15,8 +15,10 @@
 namespace engine {
 namespace {
 
-// Open fonts by face, size and outline; kept for the life of the process (labels come and go, the
-// handful of sizes the game uses stay).
+// A few open faces per font file and face index, each set to the size and outline of its recent
+// uses: a face is megabytes of FreeType state, and the game asks for dozens of sizes (fitting loops
+// try every point), so the least recently used face takes a new size instead of a new face opening.
+// Each face keeps its glyph cache while its size stays, so the sizes in use at once stay quick.
 class FontCache {
   public:
     static FontCache& get() {
@@ -31,35 +33,72 @@ class FontCache {
             return nullptr;
         }
         // Sizes like 26.4 are kept: eighths of a point at 9 dpi give the pixel size 72-dpi fonts have.
-        int eighths = std::max(1, int(std::lround(size * 8.f)));
+        const int eighths = std::max(1, int(std::lround(size * 8.f)));
         // Built in a kept buffer: labels ask for their font at every relayout.
         std::string& key = key_;
         key.assign(face.path);
-        char tail[48];
-        std::snprintf(tail, sizeof tail, "#%ld@%do%d", static_cast<long>(face.faceIndex), eighths, outline);
+        char tail[24];
+        std::snprintf(tail, sizeof tail, "#%ld", static_cast<long>(face.faceIndex));
         key += tail;
-        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
-        if (!f) {
-            logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
-            fonts_[key] = nullptr;
-            return nullptr;
+        std::vector<Open>& opens = faces_[key];
+        ++clock_;
+        // The face at this size and outline, else one at this size, else a new or the oldest one.
+        Open* pick = nullptr;
+        for (Open& o : opens)
+            if (o.eighths == eighths && (!pick || o.outline == outline)) pick = &o;
+        if (!pick && opens.size() < Label::kFontFacesPerFile) {
+            TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
+            if (!f) {
+                logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
+                if (opens.empty()) return nullptr;
+            } else {
+                TTF_SetFontKerning(f, 1);
+                TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+                opens.push_back(Open{f, eighths, 0, clock_});
+                ++openCount_;
+                pick = &opens.back();
+            }
         }
-        TTF_SetFontKerning(f, 1);
-        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
-        if (outline > 0) TTF_SetFontOutline(f, outline);
-        fonts_[key] = f;
-        return f;
+        if (!pick) {
+            pick = &opens.front();
+            for (Open& o : opens)
+                if (o.lastUse < pick->lastUse) pick = &o;
+        }
+        pick->lastUse = clock_;
+        // Each change empties the face's glyph cache.
+        if (pick->eighths != eighths) {
+            if (TTF_SetFontSizeDPI(pick->font, eighths, 9, 9) != 0) {
+                logOnce("ttf-size:" + face.path, "cannot size font " + face.path + ": " + TTF_GetError());
+                return nullptr;
+            }
+            pick->eighths = eighths;
+        }
+        if (pick->outline != outline) {
+            TTF_SetFontOutline(pick->font, outline);
+            pick->outline = outline;
+        }
+        return pick->font;
     }
 
+    size_t openCount() const { return openCount_; }
+
     ~FontCache() {
-        for (auto& [key, font] : fonts_)
-            if (font) TTF_CloseFont(font);
+        for (auto& [key, opens] : faces_)
+            for (Open& o : opens)
+                TTF_CloseFont(o.font);
     }
 
   private:
-    std::unordered_map<std::string, TTF_Font*> fonts_;
+    struct Open {
+        TTF_Font* font = nullptr;
+        int eighths = 0;
+        int outline = 0;
+        uint64_t lastUse = 0;
+    };
+    std::unordered_map<std::string, std::vector<Open>> faces_;
     std::string key_;
+    uint64_t clock_ = 0;
+    size_t openCount_ = 0;
 };
 
 void decodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
@@ -417,8 +456,16 @@ void Label::renderText() {
         return;
     }
     const int outlinePx = outlineWidth_ > 0 ? std::max(1, int(std::lround(float(outlineWidth_) * k))) : 0;
-    TTF_Font* outlineFont =
-        outlinePx > 0 ? FontCache::get().font(face_, config_.fontSize * k, outlinePx) : nullptr;
+    // The outline pass draws with the same face outlined: the fill's left bearings are read first.
+    static std::vector<int> leftBearings;  // one game thread renders text
+    leftBearings.clear();
+    for (const Line& line : lines_)
+        for (const Glyph& g : line.glyphs) {
+            int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
+            if (!isSpace(g.codepoint))
+                TTF_GlyphMetrics32(font, g.codepoint, &minx, &maxx, &miny, &maxy, &adv);
+            leftBearings.push_back(minx);
+        }
     Image canvas;
     if (!canvas.initWithRGBA(nullptr, w, h)) return;
     SDL_Surface* dst = canvas.getSurface();
@@ -433,9 +480,11 @@ void Label::renderText() {
     const SDL_Color white{255, 255, 255, 255};
 
     // Outlines of every line first, so no outline covers a neighbouring glyph's fill.
-    for (int pass = outlineFont ? 0 : 1; pass < 2; ++pass) {
-        TTF_Font* f = pass == 0 ? outlineFont : font;
+    for (int pass = outlinePx > 0 ? 0 : 1; pass < 2; ++pass) {
+        TTF_Font* f = FontCache::get().font(face_, config_.fontSize * k, pass == 0 ? outlinePx : 0);
+        if (!f) break;
         const Color4B& color = pass == 0 ? outlineColor_ : textColor_;
+        size_t glyphIndex = 0;
         for (size_t li = 0; li < lines_.size(); ++li) {
             const Line& line = lines_[li];
             float left = pad;
@@ -443,11 +492,10 @@ void Label::renderText() {
             if (hAlign_ == TextHAlignment::RIGHT) left += innerW - line.width;
             float lineTop = (top + float(li) * lineH) * k;
             for (const Glyph& g : line.glyphs) {
+                const int minx = leftBearings[glyphIndex++];
                 if (isSpace(g.codepoint)) continue;
                 SDL_Surface* gs = TTF_RenderGlyph32_Blended(f, g.codepoint, white);
                 if (!gs) continue;
-                int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-                TTF_GlyphMetrics32(font, g.codepoint, &minx, &maxx, &miny, &maxy, &adv);
                 // A glyph reaching left of its pen position is rendered shifted; undo it.
                 float x = (left + g.x) * k + float(std::min(0, minx));
                 float y = lineTop;
@@ -463,6 +511,10 @@ void Label::renderText() {
         texture_ = Texture2D::createWithImage(std::move(canvas));
     }
     ++renderCount_;
+}
+
+size_t Label::getOpenFontFaceCount() {
+    return FontCache::get().openCount();
 }
 
 Texture2D* Label::getTexture() {

@@ -98,6 +98,11 @@ class Label : public Node {
 
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
+    // Font faces open in the process: at most kFontFacesPerFile per font file and face index,
+    // whatever the number of sizes.
+    static constexpr size_t kFontFacesPerFile = 2;
+    static size_t getOpenFontFaceCount();
+
   protected:
     Label() = default;
     ~Label() override;

@@ -51,6 +51,12 @@ class SdlWindow final : public Window {
                 case SDL_APP_DIDENTERFOREGROUND:
                     pushForeground(out);
                     break;
+                case SDL_APP_LOWMEMORY:
+                    out.push_back(InputEvent{InputEvent::Type::LowMemory, 0, {}, {}});
+                    break;
+                case SDL_RENDER_DEVICE_RESET:
+                    out.push_back(InputEvent{InputEvent::Type::DeviceLost, 0, {}, {}});
+                    break;
                 case SDL_WINDOWEVENT:
                     if (e.window.windowID == SDL_GetWindowID(window_)) handleWindowEvent(e.window, out);
                     break;

@@ -27,6 +27,10 @@ struct InputEvent {
         // A key went down in the window (auto-repeats excluded); `key` holds its SDL key code.
         // The engine ignores keys; the desktop side may give some a meaning.
         KeyPressed,
+        // The system asks the process to give memory back (pictures nothing draws are let go).
+        LowMemory,
+        // The graphics device was reset: every device copy must be made again.
+        DeviceLost,
         Quit
     };
     Type type = Type::TouchBegan;

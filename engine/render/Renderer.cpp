@@ -215,6 +215,7 @@ void Renderer::pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex&
 }
 
 void Renderer::appendTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c) {
+    if (tex) tex->markDrawn(frameCount_ + 1);  // frames are counted as they end
     uint32_t first = static_cast<uint32_t>(vertices_.size());
     vertices_.push_back(a);
     vertices_.push_back(b);

@@ -116,6 +116,10 @@ class Renderer {
 
     // Backends release the device copy of a texture that is going away.
     virtual void forgetTexture(const Texture2D* tex);
+    // Bytes of the device copies the backend keeps.
+    virtual size_t getDeviceBytes() const { return 0; }
+    // The device dropped every copy (a reset graphics context): they are made again as drawn.
+    virtual void deviceLost() {}
     // Number of backend draw calls in the last flush (batches), for benchmarks and tests.
     size_t getLastDrawCalls() const { return lastDrawCalls_; }
     size_t getLastQuadCount() const { return lastQuads_; }

@@ -41,8 +41,18 @@ class SdlRenderer final : public Renderer, public TextureObserver {
     void forgetTexture(const Texture2D* tex) override {
         auto it = copies_.find(tex);
         if (it == copies_.end()) return;
+        deviceBytes_ -= it->second.bytes;
         SDL_DestroyTexture(it->second.handle);
         copies_.erase(it);
+    }
+    size_t getDeviceBytes() const override { return deviceBytes_; }
+    void deviceLost() override {
+        // Render targets are made again empty; pictures are read from their files again.
+        for (auto& [tex, copy] : copies_)
+            if (copy.handle) SDL_DestroyTexture(copy.handle);
+        copies_.clear();
+        deviceBytes_ = 0;
+        if (window_) createFrameTexture();
     }
     void textureDestroyed(const Texture2D* tex) override { forgetTexture(tex); }
 
@@ -179,6 +189,8 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         }
         if (copy.handle) SDL_DestroyTexture(copy.handle);
         copy.handle = nullptr;
+        deviceBytes_ -= copy.bytes;
+        copy.bytes = 0;
         if (!sdlTex) {
             copies_.erase(tex);
             logOnce("texture-upload:" + tex->getPath(),
@@ -189,6 +201,10 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         SDL_SetTextureScaleMode(sdlTex, tex->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         copy.handle = sdlTex;
         copy.version = tex->getContentVersion();
+        copy.bytes = size_t(tex->getPixelsWide()) * size_t(tex->getPixelsHigh()) * 4u;
+        deviceBytes_ += copy.bytes;
+        // The device copy is what is drawn from now on; the file gives the pixels again if needed.
+        tex->releaseImageToDevice();
         return sdlTex;
     }
 
@@ -221,7 +237,9 @@ class SdlRenderer final : public Renderer, public TextureObserver {
     struct DeviceCopy {
         SDL_Texture* handle = nullptr;
         uint64_t version = 0;  // the texture's content version it holds
+        size_t bytes = 0;
     };
+    size_t deviceBytes_ = 0;
 
     SDL_Window* window_ = nullptr;  // not owned
     SDL_Renderer* sdl_ = nullptr;

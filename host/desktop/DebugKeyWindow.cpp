@@ -12,6 +12,7 @@
 namespace glimmora {
 
 const int DebugKeyWindow::kDebugKey = SDLK_F12;
+const int DebugKeyWindow::kLowMemoryKey = SDLK_F11;
 
 DebugKeyWindow::DebugKeyWindow(std::unique_ptr<engine::Window> inner, bool openAtStart)
     : inner_(std::move(inner)), pendingOpen_(openAtStart) {}
@@ -33,7 +34,11 @@ void DebugKeyWindow::pollEvents(std::vector<engine::InputEvent>& out) {
     const size_t first = out.size();
     if (inner_) inner_->pollEvents(out);
     for (size_t i = first; i < out.size(); ++i)
-        if (out[i].type == engine::InputEvent::Type::KeyPressed && out[i].key == kDebugKey) openDebugPopup();
+        if (out[i].type == engine::InputEvent::Type::KeyPressed) {
+            if (out[i].key == kDebugKey) openDebugPopup();
+            // What a phone's low-memory call does, on demand.
+            if (out[i].key == kLowMemoryKey) engine::Director::getInstance().releaseUnusedPictures();
+        }
     // --debug: the harvest screen is built by the first frames after launch; open once it is there.
     if (pendingOpen_ &&
         dynamic_cast<MVGameScene*>(engine::Director::getInstance().getRunningScene()) != nullptr)

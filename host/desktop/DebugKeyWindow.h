@@ -13,7 +13,8 @@ namespace glimmora {
 
 class DebugKeyWindow final : public engine::Window {
   public:
-    static const int kDebugKey;  // SDLK_F12
+    static const int kDebugKey;      // SDLK_F12
+    static const int kLowMemoryKey;  // SDLK_F11: let unused pictures go, as on low memory
 
     DebugKeyWindow(std::unique_ptr<engine::Window> inner, bool openAtStart);
 

@@ -1,4 +1,5 @@
-// The native methods of AppActivity: the seven the game's host calls, and a few for a host
+// The native methods of AppActivity: the seven the game's host calls, the system's low-memory
+// call, and a few for a host
 // without an engine activity of its own (the JVM test host) to start and drive the game.
 #include <jni.h>
 
@@ -10,6 +11,7 @@
 #include "Classes/shell/MVNativeBridge.h"
 #include "Classes/store/MVAdNetworks.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "host/jni/JniAdNetworks.h"
 #include "host/jni/JniHost.h"
 #include "host/jni/JniNames.h"
@@ -96,6 +98,12 @@ JNIEXPORT void JNICALL JNI_METHOD(onIapCallback)(JNIEnv* env, jclass, jobjectArr
 }
 
 // --- for a host without an engine activity (the JVM test host) ---
+
+// The system is short of memory (onTrimMemory / onLowMemory): pictures nothing draws are let go
+// after the next frame. Safe from any thread.
+JNIEXPORT void JNICALL JNI_METHOD(onLowMemory)(JNIEnv*, jclass) {
+    engine::Director::getInstance().releaseUnusedPictures();
+}
 
 JNIEXPORT jboolean JNICALL JNI_METHOD(nativeStartHeadless)(JNIEnv* env, jclass, jstring dataDir) {
     glimmora::RuntimeOptions options;

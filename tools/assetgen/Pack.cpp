@@ -3,10 +3,12 @@
 #include <SDL.h>
 #include <SDL_image.h>
 #include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -31,6 +33,87 @@ bool ensureParent(const std::string& file, std::string& error) {
     return !ec;
 }
 
+void putBigEndian32(std::string& out, uint32_t v) {
+    const char bytes[4] = {char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    out.append(bytes, 4);
+}
+
+void putChunk(std::string& out, const char* type, const std::string& data) {
+    putBigEndian32(out, uint32_t(data.size()));
+    const size_t start = out.size();
+    out.append(type, 4);
+    out += data;
+    const auto* crcFrom = reinterpret_cast<const Bytef*>(out.data() + start);
+    putBigEndian32(out, uint32_t(crc32(0L, crcFrom, uInt(out.size() - start))));
+}
+
+}  // namespace
+
+bool writePng(cairo_surface_t* surface, const std::string& file, std::string& error) {
+    cairo_surface_flush(surface);
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_ARGB32 && format != CAIRO_FORMAT_RGB24) {
+        if (cairo_surface_write_to_png(surface, file.c_str()) == CAIRO_STATUS_SUCCESS) return true;
+        error = "cannot write " + file;
+        return false;
+    }
+    const int w = cairo_image_surface_get_width(surface), h = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const bool alpha = format == CAIRO_FORMAT_ARGB32;
+    const size_t channels = alpha ? 4 : 3;
+    // Rows as PNG holds them, each with filter byte 0: flat generated art compresses as well
+    // unfiltered and decodes more than twice as fast (no per-byte prediction to undo).
+    std::string raw;
+    raw.reserve(size_t(h) * (1 + size_t(w) * channels));
+    for (int y = 0; y < h; ++y) {
+        raw.push_back('\0');
+        const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int x = 0; x < w; ++x) {
+            const uint32_t p = row[x];
+            uint32_t a = alpha ? p >> 24 : 255u, r = (p >> 16) & 255u, g = (p >> 8) & 255u, b = p & 255u;
+            if (alpha) {
+                // Straight colour from cairo's premultiplied pixels, rounded as cairo's own writer.
+                if (a == 0) {
+                    r = g = b = 0;
+                } else {
+                    r = (r * 255u + a / 2u) / a, g = (g * 255u + a / 2u) / a, b = (b * 255u + a / 2u) / a;
+                }
+            }
+            raw.push_back(char(r));
+            raw.push_back(char(g));
+            raw.push_back(char(b));
+            if (alpha) raw.push_back(char(a));
+        }
+    }
+    uLongf packedSize = compressBound(uLong(raw.size()));
+    std::string packed(packedSize, '\0');
+    if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+                  reinterpret_cast<const Bytef*>(raw.data()), uLong(raw.size()),
+                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+        error = "cannot compress " + file;
+        return false;
+    }
+    packed.resize(packedSize);
+    std::string header;
+    putBigEndian32(header, uint32_t(w));
+    putBigEndian32(header, uint32_t(h));
+    header += std::string{char(8), char(alpha ? 6 : 2), char(0), char(0), char(0)};
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    putChunk(png, "IHDR", header);
+    putChunk(png, "IDAT", packed);
+    putChunk(png, "IEND", std::string());
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), std::streamsize(png.size()));
+    if (!out.flush()) {
+        error = "cannot write " + file;
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 bool savePicture(cairo_surface_t* surface, const std::string& file, std::string& error) {
     if (!ensureParent(file, error)) return false;
     cairo_surface_flush(surface);
@@ -45,11 +128,7 @@ bool savePicture(cairo_surface_t* surface, const std::string& file, std::string&
         if (!ok) error = "cannot write " + file + ": " + SDL_GetError();
         return ok;
     }
-    if (cairo_surface_write_to_png(surface, file.c_str()) != CAIRO_STATUS_SUCCESS) {
-        error = "cannot write " + file;
-        return false;
-    }
-    return true;
+    return writePng(surface, file, error);
 }
 
 bool paintEntry(cairo_t* cr, const AssetEntry& e, double w, double h, std::string& error) {

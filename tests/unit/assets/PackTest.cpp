@@ -1,6 +1,7 @@
 // The built pack against the path list and against the paths the game's code asks for; the
 // generator's output is the same on every run.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets/Image.h"
 #include "engine/base/DataDir.h"
 #include "tools/assetgen/AssetList.h"
 #include "tools/assetgen/Pack.h"
@@ -35,6 +37,53 @@ std::string readFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// Pack pictures are stored unfiltered (they decode faster) and hold the very pixels cairo's own
+// writer gives, premultiplied edges included, for pictures with and without alpha.
+TEST(AssetPack, PicturesAreWrittenUnfilteredWithCairosPixels) {
+    const std::string dir = engine::dataDirectory();
+    for (cairo_format_t format : {CAIRO_FORMAT_ARGB32, CAIRO_FORMAT_RGB24}) {
+        cairo_surface_t* surface = cairo_image_surface_create(format, 5, 3);
+        auto* px = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+        const int stride = cairo_image_surface_get_stride(surface) / 4;
+        // Opaque, half-covered, nearly clear and clear pixels, premultiplied as cairo keeps them.
+        const uint32_t values[] = {0xFF336699u, 0x80402010u, 0x01010000u, 0x00000000u, 0xC0C0A000u};
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                px[y * stride + x] = values[(x + y) % 5];
+        cairo_surface_mark_dirty(surface);
+        const std::string ours = dir + "/ours.png", theirs = dir + "/theirs.png";
+        std::string error;
+        ASSERT_TRUE(assetgen::writePng(surface, ours, error)) << error;
+        ASSERT_EQ(cairo_surface_write_to_png(surface, theirs.c_str()), CAIRO_STATUS_SUCCESS);
+        cairo_surface_destroy(surface);
+
+        engine::Image a, b;
+        ASSERT_TRUE(a.initWithFile(ours));
+        ASSERT_TRUE(b.initWithFile(theirs));
+        ASSERT_EQ(a.getWidth(), 5);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 5; ++x)
+                EXPECT_EQ(a.pixelAt(x, y), b.pixelAt(x, y)) << "at " << x << "," << y;
+
+        // Every row starts with filter 0.
+        const std::string png = readFile(ours);
+        const size_t idat = png.find("IDAT");
+        ASSERT_NE(idat, std::string::npos);
+        const uint32_t length = (uint32_t(uint8_t(png[idat - 4])) << 24) |
+                                (uint32_t(uint8_t(png[idat - 3])) << 16) |
+                                (uint32_t(uint8_t(png[idat - 2])) << 8) | uint8_t(png[idat - 1]);
+        const size_t rowBytes = 1 + 5 * (format == CAIRO_FORMAT_ARGB32 ? 4 : 3);
+        std::vector<unsigned char> raw(rowBytes * 3);
+        uLongf rawSize = raw.size();
+        ASSERT_EQ(
+            uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(png.data() + idat + 4), length),
+            Z_OK);
+        ASSERT_EQ(rawSize, raw.size());
+        for (int y = 0; y < 3; ++y)
+            EXPECT_EQ(raw[size_t(y) * rowBytes], 0) << "row " << y;
+    }
 }
 
 TEST(AssetPack, HoldsEveryListedFileAndEverySheetFrame) {

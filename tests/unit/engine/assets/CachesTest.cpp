@@ -97,6 +97,34 @@ TEST_F(CachesTest, AsyncLoadCallsBackOnTheMainThreadAtTheNextFrame) {
     EXPECT_TRUE(called);
 }
 
+// A picture about to be shown is decoded on the worker: it is ready a frame later, with its pixels
+// in, and nothing is decoded on the main thread; one already in memory is ready at once.
+TEST_F(CachesTest, PrefetchDecodesOffTheMainThreadOnlyWhatIsNotResident) {
+    png("map/sheet.png", 16, 8);
+    Texture2D* sheet = TextureCache::getInstance().addImage("map/sheet.png");
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_FALSE(sheet->isResident()) << "only its size is read when it is made";
+    TextureCache::getInstance().setDrawsPixels(true);
+    int ready = 0;
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    EXPECT_EQ(ready, 0);
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(sheet->hasImageInMemory());
+    EXPECT_EQ(sheet->getImage().pixelAt(3, 3), 0x0a141eFFu);
+
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    EXPECT_EQ(ready, 2) << "resident: ready at once";
+    sheet->purge();
+    EXPECT_FALSE(sheet->isResident());
+    TextureCache::getInstance().setDrawsPixels(false);  // logic only: nothing to decode for
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    EXPECT_EQ(ready, 3);
+    EXPECT_FALSE(sheet->hasImageInMemory());
+    TextureCache::getInstance().setDrawsPixels(true);
+}
+
 TEST_F(CachesTest, UnboundAsyncLoadsDropTheirCallbacks) {
     png("ui/late.png", 4, 4);
     bool called = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"
@@ -159,6 +160,44 @@ TEST_F(LabelTest, UnknownFontFallsBackWithOneLogLine) {
     EXPECT_TRUE(a->getFontFace().isValid());
     EXPECT_GT(b->getContentSize().width, 0.f);
     EXPECT_EQ(lines, 1);
+}
+
+// Every size and outline of one font file is drawn with a few open faces: a face is megabytes, and
+// a fitting loop tries a size per point. Sizes used in between must not leak into a label's pixels.
+TEST_F(LabelTest, AFewOpenFacesPerFontFileWhateverTheSizesAndOutlines) {
+    auto pixels = [](Label* label) {
+        const engine::Image& img = label->getTexture()->getImage();
+        std::vector<uint32_t> out;
+        for (int y = 0; y < img.getHeight(); ++y)
+            for (int x = 0; x < img.getWidth(); ++x)
+                out.push_back(img.pixelAt(x, y));
+        return out;
+    };
+    Label* plain = Label::createWithTTF("Acorn 42", kFont, 24);
+    Label* outlined = Label::createWithTTF("Acorn 42", kFont, 24);
+    outlined->enableOutline(engine::Color4B::BLACK, 3);
+    const std::vector<uint32_t> plainBefore = pixels(plain), outlinedBefore = pixels(outlined);
+    const size_t facesBefore = Label::getOpenFontFaceCount();
+
+    auto trySizes = [] {
+        for (float size = 60.f; size >= 8.f; size -= 1.f) {
+            Label* step = Label::createWithTTF("Acorn 42", kFont, size);
+            if (int(size) % 3 == 0) step->enableOutline(engine::Color4B::BLACK, 2);
+            step->getTexture();
+        }
+    };
+    trySizes();
+    const size_t facesAfter = Label::getOpenFontFaceCount();
+    EXPECT_LE(facesAfter - facesBefore, Label::kFontFacesPerFile);
+    trySizes();
+    EXPECT_EQ(Label::getOpenFontFaceCount(), facesAfter) << "a bounded set, reused";
+
+    plain->setString("x");
+    plain->setString("Acorn 42");
+    outlined->setString("x");
+    outlined->setString("Acorn 42");
+    EXPECT_EQ(pixels(plain), plainBefore);
+    EXPECT_EQ(pixels(outlined), outlinedBefore);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/SpriteFrame.h"
 #include "engine/assets/Texture2D.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/nodes/Label.h"
@@ -128,6 +129,94 @@ TEST_F(RenderTest, DeviceCopiesFollowTheirTextureAcrossRenderersAndDieWithIt) {
         EXPECT_COLOR_NEAR(at(f, 50, 50), kGreen) << "round " << i;
         g->removeFromParent();
     }
+}
+
+// A picture read from a file is decoded when first drawn, keeps only its device copy once drawn,
+// and is read from its file again when the device loses its copies.
+TEST_F(RenderTest, PicturesDecodeWhenFirstDrawnAndKeepOnlyTheDeviceCopy) {
+    const std::string shown = rendertest::writePng(
+        "shown.png", 20, 20, [](int x, int y) { return rendertest::quadrant(x, y, 20, 20); });
+    const std::string replaced =
+        rendertest::writePng("replaced.png", 40, 40, [](int, int) { return Color4B(9, 9, 9, 255); });
+    const size_t decodedBefore = Texture2D::getImageBytesInMemory();
+    const size_t deviceBefore = renderer->getDeviceBytes();
+
+    // Made with one picture and given another before any frame: the first is never decoded.
+    Sprite* s = Sprite::create(replaced);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->getContentSize(), Size(40, 40)) << "the size is known without decoding";
+    s->setTexture(shown);
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    EXPECT_EQ(Texture2D::getImageBytesInMemory(), decodedBefore);
+
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 45, 55), kRed);
+    EXPECT_COLOR_NEAR(at(f, 55, 45), kYellow);
+    EXPECT_EQ(Texture2D::getImageBytesInMemory(), decodedBefore) << "the device copy is what is kept";
+    EXPECT_EQ(renderer->getDeviceBytes(), deviceBefore + 20u * 20u * 4u);
+    EXPECT_FALSE(s->getTexture()->hasImageInMemory());
+
+    renderer->deviceLost();
+    EXPECT_EQ(renderer->getDeviceBytes(), 0u);
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 45, 55), kRed) << "read from the file again";
+    EXPECT_COLOR_NEAR(at(f, 55, 55), kGreen);
+
+    // Pixels made in memory have no file to come back from: they stay.
+    std::vector<uint8_t> blue(20 * 20 * 4, 255);
+    RefPtr<Texture2D> made = Texture2D::createWithRGBA(blue.data(), 20, 20);
+    Sprite* m = Sprite::createWithTexture(made.get());
+    m->setPosition(10, 10);
+    scene->addChild(m);
+    drawFrame();
+    EXPECT_TRUE(made->hasImageInMemory());
+}
+
+// Pictures nothing draws any more are let go: those of a popped scene entirely, and on low memory
+// the device copies and pixels of the ones still held but not on screen (read again when shown).
+TEST_F(RenderTest, PicturesNothingDrawsAreLetGoAfterAPopAndOnLowMemory) {
+    auto solid = [](const char* name, Color4B c) {
+        return rendertest::writePng(name, 10, 10, [c](int, int) { return c; });
+    };
+    Sprite* kept = Sprite::create(solid("kept.png", kRed));
+    Sprite* hidden = Sprite::create(solid("hidden.png", kGreen));
+    ASSERT_TRUE(kept && hidden);
+    kept->setPosition(20, 20);
+    hidden->setPosition(60, 60);
+    scene->addChild(kept);
+    scene->addChild(hidden);
+    drawFrame();
+    const size_t oneCopy = 10u * 10u * 4u;
+    const size_t base = renderer->getDeviceBytes();  // the two above
+
+    Scene* over = Scene::create();
+    Sprite* onTop = Sprite::create(solid("on_top.png", kBlue));
+    onTop->setPosition(50, 50);
+    over->addChild(onTop);
+    director->pushScene(over);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 50, 50), kBlue);
+    EXPECT_EQ(renderer->getDeviceBytes(), base + oneCopy);
+    director->popScene();
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 20, 20), kRed);
+    EXPECT_EQ(TextureCache::getInstance().getTextureForKey(engine::dataDirectory() + "/on_top.png"), nullptr);
+    EXPECT_EQ(renderer->getDeviceBytes(), base) << "the popped scene's picture is gone";
+
+    hidden->setVisible(false);
+    InputEvent low;
+    low.type = InputEvent::Type::LowMemory;
+    director->dispatchInputEvent(low);
+    f = drawFrame();
+    EXPECT_EQ(renderer->getDeviceBytes(), base - oneCopy) << "only what the frame drew stays";
+    EXPECT_FALSE(hidden->getTexture()->hasImageInMemory());
+    EXPECT_COLOR_NEAR(at(f, 20, 20), kRed);
+
+    hidden->setVisible(true);
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 60, 60), kGreen) << "shown again from its file";
+    EXPECT_EQ(renderer->getDeviceBytes(), base);
 }
 
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {

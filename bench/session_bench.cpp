@@ -1,0 +1,381 @@
+// A fixed session through every screen, in the real game booted in this process (headless,
+// offscreen 640 × 1136, its own temporary data directory): the harvest with every friend hired and
+// every skill running, each panel of the tab menu, the world map scrolled from end to end, a story,
+// the Other screen, the seed store, the daily draw with its result, a field change, and the harvest
+// again. Every frame is timed whole (update and render, as the director runs it).
+//
+// It prints the process's resident memory at launch, its peak and at the end; the decoded picture
+// bytes and the renderer's device copies at the end; the font faces open; launch to first frame;
+// the worst frame and the screen that made it, as a ratio to the steady harvest frame of the same
+// run (its median); and the harvest frame's overdraw (pixels painted per pixel of the screen) and
+// draw calls. SESSION_BENCH_SHOTS=DIR saves one frame of each screen there.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Classes/model/MVGameEvents.h"
+#include "Classes/model/MVGameManager.h"
+#include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVStoryScene.h"
+#include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/AppDelegate.h"
+#include "Classes/shell/GameRuntime.h"
+#include "Classes/store/MVLotScene.h"
+#include "Classes/store/MVPopupShop.h"
+#include "Classes/ui/MVMapScene.h"
+#include "Classes/ui/MVUIMenu.h"
+#include "bench/FrameBench.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/base/DataDir.h"
+#include "engine/base/Log.h"
+#include "engine/director/Director.h"
+#include "engine/nodes/Label.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/Store.h"
+#include "engine/time/Clock.h"
+#include "engine/ui/ScrollView.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using framebench::ms;
+
+constexpr int kWidth = 640, kHeight = 1136;
+constexpr int kStage = 798;             // field 19, as the harvest benchmark
+constexpr int kStartTime = 1767268800;  // 2026-01-01 12:00 UTC
+constexpr int kHarvestWarmup = 120;     // coins and effects reach their steady numbers
+constexpr int kHarvestFrames = 300;
+const engine::Vec2 kFieldTap(200.f, 560.f);  // on the field, clear of the HUD
+
+// Resident and peak resident memory of the process, in MB (from /proc/self/status).
+double statusMb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(key) + ":";
+    while (std::getline(in, line))
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atof(line.c_str() + prefix.size()) / 1024.0;
+    return 0.0;
+}
+
+// Draws nothing: sums the area of what a frame paints and counts its batches.
+class OverdrawRenderer final : public engine::Renderer {
+  public:
+    OverdrawRenderer() {
+        setPixelSize(engine::Size(float(kWidth), float(kHeight)));
+        setDesignResolution(engine::Size(float(kWidth), float(kHeight)), engine::ResolutionPolicy::ShowAll);
+    }
+    Kind kind() const override { return Kind::Offscreen; }
+    double paintedPixels = 0;
+
+  protected:
+    void submit(const Command* cmds, size_t count, const Vertex* v) override {
+        if (isRenderingToTarget()) return;
+        paintedPixels = 0;
+        for (size_t i = 0; i < count; ++i)
+            for (uint32_t k = 0; k + 2 < cmds[i].vertexCount; k += 3) {
+                const Vertex& a = v[cmds[i].firstVertex + k];
+                const Vertex& b = v[cmds[i].firstVertex + k + 1];
+                const Vertex& c = v[cmds[i].firstVertex + k + 2];
+                paintedPixels += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
+            }
+    }
+    void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
+    void clearFrame(const engine::Color4B&) override {}
+};
+
+struct Sample {
+    double ms;
+    std::string screen;
+};
+
+struct Figures {
+    double launchRss = 0, launchPeak = 0, peak = 0, endRss = 0;
+    double launchMs = 0;
+    double decodedMb = 0, deviceMb = 0;
+    size_t fontFaces = 0;
+    double harvestMedianMs = 0, worstMs = 0;
+    std::string worstScreen;
+    double overdraw = 0;
+    size_t drawCalls = 0;
+    int frames = 0;
+    bool valid = false;
+};
+Figures g_figures;
+std::string g_failure;
+
+void prepareSave() {
+    auto& store = engine::Store::getInstance();
+    std::string flags;
+    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
+        flags += k == 0 ? "1" : ",1";
+    store.setString("ud_mv_tutorial_now_index", flags);
+    store.setString("ud_mv_lot_time", std::to_string(kStartTime));
+    store.setInt("ud_mv_stage_num", kStage);
+    store.setDouble("ud_mv_gold_count", 100.0);
+    store.flush();
+}
+
+void hireEveryone(MVGameManager* m) {
+    m->setNowCoin(1e15);
+    m->addGold(1000);
+    for (int lv = 1; lv < 49; ++lv)
+        m->partyLvUp(0);
+    for (int id = 1; id < m->partyCount; ++id)
+        for (int lv = 0; lv < 50; ++lv)
+            m->partyLvUp(id);
+    for (int i = 0; i < m->skillCount; ++i) {
+        while (m->getSkillData(i).level < 1)
+            m->skillLvUp(i);
+        m->startSkill(i, false);
+    }
+}
+
+void tap(engine::Vec2 at) {
+    engine::InputEvent e;
+    e.touchId = 0;
+    e.designPoint = at;
+    e.type = engine::InputEvent::Type::TouchBegan;
+    engine::Director::getInstance().dispatchInputEvent(e);
+    e.type = engine::InputEvent::Type::TouchEnded;
+    engine::Director::getInstance().dispatchInputEvent(e);
+}
+
+template <class T>
+T* findNode(engine::Node* node) {
+    if (node == nullptr) return nullptr;
+    if (auto* hit = dynamic_cast<T*>(node)) return hit;
+    for (engine::Node* child : node->getChildren())
+        if (T* hit = findNode<T>(child)) return hit;
+    return nullptr;
+}
+
+class Session {
+  public:
+    std::vector<Sample> samples;
+    std::string shots;
+
+    // One director frame, timed, credited to `screen`.
+    void frame(const std::string& screen) {
+        // The vegetable is never harvested: a harvest would walk on and raise popups over the screens.
+        if (MVGameManager* m = MVGameManager::getInstance()) m->enemyHp = m->enemyMaxHp;
+        const auto t0 = Clock::now();
+        glimmora::stepFrame();
+        samples.push_back(Sample{ms(Clock::now() - t0), screen});
+        if (samples.size() % 60 == 0) engine::Clock::advance(1);  // a second per 60 frames
+    }
+    void frames(int n, const std::string& screen) {
+        for (int i = 0; i < n; ++i)
+            frame(screen);
+        if (!shots.empty())
+            glimmora::runtimeRenderer()->saveScreenshot(shots + "/" + std::to_string(shotCount_++) + "-" +
+                                                        screen + ".png");
+    }
+
+  private:
+    int shotCount_ = 0;
+};
+
+void BM_Session(benchmark::State& state) {
+    engine::setLogLevel(engine::LogLevel::Error);
+    char dirTemplate[] = "/tmp/glimmora-session-bench-XXXXXX";
+    if (!mkdtemp(dirTemplate)) {
+        state.SkipWithError("no temporary data directory");
+        return;
+    }
+    const std::string dataDir = dirTemplate;
+    setenv("GLIMMORA_DATA_DIR", dataDir.c_str(), 1);
+    engine::setDataDirectory(dataDir);
+    engine::Clock::setNow(kStartTime);
+    prepareSave();
+
+    Figures& g = g_figures;
+    Session session;
+    if (const char* shots = std::getenv("SESSION_BENCH_SHOTS")) {
+        session.shots = shots;
+        std::filesystem::create_directories(shots);
+    }
+    const auto launchStart = Clock::now();
+    glimmora::RuntimeOptions options;
+    options.dataDir = dataDir;
+    options.headless = true;
+    options.lang = 1;
+    if (!glimmora::startRuntime(options, nullptr)) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    glimmora::stepFrame();
+    g.launchMs = ms(Clock::now() - launchStart);
+    AppDelegate* app = glimmora::runtimeDelegate();
+    MVGameScene* scene = app ? app->getGameScene() : nullptr;
+    engine::Director& director = engine::Director::getInstance();
+    engine::Renderer* renderer = glimmora::runtimeRenderer();
+    MVGameManager* manager = MVGameManager::getInstance();
+    if (!renderer || !scene || !scene->layer || !scene->layer->menu) {
+        state.SkipWithError("no harvest scene or no offscreen renderer");
+        glimmora::stopRuntime();
+        return;
+    }
+    MVGameSceneLayer* layer = scene->layer;
+    // Launch is over once the first screen is up and the background loads it started are in.
+    for (int i = 0; i < 30; ++i)
+        glimmora::stepFrame();
+    g.launchRss = statusMb("VmRSS");
+    g.launchPeak = statusMb("VmHWM");
+
+    for (auto _ : state) {
+        (void)_;
+        // The harvest at full load: taps every frame, every friend, every skill.
+        hireEveryone(manager);
+        for (int i = 0; i < kHarvestWarmup + kHarvestFrames; ++i) {
+            manager->enemyHp = manager->enemyMaxHp;
+            tap(kFieldTap);
+            session.frame(i < kHarvestWarmup ? "harvest (warming up)" : "harvest");
+        }
+        std::vector<double> steady;
+        for (const Sample& s : session.samples)
+            if (s.screen == "harvest") steady.push_back(s.ms);
+        g.harvestMedianMs = framebench::median(steady);
+        g.drawCalls = renderer->getLastDrawCalls();
+        OverdrawRenderer overdraw;
+        overdraw.beginFrame(engine::Color4B::BLACK);
+        scene->visit(&overdraw, engine::AffineTransform::IDENTITY);
+        overdraw.endFrame();
+        g.overdraw = overdraw.paintedPixels / double(kWidth * kHeight);
+        session.frames(1, "harvest");
+
+        // The panels of the tab menu, each opened and closed by its tab.
+        const char* panels[] = {"player menu", "friends menu", "seed menu"};
+        for (int tab = 0; tab < 3; ++tab) {
+            layer->menu->openMenu(tab);
+            session.frames(60, panels[tab]);
+            layer->menu->openMenu(tab);
+            session.frames(10, "harvest after a menu");
+        }
+
+        // The world map, scrolled from the current field to the top and back to the first field.
+        // The map opens once its pictures are decoded: a few frames.
+        layer->menu->openMenu(3);
+        for (int i = 0; i < 120 && !dynamic_cast<MVMapScene*>(director.getRunningScene()); ++i)
+            session.frame("world map opening");
+        session.frames(5, "world map opening");
+        if (auto* map = dynamic_cast<MVMapScene*>(director.getRunningScene()); map && map->scrollView) {
+            engine::ScrollView* view = map->scrollView;
+            const float top = view->minContainerOffset().y, bottom = view->maxContainerOffset().y;
+            const int steps = 240;
+            for (int i = 0; i <= steps; ++i) {
+                float y = view->getContentOffset().y;
+                y = i < steps / 2 ? y + (top - y) / float(steps / 2 - i)
+                                  : y + (bottom - y) / float(steps - i + 1);
+                view->setContentOffset(engine::Vec2(0.f, y));
+                session.frame("world map scrolled");
+            }
+            session.frames(1, "world map scrolled");
+            director.popScene();
+        } else {
+            g_failure = "the world map did not open";
+        }
+        session.frames(30, "harvest after the map");
+
+        // A story chapter.
+        if (MVStoryScene* story = MVStoryScene::create(2, false, false)) {
+            director.pushScene(story);
+            session.frames(180, "story");
+            director.popScene();
+        }
+        session.frames(30, "harvest after the story");
+
+        // The Other screen.
+        layer->menu->openMenu(4);
+        session.frames(120, "other screen");
+        if (director.getSceneStack().size() > 1) director.popScene();
+        session.frames(30, "harvest after the other screen");
+
+        // The seed store, from the seed menu.
+        layer->menu->openMenu(2);
+        session.frames(2, "seed menu");
+        tap(engine::Vec2(360.f, 283.f));
+        session.frames(60, "store");
+        if (auto* shop = findNode<MVPopupShop>(director.getRunningScene())) shop->closePopup();
+        session.frames(30, "store closing");
+        layer->menu->openMenu(2);
+        session.frames(30, "harvest after the store");
+
+        // The daily draw: its intro, the 5 s draw, the result.
+        engine::Store::getInstance().setString("ud_mv_lot_time", std::to_string(kStartTime - 2 * 86400));
+        engine::Clock::advance(60);
+        manager->checkLotScene();
+        session.frames(30, "daily draw intro");
+        tap(engine::Vec2(320.f, 391.f));
+        session.frames(5 * 60 + 30, "daily draw");
+        session.frames(60, "daily draw result");
+        while (director.getSceneStack().size() > 1)
+            director.popScene();
+        session.frames(30, "harvest after the draw");
+
+        // A field change: the next field's backgrounds.
+        manager->stageNum(0);
+        layer->reloadBGImages(0);
+        session.frames(120, "field change");
+        for (int i = 0; i < 120; ++i) {
+            manager->enemyHp = manager->enemyMaxHp;
+            tap(kFieldTap);
+            session.frame("harvest at the end");
+        }
+        state.SetIterationTime(0.001);
+    }
+
+    for (const Sample& s : session.samples)
+        if (s.ms > g.worstMs) g.worstMs = s.ms, g.worstScreen = s.screen;
+    g.frames = int(session.samples.size());
+    g.endRss = statusMb("VmRSS");
+    g.peak = statusMb("VmHWM");
+#ifndef SESSION_BENCH_BEFORE_RELEASES
+    g.decodedMb = double(engine::Texture2D::getImageBytesInMemory()) / (1024.0 * 1024.0);
+    g.deviceMb = double(renderer->getDeviceBytes()) / (1024.0 * 1024.0);
+    g.fontFaces = engine::Label::getOpenFontFaceCount();
+#endif
+    g.valid = g_failure.empty();
+    glimmora::stopRuntime();
+    engine::Clock::useSystemTime();
+    std::error_code ec;
+    std::filesystem::remove_all(dataDir, ec);
+}
+BENCHMARK(BM_Session)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const Figures& g = g_figures;
+    if (!g.valid) {
+        std::printf("session: n/a (%s)\n",
+                    g_failure.empty() ? "the benchmark did not run" : g_failure.c_str());
+        return 1;
+    }
+    std::printf("session: %d frames through every screen\n", g.frames);
+    std::printf("resident memory: %.1f MB at launch, %.1f MB launch peak, %.1f MB peak, %.1f MB at the end\n",
+                g.launchRss, g.launchPeak, g.peak, g.endRss);
+    std::printf("pictures at the end: %.1f MB decoded + %.1f MB device copies = %.1f MB\n", g.decodedMb,
+                g.deviceMb, g.decodedMb + g.deviceMb);
+    std::printf("font faces open: %zu\n", g.fontFaces);
+    std::printf("launch to first frame: %.1f ms\n", g.launchMs);
+    std::printf("steady harvest frame: %.2f ms (median)\n", g.harvestMedianMs);
+    std::printf("worst frame: %.2f ms on \"%s\" = %.2f x the steady harvest frame\n", g.worstMs,
+                g.worstScreen.c_str(), g.worstMs / g.harvestMedianMs);
+    std::printf("harvest frame: overdraw %.2f, %zu draw calls\n", g.overdraw, g.drawCalls);
+    return 0;
+}
