@@ -330,7 +330,8 @@ void MVTutorialManager::makeMessage(const std::string& text, const engine::Vec2&
     const MVUtil::LabelFont font = MVUtil::fontForLang(big && !chinese ? 50.f : 33.f);
     label->setFontFile(font.file);
     label->setFontSize(font.size);
-    label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? -3.f : 0.f);
+    // Set for the designed face; ours closes up "rn" into "m" at full strength.
+    label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? MVUIHelpers::kerning(-3.f) : 0.f);
     label->setTextColor(red ? kRedColor : kTextColor);
     label->setString(text);
     fitMessageText(label, box->getContentSize().height);
