@@ -36,12 +36,14 @@ const char* const kUsage =
     "  --script FILE  play a scenario script (- reads standard input) and exit with its result\n"
     "  --record FILE  write the session as a scenario script that replays it (docs/scenario.md)\n"
     "  --debug        open the developer popup once the harvest screen is up (F12 opens it any time)\n"
+    "  --help, -h     print this and exit\n"
     "other commands: glimmora save ..., glimmora notify-times, --engine-demo, --asset-sheet\n";
 
 struct GameArgs {
     glimmora::RuntimeOptions runtime;
     bool scaleGiven = false;
     bool debugPopup = false;
+    bool help = false;
     std::string script;
     std::string record;
 };
@@ -59,7 +61,10 @@ bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
             return true;
         };
         std::string v;
-        if (a == "--debug") {
+        if (a == "--help" || a == "-h") {
+            args.help = true;
+            return true;
+        } else if (a == "--debug") {
             args.debugPopup = true;
         } else if (a == "--headless") {
             args.runtime.headless = true;
@@ -152,6 +157,10 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "glimmora: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (args.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!args.runtime.dataDir.empty()) engine::setDataDirectory(args.runtime.dataDir);
     args.runtime.dataDir = engine::dataDirectory();
     if (!args.runtime.headless && !hasScreen()) {
@@ -159,7 +168,14 @@ int runGame(int argc, char** argv) {
         // A script's exit code 1 means a failed expect; a game that cannot start is a command failure.
         return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
     }
-    if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
+    if (!args.runtime.headless) {
+        // A window taller than the screen hides the buttons at its foot: a given scale fits too.
+        const float fit = fittingScale();
+        if (args.scaleGiven && args.runtime.scale > fit)
+            std::fprintf(stderr, "glimmora: --scale %.2f would not fit the screen; using %.2f\n",
+                         double(args.runtime.scale), double(fit));
+        if (!args.scaleGiven || args.runtime.scale > fit) args.runtime.scale = fit;
+    }
     // The desktop decides what a long loss of the window's focus means (the game goes away).
     // F12 (and --debug) open the developer popup in the window.
     const bool debugPopup = args.debugPopup;
@@ -177,6 +193,9 @@ int runGame(int argc, char** argv) {
         glimmora::DesktopHostOptions options = glimmora::DesktopHostOptions::fromEnvironment();
         options.dataDir = dataDir;
         options.interactive = interactive;
+        // A player in a window is offered the stand-in rewarded videos, as the demo is; scripts
+        // and tests get them only when they ask (GLIMMORA_VIDEO_ADS=1).
+        if (interactive && std::getenv("GLIMMORA_VIDEO_ADS") == nullptr) options.videoAdsReady = true;
         auto host = std::make_shared<glimmora::DesktopHost>(options);
         host->installServices();  // its server address and simulated ad networks
         return host;

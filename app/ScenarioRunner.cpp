@@ -56,6 +56,7 @@ struct ScenarioRunner::Stats {
     int restartsLosingState = 0;  // restarts whose file did not hold what the killed game held
     double coinAtStart = 0, goldAtStart = 0;
     unsigned stageAtStart = 0;
+    unsigned furthestStage = 0;  // a demo may go back to a fresh save before it ends
     bool started = false;
     bool finished = false;
     int exitCode = 0;
@@ -90,6 +91,9 @@ void ScenarioRunner::stepFrames(int64_t n) {
         // results arrive at the same frame on every run, however busy the machine is.
         engine::BackgroundWorker::getInstance().waitIdle();
         stepFrame(dt);
+        if (runtimeStarted())
+            stats_->furthestStage =
+                std::max(stats_->furthestStage, unsigned(MVGameManager::getInstance()->stage));
         // The wall clock is held still by the runner and moves with the frames, a second per 60.
         wallRemainder_ += 1.0 / kFramesPerSecond;
         if (wallRemainder_ >= 1.0 - 1e-9) {
@@ -386,6 +390,7 @@ int ScenarioRunner::runScript(const std::string& text) {
     stats_->coinAtStart = m->coin;
     stats_->goldAtStart = m->gold;
     stats_->stageAtStart = m->stage;
+    stats_->furthestStage = m->stage;
     for (size_t i = first; i < commands.size(); ++i) {
         const Command& c = commands[i];
         if (options_.recorder) options_.recorder->onCommand(c);
@@ -420,7 +425,9 @@ std::string ScenarioRunner::summary() const {
         MVGameManager* m = MVGameManager::getInstance();
         text << std::setprecision(0) << "Acorns went from " << s.coinAtStart << " to " << m->coin
              << ", golden seeds from " << s.goldAtStart << " to " << m->gold << ", the stage from "
-             << s.stageAtStart << " to " << m->stage << ". ";
+             << s.stageAtStart << " to " << m->stage << "; the furthest stage reached was "
+             << std::max(s.furthestStage, unsigned(m->stage)) << " (field "
+             << std::max(s.furthestStage, unsigned(m->stage)) / 40 + 1 << "). ";
         std::string stack;
         for (const auto& held : engine::Director::getInstance().getSceneStack()) {
             const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it

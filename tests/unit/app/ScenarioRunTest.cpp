@@ -187,6 +187,17 @@ TEST_F(ScenarioRun, BadCommandLinesAreRefused) {
     }
 }
 
+TEST_F(ScenarioRun, AskingForHelpPrintsTheUsageAndSucceedsBeforeAnythingRuns) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        Played r = play("dump state.json\n", false, {flag});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("usage: glimmora"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("--scale F"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir_ / "state.json"));
+    }
+}
+
 TEST_F(ScenarioRun, TextsThatAreNotUtf8AreDumpedReplacedInsteadOfStoppingTheRun) {
     Played r = play(
         "save damaged_text string ab\xff\xfe\n"
