@@ -198,6 +198,21 @@ TEST_F(ScenarioRun, AskingForHelpPrintsTheUsageAndSucceedsBeforeAnythingRuns) {
     }
 }
 
+TEST_F(ScenarioRun, TheSummaryNamesTheFurthestStageEvenAfterAFreshSave) {
+    Played r = play(
+        "save ud_mv_stage_num int 83\n"
+        "restart\n"
+        "frames 2\n"
+        "save ud_mv_stage_num int 0\n"
+        "restart\n"
+        "frames 2\n"
+        "expect $.manager.stage == 0\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("the stage from 0 to 0; the furthest stage reached was 83 (field 3)"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(ScenarioRun, TextsThatAreNotUtf8AreDumpedReplacedInsteadOfStoppingTheRun) {
     Played r = play(
         "save damaged_text string ab\xff\xfe\n"
