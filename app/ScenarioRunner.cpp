@@ -16,6 +16,7 @@
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
@@ -90,6 +91,11 @@ void ScenarioRunner::stepFrames(int64_t n) {
         // Picture loads and other file work started so far finish before the frame, so their
         // results arrive at the same frame on every run, however busy the machine is.
         engine::BackgroundWorker::getInstance().waitIdle();
+        // Likewise downloads: an answer in flight is in before the frame (a transfer gives up by
+        // itself after its own time limit, so this never waits longer than that).
+        engine::HttpClient& http = engine::HttpClient::getInstance();
+        if (!http.waitForTransfers(http.getTotalTimeout() + 1.0))
+            err_ << options_.scriptName << ": a download is still in flight after its time limit\n";
         stepFrame(dt);
         if (runtimeStarted())
             stats_->furthestStage =
