@@ -187,25 +187,31 @@ int runGame(int argc, char** argv) {
     // Like the phone's host, the desktop announces the system language unless told otherwise.
     if (args.runtime.lang < 0) args.runtime.lang = glimmora::systemLanguageNumber();
 
+    std::unique_ptr<glimmora::scenario::SessionRecorder> recorder;
+    if (!args.record.empty() && !(recorder = glimmora::scenario::SessionRecorder::open(args.record, error))) {
+        std::fprintf(stderr, "glimmora: %s\n", error.c_str());
+        return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
+    }
+
     const bool interactive = !args.runtime.headless;
     const std::string dataDir = args.runtime.dataDir;
-    auto makeHost = [interactive, dataDir]() -> std::shared_ptr<glimmora::Host> {
+    glimmora::scenario::SessionRecorder* const record = recorder.get();
+    auto makeHost = [interactive, dataDir, record]() -> std::shared_ptr<glimmora::Host> {
         glimmora::DesktopHostOptions options = glimmora::DesktopHostOptions::fromEnvironment();
         options.dataDir = dataDir;
         options.interactive = interactive;
         // A player in a window is offered the stand-in rewarded videos, as the demo is; scripts
         // and tests get them only when they ask (GLIMMORA_VIDEO_ADS=1).
         if (interactive && std::getenv("GLIMMORA_VIDEO_ADS") == nullptr) options.videoAdsReady = true;
+        if (record != nullptr && interactive) {
+            // The replay runs without a window: its host must keep the panels up until the
+            // recorded taps close them, offer the same videos and give the player's answers.
+            glimmora::scenario::recordWindowHost(*record, options);
+        }
         auto host = std::make_shared<glimmora::DesktopHost>(options);
         host->installServices();  // its server address and simulated ad networks
         return host;
     };
-
-    std::unique_ptr<glimmora::scenario::SessionRecorder> recorder;
-    if (!args.record.empty() && !(recorder = glimmora::scenario::SessionRecorder::open(args.record, error))) {
-        std::fprintf(stderr, "glimmora: %s\n", error.c_str());
-        return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
-    }
 
     if (!args.script.empty()) {
         std::string text;
@@ -213,6 +219,9 @@ int runGame(int argc, char** argv) {
             std::fprintf(stderr, "glimmora: cannot read script %s\n", args.script.c_str());
             return glimmora::scenario::kExitCommandFailed;
         }
+        // As the test harness does: the script's own settings of the run (a recording's host).
+        for (const auto& [name, value] : glimmora::scenario::environmentLines(text))
+            setenv(name.c_str(), value.c_str(), 1);
         glimmora::scenario::RunnerOptions options;
         options.runtime = args.runtime;
         options.hostFactory = makeHost;
