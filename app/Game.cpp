@@ -36,12 +36,14 @@ const char* const kUsage =
     "  --script FILE  play a scenario script (- reads standard input) and exit with its result\n"
     "  --record FILE  write the session as a scenario script that replays it (docs/scenario.md)\n"
     "  --debug        open the developer popup once the harvest screen is up (F12 opens it any time)\n"
+    "  --help, -h     print this and exit\n"
     "other commands: glimmora save ..., glimmora notify-times, --engine-demo, --asset-sheet\n";
 
 struct GameArgs {
     glimmora::RuntimeOptions runtime;
     bool scaleGiven = false;
     bool debugPopup = false;
+    bool help = false;
     std::string script;
     std::string record;
 };
@@ -59,7 +61,10 @@ bool parseArgs(int argc, char** argv, GameArgs& args, std::string& error) {
             return true;
         };
         std::string v;
-        if (a == "--debug") {
+        if (a == "--help" || a == "-h") {
+            args.help = true;
+            return true;
+        } else if (a == "--debug") {
             args.debugPopup = true;
         } else if (a == "--headless") {
             args.runtime.headless = true;
@@ -160,6 +165,10 @@ int runGame(int argc, char** argv) {
         std::fprintf(stderr, "glimmora: %s\n%s", error.c_str(), kUsage);
         return 2;
     }
+    if (args.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (!args.runtime.dataDir.empty()) engine::setDataDirectory(args.runtime.dataDir);
     args.runtime.dataDir = engine::dataDirectory();
     if (!args.runtime.headless && !hasScreen()) {
@@ -167,7 +176,14 @@ int runGame(int argc, char** argv) {
         // A script's exit code 1 means a failed expect; a game that cannot start is a command failure.
         return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
     }
-    if (!args.runtime.headless && !args.scaleGiven) args.runtime.scale = fittingScale();
+    if (!args.runtime.headless) {
+        // A window taller than the screen hides the buttons at its foot: a given scale fits too.
+        const float fit = fittingScale();
+        if (args.scaleGiven && args.runtime.scale > fit)
+            std::fprintf(stderr, "glimmora: --scale %.2f would not fit the screen; using %.2f\n",
+                         double(args.runtime.scale), double(fit));
+        if (!args.scaleGiven || args.runtime.scale > fit) args.runtime.scale = fit;
+    }
     // The desktop decides what a long loss of the window's focus means (the game goes away).
     // F12 (and --debug) open the developer popup in the window.
     const bool debugPopup = args.debugPopup;
@@ -179,22 +195,31 @@ int runGame(int argc, char** argv) {
     // Like the phone's host, the desktop announces the system language unless told otherwise.
     if (args.runtime.lang < 0) args.runtime.lang = glimmora::systemLanguageNumber();
 
-    const bool interactive = !args.runtime.headless;
-    const std::string dataDir = args.runtime.dataDir;
-    auto makeHost = [interactive, dataDir]() -> std::shared_ptr<glimmora::Host> {
-        glimmora::DesktopHostOptions options = glimmora::DesktopHostOptions::fromEnvironment();
-        options.dataDir = dataDir;
-        options.interactive = interactive;
-        auto host = std::make_shared<glimmora::DesktopHost>(options);
-        host->installServices();  // its server address and simulated ad networks
-        return host;
-    };
-
     std::unique_ptr<glimmora::scenario::SessionRecorder> recorder;
     if (!args.record.empty() && !(recorder = glimmora::scenario::SessionRecorder::open(args.record, error))) {
         std::fprintf(stderr, "glimmora: %s\n", error.c_str());
         return args.script.empty() ? 1 : glimmora::scenario::kExitCommandFailed;
     }
+
+    const bool interactive = !args.runtime.headless;
+    const std::string dataDir = args.runtime.dataDir;
+    glimmora::scenario::SessionRecorder* const record = recorder.get();
+    auto makeHost = [interactive, dataDir, record]() -> std::shared_ptr<glimmora::Host> {
+        glimmora::DesktopHostOptions options = glimmora::DesktopHostOptions::fromEnvironment();
+        options.dataDir = dataDir;
+        options.interactive = interactive;
+        // A player in a window is offered the stand-in rewarded videos, as the demo is; scripts
+        // and tests get them only when they ask (GLIMMORA_VIDEO_ADS=1).
+        if (interactive && std::getenv("GLIMMORA_VIDEO_ADS") == nullptr) options.videoAdsReady = true;
+        if (record != nullptr && interactive) {
+            // The replay runs without a window: its host must keep the panels up until the
+            // recorded taps close them, offer the same videos and give the player's answers.
+            glimmora::scenario::recordWindowHost(*record, options);
+        }
+        auto host = std::make_shared<glimmora::DesktopHost>(options);
+        host->installServices();  // its server address and simulated ad networks
+        return host;
+    };
 
     if (!args.script.empty()) {
         std::string text;
@@ -202,6 +227,9 @@ int runGame(int argc, char** argv) {
             std::fprintf(stderr, "glimmora: cannot read script %s\n", args.script.c_str());
             return glimmora::scenario::kExitCommandFailed;
         }
+        // As the test harness does: the script's own settings of the run (a recording's host).
+        for (const auto& [name, value] : glimmora::scenario::environmentLines(text))
+            setenv(name.c_str(), value.c_str(), 1);
         glimmora::scenario::RunnerOptions options;
         options.runtime = args.runtime;
         options.hostFactory = makeHost;

@@ -16,6 +16,7 @@
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
+#include "engine/net/HttpClient.h"
 #include "engine/nodes/Scene.h"
 #include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
@@ -56,6 +57,7 @@ struct ScenarioRunner::Stats {
     int restartsLosingState = 0;  // restarts whose file did not hold what the killed game held
     double coinAtStart = 0, goldAtStart = 0;
     unsigned stageAtStart = 0;
+    unsigned furthestStage = 0;  // a demo may go back to a fresh save before it ends
     bool started = false;
     bool finished = false;
     int exitCode = 0;
@@ -89,7 +91,15 @@ void ScenarioRunner::stepFrames(int64_t n) {
         // Picture loads and other file work started so far finish before the frame, so their
         // results arrive at the same frame on every run, however busy the machine is.
         engine::BackgroundWorker::getInstance().waitIdle();
+        // Likewise downloads: an answer in flight is in before the frame (a transfer gives up by
+        // itself after its own time limit, so this never waits longer than that).
+        engine::HttpClient& http = engine::HttpClient::getInstance();
+        if (!http.waitForTransfers(http.getTotalTimeout() + 1.0))
+            err_ << options_.scriptName << ": a download is still in flight after its time limit\n";
         stepFrame(dt);
+        if (runtimeStarted())
+            stats_->furthestStage =
+                std::max(stats_->furthestStage, unsigned(MVGameManager::getInstance()->stage));
         // The wall clock is held still by the runner and moves with the frames, a second per 60.
         wallRemainder_ += 1.0 / kFramesPerSecond;
         if (wallRemainder_ >= 1.0 - 1e-9) {
@@ -391,6 +401,7 @@ int ScenarioRunner::runScript(const std::string& text) {
     stats_->coinAtStart = m->coin;
     stats_->goldAtStart = m->gold;
     stats_->stageAtStart = m->stage;
+    stats_->furthestStage = m->stage;
     for (size_t i = first; i < commands.size(); ++i) {
         const Command& c = commands[i];
         if (options_.recorder) options_.recorder->onCommand(c);
@@ -425,7 +436,9 @@ std::string ScenarioRunner::summary() const {
         MVGameManager* m = MVGameManager::getInstance();
         text << std::setprecision(0) << "Acorns went from " << s.coinAtStart << " to " << m->coin
              << ", golden seeds from " << s.goldAtStart << " to " << m->gold << ", the stage from "
-             << s.stageAtStart << " to " << m->stage << ". ";
+             << s.stageAtStart << " to " << m->stage << "; the furthest stage reached was "
+             << std::max(s.furthestStage, unsigned(m->stage)) << " (field "
+             << std::max(s.furthestStage, unsigned(m->stage)) / 40 + 1 << "). ";
         std::string stack;
         for (const auto& held : engine::Director::getInstance().getSceneStack()) {
             const engine::Scene* scene = held.get();  // typeid of a plain pointer: no call inside it

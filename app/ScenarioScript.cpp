@@ -447,4 +447,22 @@ bool parseScript(const std::string& text, std::vector<Command>& commands, ParseE
     return true;
 }
 
+std::vector<std::pair<std::string, std::string>> environmentLines(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> found;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        start = end + 1;
+        if (line.rfind("#!env ", 0) != 0) continue;
+        const std::string assignment = line.substr(6);
+        const size_t eq = assignment.find('=');
+        if (eq == 0 || eq == std::string::npos) continue;
+        found.emplace_back(assignment.substr(0, eq), assignment.substr(eq + 1));
+    }
+    return found;
+}
+
 }  // namespace glimmora::scenario

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ScenarioPath.h"
@@ -67,5 +68,9 @@ bool isStartLine(const Command& c);
 bool parseScript(const std::string& text, std::vector<Command>& commands, ParseError& error);
 // "YYYY-MM-DDTHH:MM:SS" in the process time zone, or with a trailing "Z" in UTC.
 bool parseDateTime(const std::string& text, int64_t& seconds);
+
+// The run's variables a script sets with "#!env NAME=VALUE" lines, in order (a later line for the
+// same name wins). The test harness and `glimmora --script` both set them before the game starts.
+std::vector<std::pair<std::string, std::string>> environmentLines(const std::string& text);
 
 }  // namespace glimmora::scenario

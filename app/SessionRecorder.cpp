@@ -21,6 +21,7 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
+#include "host/desktop/DesktopHost.h"
 
 namespace fs = std::filesystem;
 
@@ -111,6 +112,22 @@ void SessionRecorder::event(const std::string& line) {
     if (!begun_) beforeLaunch();
     flushPending();
     writeLine(line);
+}
+
+void SessionRecorder::onHostSetting(const std::string& name, const std::string& value) {
+    writeLine("#!env " + name + "=" + value);
+}
+
+void SessionRecorder::onPurchaseAnswer(bool bought) {
+    // The whole list each time: the last line wins, and a session cut short keeps its answers.
+    purchaseAnswers_ += std::string(purchaseAnswers_.empty() ? "" : ",") + (bought ? "buy" : "decline");
+    onHostSetting("GLIMMORA_PURCHASE_ANSWERS", purchaseAnswers_);
+}
+
+void recordWindowHost(SessionRecorder& recorder, DesktopHostOptions& options) {
+    recorder.onHostSetting("GLIMMORA_AD_CLOSE", "tap");
+    recorder.onHostSetting("GLIMMORA_VIDEO_ADS", options.videoAdsReady ? "1" : "0");
+    options.onPurchaseAnswered = [&recorder](bool bought) { recorder.onPurchaseAnswer(bought); };
 }
 
 void SessionRecorder::beforeLaunch(int lang) {

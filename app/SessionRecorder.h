@@ -13,6 +13,10 @@
 #include <optional>
 #include <string>
 
+namespace glimmora {
+struct DesktopHostOptions;
+}
+
 namespace glimmora::scenario {
 
 struct Command;
@@ -44,6 +48,11 @@ class SessionRecorder {
     // A script line about to be carried out: player actions and the lines that change state (host,
     // save, restart, seed, clock) are written; expect, dump and screenshot are not.
     void onCommand(const Command& c);
+    // What the desktop host's own screens need to do the same in the replay, as "#!env" lines
+    // (read before the replay starts, wherever they stand): a setting of the window's host, and
+    // each answer the player gave in a purchase's confirmation box.
+    void onHostSetting(const std::string& name, const std::string& value);
+    void onPurchaseAnswer(bool bought);
     // Writes the frames after the last event; later calls do nothing.
     void finish();
 
@@ -70,7 +79,13 @@ class SessionRecorder {
         float x, y;
     };
     std::optional<Down> pendingDown_;
+    std::string purchaseAnswers_;  // "buy,decline,…" so far
 };
+
+// Makes the window's desktop host recordable: the replay's host (without a window) is told to keep
+// the ad panels up until the recorded taps close them, to offer the same videos, and to give the
+// answers the player gives in the purchase confirmations.
+void recordWindowHost(SessionRecorder& recorder, DesktopHostOptions& options);
 
 // The game's main loop while recording (in a window, or headless without a script): the way a
 // script runs it — one frame of 1/60 s per displayed frame, the wall clock held (moved by the

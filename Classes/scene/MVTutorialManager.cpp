@@ -344,7 +344,8 @@ void MVTutorialManager::makeMessage(const std::string& text, const engine::Vec2&
     const MVUtil::LabelFont font = MVUtil::fontForLang(big && !chinese ? 50.f : 33.f);
     label->setFontFile(font.file);
     label->setFontSize(font.size);
-    label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? -3.f : 0.f);
+    // Set for the designed face; ours closes up "rn" into "m" at full strength.
+    label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? MVUIHelpers::kerning(-3.f) : 0.f);
     label->setTextColor(red ? kRedColor : kTextColor);
     label->setString(text);
     fitMessageText(label, box->getContentSize().height);
@@ -448,6 +449,18 @@ void MVTutorialManager::makeArrow(const engine::Vec2& position, bool up) {
     stepNodes.emplace_back(arrow);
 }
 
+namespace {
+
+// Anchors `hand` so that its picture's fingertip is drawn `tip` away from its position.
+void aimFingertip(engine::Sprite* hand, float tipX, float tipY) {
+    const engine::Size size = hand->getContentSize();
+    if (size.width <= 0.f || size.height <= 0.f) return;
+    hand->setAnchorPoint(engine::Vec2(MVTutorialManager::kFingertipX - tipX / size.width,
+                                      MVTutorialManager::kFingertipY - tipY / size.height));
+}
+
+}  // namespace
+
 void MVTutorialManager::makePoint(const engine::Vec2& position, bool large, bool keep) {
     const std::string base = large ? "ui/tutorial/tap_" : "ui/tutorial/tap_mini_";
     engine::Sprite* point = engine::Sprite::create(base + "00.png");
@@ -455,6 +468,7 @@ void MVTutorialManager::makePoint(const engine::Vec2& position, bool large, bool
     point->setTag(kTagPoint);
     point->setName("tutorialPoint");
     point->setPosition(position);
+    aimFingertip(point, kPointTipX, kPointTipY);
     engine::Sprite* frames = point;
     point->runAction(engine::RepeatForever::create(engine::Sequence::create(
         engine::DelayTime::create(0.5f),
@@ -481,6 +495,7 @@ void MVTutorialManager::makeTapMark(const engine::Vec2& position) {
     if (mark == nullptr) mark = engine::Sprite::create();
     mark->setName("tutorialTapMark");
     mark->setPosition(position);
+    aimFingertip(mark, kMarkTipX, kMarkTipY);
     layerNode->addChild(mark, 4);
     stepNodes.emplace_back(mark);
 }

@@ -78,6 +78,13 @@ class MVTutorialManager {
     void makeGray(const engine::Rect& hole, bool keep = false);
     void removeGray();
     void makeArrow(const engine::Vec2& position, bool up);
+    // The two hands. Every step places its pointing hand 165 right of and 30 above the spot it
+    // points at (its picture was wide, the fingertip at the left), and its tap mark 20 right of
+    // and 135 above it; the pictures are drawn so that the fingertip lands on that spot.
+    static constexpr float kPointTipX = -165.f, kPointTipY = -30.f;
+    static constexpr float kMarkTipX = -20.f, kMarkTipY = -135.f;
+    // Where the fingertip is in the hand pictures, as a share of their size.
+    static constexpr float kFingertipX = 0.55f, kFingertipY = 0.55f;
     void makePoint(const engine::Vec2& position, bool large = false, bool keep = false);
     void removePoint();
     void makeTapMark(const engine::Vec2& position);

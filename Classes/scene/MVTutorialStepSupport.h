@@ -19,6 +19,12 @@ inline float adHeight() {
 inline engine::Vec2 at(float x, float y) {
     return engine::Vec2(x, y);
 }
+// The tap mark of a step whose given place lies beside its control (the hire and level-up
+// buttons of the friends row, the skill button): its fingertip on the control's middle, at the
+// given height.
+inline void markOnControl(MVTutorialManager& t, const engine::Rect& control, float y) {
+    t.makeTapMark(engine::Vec2(control.getMidX() - MVTutorialManager::kMarkTipX, y));
+}
 inline engine::Vec2 middle() {
     return at(320.f, gameHeight() - 505.f);
 }

@@ -160,12 +160,12 @@ bool hireFriend(MVTutorialManager& t, int page) {
             holeAndTap(t, engine::Rect(137.f, 103.f, 120.f, 115.f));
             msg(t, 156, upper());
             t.makePoint(at(355.f, 209.f));
-            t.makeTapMark(at(393.f, 327.f));
+            markOnControl(t, engine::Rect(137.f, 103.f, 120.f, 115.f), 327.f);
             t.enableTapNow();
             return true;
         case 2:
             t.makePoint(at(355.f, 288.f));
-            t.makeTapMark(at(383.f, 405.f));
+            markOnControl(t, engine::Rect(20.f, 237.f, 200.f, 100.f), 405.f);
             msg(t, 156, upper(), kNoArrow);
             t.makeBalloon(text(158), at(139.f, 517.f), false);
             holeAndTap(t, engine::Rect(20.f, 237.f, 200.f, 100.f));
@@ -247,14 +247,14 @@ bool bossSign(MVTutorialManager& t, int page) {
             msg(t, 426, middle(), "item/een.png");
             holeAndTap(t, engine::Rect(139.f, 104.f, 119.f, 119.f));
             t.makePoint(at(360.f, 208.f));
-            t.makeTapMark(at(383.f, 324.f));
+            markOnControl(t, engine::Rect(139.f, 104.f, 119.f, 119.f), 324.f);
             t.enableTapNow();
             return true;
         case 6:
             msg(t, 426, middle(), "item/een.png");
             holeAndTap(t, engine::Rect(22.f, 239.f, 202.f, 94.f));
             t.makePoint(at(363.f, 290.f));
-            t.makeTapMark(at(393.f, 406.f));
+            markOnControl(t, engine::Rect(22.f, 239.f, 202.f, 94.f), 406.f);
             t.enableTapNow();
             return true;
         case 7:

@@ -101,7 +101,7 @@ bool learnSkill(MVTutorialManager& t, int page) {
             msg(t, 433, middle());
             holeAndTap(t, engine::Rect(20.f, 214.f, 96.f, 96.f));
             t.makePoint(at(218.f, 293.f));
-            t.makeTapMark(at(240.f, 407.f));
+            markOnControl(t, engine::Rect(20.f, 214.f, 96.f, 96.f), 407.f);
             t.enableTapNow();
             return true;
         case 2: {
@@ -121,7 +121,9 @@ bool learnSkill(MVTutorialManager& t, int page) {
                 engine::Sequence::create(engine::DelayTime::create(3.f), engine::CallFunc::create([tutorial] {
                                              if (!tutorial->isReading(11) || tutorial->page != 2) return;
                                              tutorial->makeGray(engine::Rect(208.f, 270.f, 224.f, 115.f));
-                                             tutorial->makePoint(at(515.f, 439.f));
+                                             // The given place points below the learn button.
+                                             tutorial->makePoint(at(320.f - MVTutorialManager::kPointTipX,
+                                                                    327.f - MVTutorialManager::kPointTipY));
                                              tutorial->makeTapMark(at(321.f, 502.f));
                                          })));
             return true;
@@ -156,7 +158,7 @@ bool awakening(MVTutorialManager& t, int page) {
             msg(t, 437, middle());
             holeAndTap(t, kSkillButton);
             t.makePoint(at(214.f, 290.f));
-            t.makeTapMark(at(242.f, 408.f));
+            markOnControl(t, kSkillButton, 408.f);
             return true;
         case 4:
             // A relaunch can bring this step back while the free start still runs.

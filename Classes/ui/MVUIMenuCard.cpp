@@ -55,6 +55,7 @@ engine::Button* build(engine::Node* card, std::function<void(engine::Ref*)> onLe
     engine::Button* button = engine::Button::create("ui/btn/red.png");
     button->setName("lvButton");
     button->setSwallowTouches(false);
+    button->setRepeatWhileHeld(true);  // held, it levels up again and again
     place(button, Vec2::ANCHOR_MIDDLE_BOTTOM, 120.f, 16.f);
     button->addClickEventListener(std::move(onLevelUp));
     card->addChild(button, 3);

@@ -242,6 +242,8 @@ void MVUIMenuParty::onTouchLvUpButton(engine::Ref* sender) {
     gm->partyLvUp(k);
     update(0.f);
     if (entry.level == 0) {
+        // The new friend's popup covers the button: a held finger levels no more.
+        if (auto* held = dynamic_cast<engine::Button*>(sender)) held->stopRepeating();
         requestFriendPopup(entry.id);
         scrollToEnd();
     }

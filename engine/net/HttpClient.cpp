@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -60,6 +61,11 @@ struct HttpClient::Impl {
     std::deque<std::unique_ptr<Transfer>> queued;
     std::set<uint64_t> cancelled;  // in flight on the worker, to be stopped
     std::set<uint64_t> live;       // callbacks still owed (main thread reads and erases)
+    // Requests whose answer is not yet in the main-thread queue, under a lock of their own: the
+    // worker posts answers while holding `mutex` (lock order: `mutex`, then `postMutex`).
+    std::mutex postMutex;
+    std::condition_variable postedCv;
+    std::set<uint64_t> unposted;
     uint64_t lastId = 0;
     double connectTimeout = kDefaultConnectTimeout;
     double totalTimeout = kDefaultTotalTimeout;
@@ -90,6 +96,7 @@ struct HttpClient::Impl {
     }
 
     void deliver(HttpResponse response, HttpCallback callback) {
+        const uint64_t id = response.requestId;
         MainThreadQueue::getInstance().post([this, r = std::move(response), cb = std::move(callback)]() {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -97,6 +104,18 @@ struct HttpClient::Impl {
             }
             if (cb) cb(r);
         });
+        forget(id);
+    }
+
+    // The answer of `id` is queued (or will never come).
+    void forget(uint64_t id) {
+        std::lock_guard<std::mutex> lock(postMutex);
+        if (unposted.erase(id) > 0 && unposted.empty()) postedCv.notify_all();
+    }
+    void forgetAll() {
+        std::lock_guard<std::mutex> lock(postMutex);
+        unposted.clear();
+        postedCv.notify_all();
     }
 
     void start(std::map<CURL*, std::unique_ptr<Transfer>>& active, std::unique_ptr<Transfer> t) {
@@ -203,6 +222,7 @@ struct HttpClient::Impl {
         queued.clear();
         cancelled.clear();
         live.clear();
+        forgetAll();
     }
 };
 
@@ -242,6 +262,10 @@ uint64_t HttpClient::send(HttpRequest request) {
     t->id = ++impl_->lastId;
     uint64_t id = t->id;
     impl_->live.insert(id);
+    {
+        std::lock_guard<std::mutex> posting(impl_->postMutex);
+        impl_->unposted.insert(id);
+    }
     bool badUrl = !isSupportedUrl(request.url) ||
                   request.url.find_first_of(std::string("\r\n\0", 3)) != std::string::npos;
     if (badUrl) {
@@ -270,6 +294,7 @@ void HttpClient::cancel(uint64_t id) {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     if (impl_->live.erase(id) == 0) return;
     impl_->cancelled.insert(id);
+    impl_->forget(id);
     if (impl_->multi) curl_multi_wakeup(impl_->multi);
 }
 
@@ -278,6 +303,7 @@ void HttpClient::cancelAll() {
     for (uint64_t id : impl_->live)
         impl_->cancelled.insert(id);
     impl_->live.clear();
+    impl_->forgetAll();
     if (impl_->multi) curl_multi_wakeup(impl_->multi);
 }
 
@@ -315,6 +341,12 @@ size_t HttpClient::getMaxBodyBytes() const {
     return impl_->maxBody;
 }
 
+bool HttpClient::waitForTransfers(double maxSeconds) {
+    std::unique_lock<std::mutex> lock(impl_->postMutex);
+    return impl_->postedCv.wait_for(lock, std::chrono::duration<double>(std::max(0.0, maxSeconds)),
+                                    [this] { return impl_->unposted.empty(); });
+}
+
 size_t HttpClient::pendingCount() const {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     return impl_->live.size();
@@ -325,6 +357,7 @@ void HttpClient::shutdown() {
         std::lock_guard<std::mutex> lock(impl_->mutex);
         impl_->live.clear();
     }
+    impl_->forgetAll();
     impl_->stopWorker();
 }
 

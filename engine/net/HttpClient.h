@@ -65,6 +65,10 @@ class HttpClient {
 
     // Requests whose callback has not run yet.
     size_t pendingCount() const;
+    // Blocks until every request sent so far has its answer queued for the main thread (or was
+    // cancelled), at most `maxSeconds`; false when time ran out. The callbacks run later, on the
+    // main thread, as always: a frame can wait here and then see every answer that was in flight.
+    bool waitForTransfers(double maxSeconds);
 
     // Stops every transfer (no callbacks) and the worker thread. Sending again restarts the worker.
     void shutdown();

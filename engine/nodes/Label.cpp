@@ -156,6 +156,14 @@ bool noBreakAfter(uint32_t c) {
     return false;
 }
 
+// Tightened letters must not close the gaps between words: next to a space the extra spacing
+// may widen but never narrow. An outline grows the words on both sides of a space by its width,
+// so the space grows by as much and the gap between the words stays the font's.
+float letterSpacing(float kerning, int outline, uint32_t before, uint32_t after) {
+    if (!isSpace(before) && !isSpace(after)) return kerning;
+    return std::max(kerning, 0.f) + float(std::max(outline, 0));
+}
+
 bool canBreakBetween(uint32_t before, uint32_t after) {
     if (isSpace(before)) return !isSpace(after);
     if (!isCJK(before) && !isCJK(after)) return false;
@@ -388,7 +396,7 @@ void Label::relayout() {
         float pen = 0.f;
         for (size_t k = from; k < to; ++k) {
             if (k > from) {
-                pen += kerning_;
+                pen += letterSpacing(kerning_, outlineWidth_, cps[k - 1], cps[k]);
                 pen += float(TTF_GetFontKerningSizeGlyphs32(font, cps[k - 1], cps[k]));
             }
             line.glyphs.push_back(Glyph{cps[k], pen});
@@ -409,7 +417,8 @@ void Label::relayout() {
         while (i < end) {
             float step = advanceOf(font, cps[i]);
             if (i > lineStart) {
-                step += kerning_ + float(TTF_GetFontKerningSizeGlyphs32(font, cps[i - 1], cps[i]));
+                step += letterSpacing(kerning_, outlineWidth_, cps[i - 1], cps[i]) +
+                        float(TTF_GetFontKerningSizeGlyphs32(font, cps[i - 1], cps[i]));
                 if (canBreakBetween(cps[i - 1], cps[i])) {
                     lastBreak = i;
                     haveBreak = true;

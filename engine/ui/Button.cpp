@@ -218,10 +218,50 @@ void Button::emit(TouchEventType type) {
     if (touchCallback_) touchCallback_(this, type);
 }
 
+void Button::setRepeatWhileHeld(bool repeat) {
+    repeatWhileHeld_ = repeat;
+    if (!repeat) unscheduleUpdate();
+}
+
+float Button::repeatInterval(int repeats) {
+    return std::max(kFastestRepeat, kFirstRepeat - 0.02f * float(std::max(0, repeats - 1)));
+}
+
+void Button::onEnter() {
+    Node::onEnter();
+    // A list that rebuilds its rows under the finger takes the button out and back in.
+    if (repeatWhileHeld_ && touchId_ != -1) scheduleUpdate();
+}
+
+void Button::update(float dt) {
+    if (!repeatWhileHeld_ || touchId_ == -1) {
+        unscheduleUpdate();
+        return;
+    }
+    if (repeatsStopped_ || !enabled_ || !highlighted_ || enclosingScrollViewDragged(this) ||
+        !hits(touchPoint_))
+        return;
+    heldFor_ += dt;
+    if (heldFor_ < nextRepeatAt_) return;
+    // One click a frame at most: a stalled frame does not fire a burst.
+    ++repeats_;
+    nextRepeatAt_ = heldFor_ + repeatInterval(repeats_);
+    RefPtr<Button> keep(this);
+    if (clickCallback_) clickCallback_(this);
+}
+
 bool Button::onTouchBegan(Touch* touch) {
     if (!enabled_ || !touchEnabled_ || touchId_ != -1 || !hits(touch->getLocation())) return false;
     RefPtr<Button> keep(this);  // a callback may remove the button
     touchId_ = touch->getId();
+    touchPoint_ = touch->getLocation();
+    if (repeatWhileHeld_) {
+        heldFor_ = 0.f;
+        nextRepeatAt_ = kHoldDelay;
+        repeats_ = 0;
+        repeatsStopped_ = false;
+        scheduleUpdate();
+    }
     setHighlighted(true);
     if (swallow_)
         if (ScrollView* sv = enclosingScrollView(this)) sv->interceptTouchBegan(touch);
@@ -234,6 +274,7 @@ void Button::onTouchMoved(Touch* touch) {
     RefPtr<Button> keep(this);
     ScrollView* sv = enclosingScrollView(this);
     if (swallow_ && sv) sv->interceptTouchMoved(touch);
+    touchPoint_ = touch->getLocation();
     bool dragged = enclosingScrollViewDragged(this);
     setHighlighted(!dragged && hits(touch->getLocation()));
     emit(TouchEventType::MOVED);
@@ -247,11 +288,14 @@ void Button::onTouchEnded(Touch* touch, bool cancelled) {
     RefPtr<ScrollView> sv(swallow_ ? enclosingScrollView(this) : nullptr);
     bool dragged = enclosingScrollViewDragged(this);
     bool click = !cancelled && highlighted_ && !dragged && enabled_ && hits(touch->getLocation());
+    const bool repeated = repeats_ > 0;
+    repeats_ = 0;
+    unscheduleUpdate();
     setHighlighted(false);
     // The button is in front: its own click comes before the view behind hears the finger lift.
     if (click) {
         emit(TouchEventType::ENDED);
-        if (clickCallback_) clickCallback_(this);
+        if (clickCallback_ && !repeated) clickCallback_(this);
     } else {
         emit(TouchEventType::CANCELED);
     }

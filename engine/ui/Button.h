@@ -76,6 +76,22 @@ class Button : public Node {
     void setContentSize(const Size& size) override;
     void ignoreContentAdaptWithSize(bool ignore);
 
+    // Held on the button, the click repeats: the first repeat kHoldDelay after the press, then ever
+    // faster (down to kFastestRepeat apart). Each repeat is one click; once one came, lifting the
+    // finger adds none. A drag of an enclosing scroll view, or the finger leaving, holds the repeats.
+    void setRepeatWhileHeld(bool repeat);
+    bool isRepeatWhileHeld() const { return repeatWhileHeld_; }
+    // No more repeats until the finger is lifted (a click opened something over the button).
+    void stopRepeating() { repeatsStopped_ = true; }
+    static constexpr float kHoldDelay = 0.5f;
+    static constexpr float kFirstRepeat = 0.25f;
+    static constexpr float kFastestRepeat = 0.05f;
+    // The wait before repeat n + 1 (n ≥ 1) once n repeats have come.
+    static float repeatInterval(int repeats);
+
+    void update(float dt) override;
+    void onEnter() override;
+
     void addTouchEventListener(TouchCallback callback) { touchCallback_ = std::move(callback); }
     void addClickEventListener(ClickCallback callback) { clickCallback_ = std::move(callback); }
 
@@ -120,6 +136,12 @@ class Button : public Node {
     bool adapting_ = false;
 
     int touchId_ = -1;
+    Vec2 touchPoint_;  // where the holding finger is, in world points
+    bool repeatWhileHeld_ = false;
+    bool repeatsStopped_ = false;
+    float heldFor_ = 0.f;
+    float nextRepeatAt_ = 0.f;
+    int repeats_ = 0;
     EventListenerTouchOneByOne* listener_ = nullptr;
     TouchCallback touchCallback_;
     ClickCallback clickCallback_;

@@ -210,7 +210,7 @@ void DesktopAdScreen::playVideo(std::function<void()> onEnd) {
         engine::logWarn("DesktopAdScreen: a video is already playing");
         return;
     }
-    if (!options_.interactive) {
+    if (!options_.interactive && !options_.panelsWait) {
         engine::logInfo("DesktopAdScreen: rewarded video played to the end (no window)");
         if (onEnd) engine::MainThreadQueue::getInstance().post(std::move(onEnd));
         return;

@@ -25,8 +25,8 @@ struct DesktopAdScreenOptions {
     // down. Without one, nothing is drawn: panels close and videos end at the next frame, so
     // scripts run on.
     bool interactive = false;
-    // Panels are drawn and wait for their close button even without a window (scripts and tests
-    // that look at them).
+    // Panels are drawn and wait for their close button, and the video counts down, even without
+    // a window (scripts and tests that look at them, replays of window sessions).
     bool panelsWait = false;
     float videoSeconds = 3.f;
 };

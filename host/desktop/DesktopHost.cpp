@@ -59,6 +59,20 @@ DesktopHostOptions DesktopHostOptions::fromEnvironment() {
     }
     const char* close = std::getenv("GLIMMORA_AD_CLOSE");
     options.adPanelsWait = close != nullptr && std::string(close) == "tap";
+    if (const char* answers = std::getenv("GLIMMORA_PURCHASE_ANSWERS")) {
+        std::string list = answers;
+        size_t start = 0;
+        while (start <= list.size()) {
+            const size_t end = std::min(list.find(',', start), list.size());
+            const std::string answer = list.substr(start, end - start);
+            if (answer == "buy" || answer == "decline")
+                options.purchaseAnswers.push_back(answer == "buy");
+            else if (!answer.empty())
+                engine::logWarn("GLIMMORA_PURCHASE_ANSWERS: \"%s\" is neither buy nor decline; skipped",
+                                answer.c_str());
+            start = end + 1;
+        }
+    }
     if (const char* server = std::getenv("GLIMMORA_SERVER_URL")) options.serverUrl = server;
     return options;
 }
@@ -188,7 +202,7 @@ bool DesktopHost::showAdstirMediation() {
         engine::logInfo("DesktopHost: no rewarded video is ready");
         return true;
     }
-    if (!options_.interactive) {
+    if (!options_.interactive && !options_.adPanelsWait) {
         // Nobody to watch it: it has played by the next frame.
         engine::logInfo("DesktopHost: rewarded video played to the end (no window)");
         bridge::callCustomEvent(MVEvent::kVideoAdRewardOk);

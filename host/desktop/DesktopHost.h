@@ -13,6 +13,7 @@
 //
 // Answers come back the way a real activity sends them: through glimmora::bridge, on the main
 // thread's queue, never from inside the call that asked.
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -38,13 +39,20 @@ struct DesktopHostOptions {
     // Simulated ad networks that fail every load and show nothing: "nend", "imobile", "amoad",
     // "admob" (the host's interstitial closes at once without being shown).
     std::set<std::string> adFailures;
-    // Ad panels are drawn and wait for their close button even without a window.
+    // Ad panels are drawn and wait for their close button, and the stand-in video counts down,
+    // even without a window (a replayed window session: the recorded taps close them).
     bool adPanelsWait = false;
+    // Without a window, the answers of the confirmation box in order (true: bought); purchases
+    // past the end are bought. A window session's recording keeps the player's answers here.
+    std::vector<bool> purchaseAnswers;
+    // In a window, told every answer the player gives in the confirmation box.
+    std::function<void(bool bought)> onPurchaseAnswered;
     // The server documents' address in place of the build setting (empty: the build setting).
     std::string serverUrl;
 
     // Defaults changed by GLIMMORA_VIDEO_ADS=1, GLIMMORA_OPEN_URLS=0, GLIMMORA_AD_FAIL=nend,amoad,
-    // GLIMMORA_AD_CLOSE=tap and GLIMMORA_SERVER_URL=http://127.0.0.1:8000.
+    // GLIMMORA_AD_CLOSE=tap, GLIMMORA_PURCHASE_ANSWERS=decline,buy and
+    // GLIMMORA_SERVER_URL=http://127.0.0.1:8000.
     static DesktopHostOptions fromEnvironment();
 };
 
@@ -110,6 +118,7 @@ class DesktopHost : public Host {
     std::string dataDir_;
     std::shared_ptr<DesktopAdScreen> adScreen_;
     std::shared_ptr<MVAdNetworks> adNetworks_;
+    size_t purchaseAnswersUsed_ = 0;
 };
 
 }  // namespace glimmora

@@ -124,7 +124,14 @@ bool DesktopHost::confirmPurchase(const DesktopProduct& product) {
 bool DesktopHost::makePaymentRequest(const std::string& productId) {
     for (const DesktopProduct& product : loadProducts()) {
         if (product.id != productId) continue;
-        if (options_.interactive && !confirmPurchase(product)) {
+        bool bought = true;
+        if (options_.interactive) {
+            bought = confirmPurchase(product);
+            if (options_.onPurchaseAnswered) options_.onPurchaseAnswered(bought);
+        } else if (purchaseAnswersUsed_ < options_.purchaseAnswers.size()) {
+            bought = options_.purchaseAnswers[purchaseAnswersUsed_++];  // as the window's player answered
+        }
+        if (!bought) {
             engine::logInfo("DesktopHost: purchase of %s cancelled", productId.c_str());
             return true;
         }

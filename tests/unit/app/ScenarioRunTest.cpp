@@ -188,6 +188,32 @@ TEST_F(ScenarioRun, BadCommandLinesAreRefused) {
     }
 }
 
+TEST_F(ScenarioRun, AskingForHelpPrintsTheUsageAndSucceedsBeforeAnythingRuns) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        Played r = play("dump state.json\n", false, {flag});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("usage: glimmora"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("--scale F"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(dir_ / "state.json"));
+    }
+}
+
+TEST_F(ScenarioRun, TheSummaryNamesTheFurthestStageEvenAfterAFreshSave) {
+    Played r = play(
+        "save ud_mv_stage_num int 83\n"
+        "restart\n"
+        "frames 2\n"
+        "save ud_mv_stage_num int 0\n"
+        "restart\n"
+        "frames 2\n"
+        "expect $.manager.stage == 0\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("the stage from 0 to 0; the furthest stage reached was 83 (field 3)"),
+              std::string::npos)
+        << r.out;
+}
+
 TEST_F(ScenarioRun, TextsThatAreNotUtf8AreDumpedReplacedInsteadOfStoppingTheRun) {
     Played r = play(
         "save damaged_text string ab\xff\xfe\n"

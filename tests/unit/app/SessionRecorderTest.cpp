@@ -13,6 +13,7 @@
 #include <functional>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -524,6 +525,119 @@ TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
     options.dataDir = replay.string();
     runner.runtime = options;
     runner.hostFactory = [replay] { return desktopHost(replay); };
+    runner.scriptName = "recording";
+    std::ostringstream out, err;
+    glimmora::scenario::ScenarioRunner player(runner, out, err);
+    ASSERT_EQ(player.runScript(text), 0) << err.str() << "\n" << text;
+    expectSameState(played, glimmora::scenario::buildDump());
+}
+
+// The window's host as the player meets it: panels wait for their close button, and the player
+// declines every purchase in the confirmation box.
+class DecliningWindowHost : public glimmora::DesktopHost {
+  public:
+    using DesktopHost::DesktopHost;
+    int asked = 0;
+
+  protected:
+    bool confirmPurchase(const glimmora::DesktopProduct&) override {
+        ++asked;
+        return false;
+    }
+};
+
+TEST_F(Recording, AWindowSessionsAdPanelAndDeclinedPurchaseReplayHeadlessToTheSameEnd) {
+    using T = engine::InputEvent::Type;
+    const fs::path original = dir_ / "original", replay = dir_ / "replay";
+    for (const fs::path& dir : {original, replay}) {
+        fs::create_directories(dir);
+        saveBeforeStart(dir, [](engine::Store& store) {
+            store.setString("ud_mv_tutorial_now_index", "0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0");
+            store.setString("ud_mv_lot_time", std::to_string(kStart));
+        });
+    }
+    glimmora::RuntimeOptions options;
+    options.noRender = true;
+    options.lang = 1;
+
+    std::ostringstream recording;
+    json played;
+    int asked = 0;
+    {
+        engine::setDataDirectory(original.string());
+        SessionRecorder recorder(recording);
+        recorder.beforeLaunch(1);
+        glimmora::DesktopHostOptions hostOptions;
+        hostOptions.dataDir = original.string();
+        hostOptions.openUrls = false;
+        hostOptions.interactive = true;
+        glimmora::scenario::recordWindowHost(recorder, hostOptions);
+        auto host = std::make_shared<DecliningWindowHost>(hostOptions);
+        options.dataDir = original.string();
+        ASSERT_TRUE(glimmora::startRuntime(options, host));
+        auto& director = engine::Director::getInstance();
+        auto events = std::make_unique<FakeWindow>();
+        FakeWindow& window = *events;
+        glimmora::UnfocusedBackgroundWindow desktopWindow(std::move(events));
+        director.setWindow(&desktopWindow);
+
+        int turn = 0;
+        double real = 2e9;
+        auto click = [&window](float x, float y) {
+            window.send(T::TouchBegan, x, y);
+            window.send(T::TouchEnded, x, y);
+        };
+        glimmora::scenario::RecordedLoopOptions loop;
+        loop.paced = false;
+        loop.realClock = [&] {
+            ++turn;
+            real += 1.0 / 60.0;
+            if (turn == 5) click(574, 156);    // the "Other" screen from the tab menu
+            if (turn == 20) click(596, 1086);  // its close button: an interstitial stands in the way
+            if (turn >= 40 && turn < 200 && turn % 4 == 0) click(320, 600);   // on the panel, not the field
+            if (turn == 220) click(580, 950);                                 // the panel's close button
+            if (turn == 320) click(320, 156);                                 // the seed menu
+            if (turn == 330) click(360, 283);                                 // its store
+            if (turn == 360) click(445, 578);                                 // a product; the player says no
+            if (turn == 400) window.send(T::Quit);
+            return real;
+        };
+        EXPECT_EQ(glimmora::scenario::runRecordedMainLoop(recorder, loop), 0);
+        played = glimmora::scenario::buildDump();
+        asked = host->asked;
+        director.setWindow(nullptr);
+        glimmora::stopRuntime();
+    }
+    ASSERT_EQ(asked, 1) << "the store was reached and a purchase asked for";
+    const std::string text = recording.str();
+    EXPECT_NE(text.find("#!env GLIMMORA_AD_CLOSE=tap\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("#!env GLIMMORA_PURCHASE_ANSWERS=decline\n"), std::string::npos) << text;
+    EXPECT_EQ(played["manager"]["gold"], 0);
+
+    // The replay's host is made the way `glimmora --script` makes it: from the environment the
+    // recording's lines set.
+    std::vector<std::pair<std::string, std::optional<std::string>>> before;
+    for (const auto& [name, value] : glimmora::scenario::environmentLines(text)) {
+        const char* old = std::getenv(name.c_str());
+        before.emplace_back(name, old != nullptr ? std::optional<std::string>(old) : std::nullopt);
+        setenv(name.c_str(), value.c_str(), 1);
+    }
+    glimmora::DesktopHostOptions replayOptions = glimmora::DesktopHostOptions::fromEnvironment();
+    for (auto it = before.rbegin(); it != before.rend(); ++it) {
+        if (it->second)
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv(it->first.c_str());
+    }
+    EXPECT_TRUE(replayOptions.adPanelsWait);
+    ASSERT_EQ(replayOptions.purchaseAnswers, std::vector<bool>{false});
+    replayOptions.dataDir = replay.string();
+    replayOptions.openUrls = false;
+
+    glimmora::scenario::RunnerOptions runner;
+    options.dataDir = replay.string();
+    runner.runtime = options;
+    runner.hostFactory = [replayOptions] { return std::make_shared<glimmora::DesktopHost>(replayOptions); };
     runner.scriptName = "recording";
     std::ostringstream out, err;
     glimmora::scenario::ScenarioRunner player(runner, out, err);

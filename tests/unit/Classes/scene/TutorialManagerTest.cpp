@@ -1,10 +1,12 @@
 // The tutorial manager on a real harvest scene: its saved flags and counter, the touch rules, the
 // gray covers, and every tutorial played through to its end by the taps a player would make.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
@@ -388,6 +390,51 @@ TEST_F(Tutorial, TheFreeLevelShowsOnThePlayerPanelAtOnce) {
     auto* level = dynamic_cast<engine::Label*>(panel->playerCard->getChildByTag(MVUIMenuCard::kLevel));
     ASSERT_NE(level, nullptr);
     EXPECT_EQ(level->getString(), "Lv " + std::to_string(before + 1));
+}
+
+// The lit part of the screen: what the gray covers leave open (nothing when one cover takes all).
+engine::Rect litHole(const std::vector<engine::Rect>& covers, float screenTop) {
+    float left = 0.f, right = 640.f, bottom = 0.f, top = screenTop;
+    for (const engine::Rect& c : covers) {
+        if (c.size.width >= 639.f) {
+            if (c.getMinY() > 0.5f)
+                top = std::min(top, c.getMinY());
+            else
+                bottom = std::max(bottom, c.getMaxY());
+        } else if (c.getMinX() < 0.5f) {
+            left = std::max(left, c.getMaxX());
+        } else {
+            right = std::min(right, c.getMinX());
+        }
+    }
+    return engine::Rect(left, bottom, std::max(0.f, right - left), std::max(0.f, top - bottom));
+}
+
+TEST_F(Tutorial, EveryHandsFingertipRestsOnTheLitControl) {
+    int hands = 0;
+    for (const TutorialCase& c : kEveryTutorial) {
+        SCOPED_TRACE(c.k);
+        openAt(c);
+        playThrough(c.k, [&] {
+            // The skill card's hands come 3 s into its step.
+            if (tutorial()->isReading(11) && tutorial()->page == 2) seconds(2.5f);
+            const engine::Rect hole = litHole(grayCovers(), float(Glimmora::game_height));
+            for (engine::Node* child : tutorial()->layerNode->getChildren()) {
+                if (child->getName() != "tutorialPoint" && child->getName() != "tutorialTapMark") continue;
+                if (!child->isVisible()) continue;
+                const engine::Size size = child->getContentSize();
+                const engine::Vec2 tip =
+                    child->convertToWorldSpace(engine::Vec2(MVTutorialManager::kFingertipX * size.width,
+                                                            MVTutorialManager::kFingertipY * size.height));
+                EXPECT_TRUE(hole.containsPoint(tip))
+                    << child->getName() << " of tutorial " << tutorial()->type << " page " << tutorial()->page
+                    << " points at (" << tip.x << ", " << tip.y << "), the lit control is (" << hole.origin.x
+                    << ", " << hole.origin.y << ", " << hole.size.width << " × " << hole.size.height << ")";
+                ++hands;
+            }
+        });
+    }
+    EXPECT_GE(hands, 20) << "every highlighted step draws its two hands";
 }
 
 TEST_F(Tutorial, EveryMessageFitsItsBoxInEveryLanguage) {

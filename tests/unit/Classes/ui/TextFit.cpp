@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/assets/Image.h"
+
 #include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Node.h"
@@ -64,11 +66,76 @@ engine::Rect drawnBounds(const engine::Label* label) {
     return worldRect(label, engine::Rect(0.f, bottom, size.width, inkHeight));
 }
 
+// A one-line copy of `style` showing `text`, drawn at one pixel a point.
+engine::RefPtr<engine::Label> probe(const engine::Label* style, const std::string& text) {
+    engine::RefPtr<engine::Label> label(engine::Label::create());
+    label->setTTFConfig(style->getTTFConfig());
+    label->setAdditionalKerning(style->getAdditionalKerning());
+    if (style->isOutlineEnabled()) label->enableOutline(engine::Color4B::BLACK, style->getOutlineSize());
+    label->setString(text);
+    return label;
+}
+
+// Columns of the label's picture holding any ink, left to right; empty when nothing is drawn.
+std::vector<bool> inkColumns(engine::Label* label) {
+    engine::Texture2D* texture = label->getTexture();
+    if (texture == nullptr) return {};
+    const engine::Image& image = texture->getImage();
+    std::vector<bool> ink(size_t(std::max(0, image.getWidth())), false);
+    for (int x = 0; x < image.getWidth(); ++x)
+        for (int y = 0; y < image.getHeight() && !ink[size_t(x)]; ++y)
+            ink[size_t(x)] = (image.pixelAt(x, y) & 0xffu) > 64u;
+    return ink;
+}
+
+bool isBlank(unsigned char c) {
+    return c == ' ' || c == '\n' || c == '\t';
+}
+
+// Each pair of neighbouring words of the text (split at spaces; a line break ends a pair too).
+std::vector<std::pair<std::string, std::string>> wordPairs(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    std::string previous, word;
+    bool spaceSeen = false;
+    auto flush = [&](bool lineBreak) {
+        if (!word.empty()) {
+            if (!previous.empty() && spaceSeen) pairs.emplace_back(previous, word);
+            previous = word;
+            word.clear();
+            spaceSeen = false;
+        }
+        if (lineBreak) previous.clear(), spaceSeen = false;
+    };
+    for (unsigned char c : text) {
+        if (c == '\n') {
+            flush(true);
+        } else if (isBlank(c)) {
+            flush(false);
+            spaceSeen = !previous.empty();
+        } else {
+            word.push_back(char(c));
+        }
+    }
+    flush(true);
+    return pairs;
+}
+
+void checkWordGaps(const engine::Label* label, const engine::Rect& bounds, std::vector<Overflow>& out) {
+    const float minimum = kMinWordGap * label->getFontSize();
+    for (const auto& [before, after] : wordPairs(label->getString())) {
+        const float gap = renderedWordGap(label, before, after);
+        if (gap < minimum)
+            out.push_back({before + " " + after, "word gap",
+                           "gap " + std::to_string(gap) + " < " + std::to_string(minimum), bounds, bounds});
+    }
+}
+
 void walk(const engine::Node* node, const engine::Node* container, const engine::ScrollView* view,
           const engine::Rect& screen, std::vector<Overflow>& out) {
     if (!node->isVisible()) return;
     if (const auto* label = dynamic_cast<const engine::Label*>(node); label && !label->getString().empty()) {
         const engine::Rect bounds = drawnBounds(label);
+        checkWordGaps(label, bounds, out);
         if (container != nullptr) {
             const engine::Rect limits =
                 worldRect(container, engine::Rect(0.f, 0.f, container->getContentSize().width,
@@ -98,6 +165,26 @@ void walk(const engine::Node* node, const engine::Node* container, const engine:
 }
 
 }  // namespace
+
+float renderedWordGap(const engine::Label* style, const std::string& before, const std::string& after) {
+    // The space's own columns: from where the first word's pen stops to where the second's starts
+    // (a letter's ink may hang past its pen, so the words' pictures alone do not say where ink ends).
+    const float penEnd = probe(style, before)->getContentSize().width - float(style->getOutlineSize());
+    const float pairWidth = probe(style, before + " " + after)->getContentSize().width;
+    const float penStart =
+        pairWidth - probe(style, after)->getContentSize().width + float(style->getOutlineSize());
+    const std::vector<bool> pair = inkColumns(probe(style, before + " " + after).get());
+    const float reach = 0.3f * style->getFontSize();
+    const int from = std::max(0, int(std::floor(penEnd - reach)));
+    const int to = std::min(int(pair.size()), int(std::ceil(penStart + reach)));
+    // The widest blank run there is the gap the reader sees.
+    int widest = 0, run = 0;
+    for (int x = from; x < to; ++x) {
+        run = pair[size_t(x)] ? 0 : run + 1;
+        widest = std::max(widest, run);
+    }
+    return float(widest);
+}
 
 std::vector<Overflow> findOverflows(const engine::Node* root, const engine::Rect& screen) {
     std::vector<Overflow> out;

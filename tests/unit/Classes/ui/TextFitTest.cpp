@@ -71,6 +71,32 @@ TEST_F(TextFitWalker, OnlyThePartInsideAScrollViewMustBeOnScreen) {
     EXPECT_EQ(TextFit::findOverflows(root, kScreen).size(), 1u);
 }
 
+// English words stay apart however tight the letters are set and however wide the outline: the
+// walker measures the drawn gap, which stays what the font's own space leaves.
+TEST_F(TextFitWalker, WordsStayApartUnderTightLettersAndWideOutlines) {
+    auto* plain = engine::Label::createWithTTF("", "MiuraLiner-Midashi.ttf", 33.f);
+    const float natural = TextFit::renderedWordGap(plain, "can", "receive");
+    ASSERT_GE(natural, TextFit::kMinWordGap * 33.f);
+    struct Case {
+        float kerning;
+        int outline;
+    };
+    for (const Case& c : {Case{-3.f, 0}, Case{-6.f, 0}, Case{0.f, 3}, Case{-8.f, 12}, Case{2.f, 0}}) {
+        SCOPED_TRACE("kerning " + std::to_string(c.kerning) + ", outline " + std::to_string(c.outline));
+        auto* root = engine::Node::create();
+        auto* label = engine::Label::createWithTTF("By harvesting vegetables, you can receive acorns",
+                                                   "MiuraLiner-Midashi.ttf", 33.f);
+        label->setWidth(420.f);  // two lines, as in a tutorial box
+        label->setAdditionalKerning(c.kerning);
+        if (c.outline > 0) label->enableOutline(engine::Color4B::WHITE, c.outline);
+        label->setPosition(320.f, 500.f);
+        root->addChild(label);
+        const auto found = TextFit::findOverflows(root, kScreen);
+        EXPECT_TRUE(found.empty()) << TextFit::describe(found);
+        EXPECT_GE(TextFit::renderedWordGap(label, "can", "receive"), natural - 1.f);
+    }
+}
+
 struct LangCase {
     eMVLanguage lang;
     const char* code;

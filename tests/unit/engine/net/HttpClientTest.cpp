@@ -262,6 +262,32 @@ TEST_F(Http, CancelledRequestNeverCallsBack) {
     EXPECT_FALSE(called);
 }
 
+// A frame that waits for the transfers in flight finds every answer queued: the callbacks then
+// run at the next turn of the main-thread queue, however slowly the server answered.
+TEST_F(Http, WaitingForTransfersQueuesEveryAnswerInFlight) {
+    auto& client = HttpClient::getInstance();
+    EXPECT_TRUE(client.waitForTransfers(0.0)) << "nothing in flight";
+    std::vector<std::string> answers;
+    for (const char* path : {"/ok", "/missing", "/stall"})
+        client.get(server.url(path), [&answers](const HttpResponse& r) { answers.push_back(r.bodyText()); });
+    client.get("gopher://example.com/", [&answers](const HttpResponse& r) { answers.push_back(r.error); });
+    const uint64_t cancelled = client.get(
+        server.url("/stall"), [&answers](const HttpResponse&) { answers.push_back("cancelled one"); });
+    client.cancel(cancelled);
+    std::thread releaser([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        server.http.release();
+    });
+    EXPECT_TRUE(client.waitForTransfers(15.0));
+    releaser.join();
+    EXPECT_TRUE(answers.empty()) << "callbacks only run on the main thread's turn";
+    engine::MainThreadQueue::getInstance().runPending();
+    EXPECT_EQ(answers.size(), 4u);
+    EXPECT_NE(std::find(answers.begin(), answers.end(), "late"), answers.end());
+    EXPECT_EQ(std::find(answers.begin(), answers.end(), "cancelled one"), answers.end());
+    EXPECT_EQ(client.pendingCount(), 0u);
+}
+
 TEST_F(Http, ManyRequestsRunConcurrentlyAndHeadersAreSent) {
     HttpClient::getInstance().setTotalTimeout(5);
     int done = 0;
