@@ -686,8 +686,9 @@ void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, 
     cairo_fill(cr);
     // arms: forward on the rope when pulling, swinging when walking
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    double ax = pose == Pose::Pull ? -s * 0.16 : (pose == Pose::Walk ? s * 0.08 : s * 0.1);
-    double ay = pose == Pose::Pull ? -s * 0.3 : -s * 0.2;
+    // pulling, the hands hold the rope at waist height, well below the face
+    double ax = pose == Pose::Pull ? -s * 0.2 : (pose == Pose::Walk ? s * 0.08 : s * 0.1);
+    double ay = pose == Pose::Pull ? -s * 0.17 : -s * 0.2;
     cairo_move_to(cr, -s * 0.05, -s * 0.33 + bob);
     cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
     cairo_move_to(cr, s * 0.05, -s * 0.33 + bob);
@@ -750,20 +751,22 @@ void nuvo(cairo_t* cr, const StyleLook& st, double x, double ground, double s, P
     roundRect(cr, s * 0.04, hy + s * 0.12, s * 0.04, s * 0.09, s * 0.02);
     cairo_fill(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    double ax = pose == Pose::Pull ? -s * 0.18 : s * 0.15;
+    // pulling, both hands reach forward onto the rope, below the big head
+    double ax = pose == Pose::Pull ? -s * 0.2 : s * 0.15;
+    double ay = pose == Pose::Pull ? -s * 0.16 : -s * 0.2;
     cairo_move_to(cr, -s * 0.1, -s * 0.22);
-    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
     cairo_move_to(cr, s * 0.1, -s * 0.22);
-    cairo_line_to(cr, ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, ax, ay);
     setColor(cr, c("#8a7a70"));
     cairo_set_line_width(cr, s * 0.045);
     cairo_stroke(cr);
     setColor(cr, c(st.nuvoBody));
     cairo_set_line_width(cr, s * 0.028);
     cairo_move_to(cr, -s * 0.1, -s * 0.22);
-    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
     cairo_move_to(cr, s * 0.1, -s * 0.22);
-    cairo_line_to(cr, ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, ax, ay);
     cairo_stroke(cr);
     face(cr, 0, hy + s * 0.01, s * 0.1, pose == Pose::Pull ? Mood::Determined : Mood::Happy);
     cairo_restore(cr);
@@ -779,9 +782,9 @@ Pose poseOf(const std::string& name) {
 }
 
 void drawPair(cairo_t* cr, int style, double cx, double cy, double size, Pose pose, int frame,
-              const std::string& variant, bool silhouette) {
+              const std::string& variant, bool silhouette, double feet) {
     const StyleLook& st = kStyles[((style % 5) + 5) % 5];
-    double ground = cy + size / 2 - size * 0.04;
+    double ground = cy + size / 2 - (feet >= 0 ? feet : size * 0.04);
     cairo_save(cr);
     if (pose == Pose::Detail) {
         // Portraits: a, b and c are three moods of the same two.

@@ -444,7 +444,7 @@ void paintVeg(cairo_t* cr, const AssetEntry& e, double w, double h) {
 
 void paintPair(cairo_t* cr, const AssetEntry& e, double w, double h) {
     drawPair(cr, e.intParam("style"), w / 2, h / 2, std::min(w, h), poseOf(e.param("pose")),
-             e.intParam("frame"), e.param("variant", "a"), e.intParam("silhouette"));
+             e.intParam("frame"), e.param("variant", "a"), e.intParam("silhouette"), e.intParam("feet", -1));
 }
 
 void paintPairHead(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -459,9 +459,20 @@ void paintPairHead(cairo_t* cr, const AssetEntry& e, double w, double h) {
 }
 
 void paintFriend(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    drawFriend(cr, e.intParam("party"), w / 2, h / 2,
-               std::min(w, h) * (e.param("pose") == "detail" ? 0.8 : 0.92), poseOf(e.param("pose")),
-               e.intParam("frame"), e.param("variant", "a"), false, !e.param("cheer").empty());
+    const int id = e.intParam("party"), feet = e.intParam("feet", -1);
+    const bool cheer = !e.param("cheer").empty();
+    if (feet >= 0) {
+        // The harvest scene centres the picture 81 points above the row's rope: the friend stands
+        // `feet` above the bottom, which puts its hands on that rope. The dragon and the alien
+        // belong to no row and fly, so they stay in the middle.
+        const double s = 88;
+        const bool flies = id == 10 || id == 26;
+        double cy = flies ? h / 2 : h - feet - s * 0.45;
+        drawFriend(cr, id, w / 2, cy, s, poseOf(e.param("pose")), e.intParam("frame"), "a", false, cheer);
+        return;
+    }
+    drawFriend(cr, id, w / 2, h / 2, std::min(w, h) * (e.param("pose") == "detail" ? 0.8 : 0.92),
+               poseOf(e.param("pose")), e.intParam("frame"), e.param("variant", "a"), false, cheer);
 }
 
 void paintThumb(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -560,18 +571,38 @@ void paintRope(cairo_t* cr, const AssetEntry& e, double w, double h) {
     cairo_stroke(cr);
 }
 
+// The tie of one row: a short rope from the start of the row's rope (or the pair's) down or up to
+// the vegetable, whose picture is drawn over its end. The picture is placed by its bottom-left
+// corner (rows 0-2) or top-left corner (rows 3-5) at x 103; points below are on the screen.
+struct StakeTie {
+    double anchorY;  // y of the corner the picture is placed by
+    bool fromBottom;
+    double ropeX, ropeY;  // where the row's rope starts, under its wedge
+    double tieX, tieY;    // on the vegetable: in its leaves for the rows above the ground line
+};
+constexpr double kStakeX = 103;
+const StakeTie kStakeTies[6] = {
+    {642, true, 236, 750, 124, 728},   // row 0, its rope at 731 - 81 above the banner
+    {641, true, 236, 704, 124, 722},   // row 1
+    {642, true, 200, 710, 122, 724},   // the pair's rope, from its wedge at x 194
+    {648, false, 236, 588, 108, 641},  // rows 3-5 hang below: they tie round the root
+    {649, false, 236, 522, 106, 641}, {646, false, 236, 456, 104, 638},
+};
+
 void paintStake(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    Rgb c = hsv(25 + e.intParam("row") * 8, 0.5, 0.6);
-    cairo_move_to(cr, w * 0.15, 4);
-    cairo_line_to(cr, w * 0.85, 4);
-    cairo_line_to(cr, w * 0.85, h * 0.8);
-    cairo_line_to(cr, w * 0.5, h - 1);
-    cairo_line_to(cr, w * 0.15, h * 0.8);
-    cairo_close_path(cr);
-    fillStroke(cr, c, darker(c, 0.45), 2);
-    cairo_rectangle(cr, w * 0.1, h * 0.15, w * 0.8, 5);
-    setColor(cr, hex("#d8b070"));
-    cairo_fill(cr);
+    const StakeTie& t = kStakeTies[std::clamp(e.intParam("row"), 0, 5)];
+    auto px = [&](double x) { return x - kStakeX; };
+    auto py = [&](double y) { return t.fromBottom ? h - (y - t.anchorY) : t.anchorY - y; };
+    (void)w;
+    double x0 = px(t.ropeX), y0 = py(t.ropeY), x1 = px(t.tieX), y1 = py(t.tieY);
+    // a little slack between the two ends
+    cairo_move_to(cr, x0, y0);
+    cairo_curve_to(cr, x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.35 + 6, x0 + (x1 - x0) * 0.7,
+                   y0 + (y1 - y0) * 0.7 + 6, x1, y1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    casedStroke(cr, hex("#7a5a30"), 9, hex("#d8b070"), 5);
+    ellipse(cr, x1, y1, 7, 6);
+    fillStroke(cr, hex("#d8b070"), hex("#7a5a30"), 2);
 }
 
 void paintShout(cairo_t* cr, const AssetEntry& e, double w, double h) {

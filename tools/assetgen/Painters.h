@@ -20,8 +20,9 @@ Pose poseOf(const std::string& name);
 
 // Figures drawn into a box of `size` points centred at (cx, cy), standing on its bottom.
 void drawVegetable(cairo_t* cr, int id, double cx, double cy, double size, Mood mood);
+// `feet` lifts the feet that many points above the bottom of the box (by default they stand near it).
 void drawPair(cairo_t* cr, int style, double cx, double cy, double size, Pose pose, int frame,
-              const std::string& variant = "a", bool silhouette = false);
+              const std::string& variant = "a", bool silhouette = false, double feet = -1);
 void drawPairHead(cairo_t* cr, int style, double cx, double cy, double size);
 void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pose, int frame,
                 const std::string& variant = "a", bool silhouette = false, bool cheer = false);

@@ -1,0 +1,163 @@
+// Generated pictures placed where the harvest scene puts them (screen points, banner of 100 included):
+// the ropes reach from the pair's and the rows' ropes to the vegetable, faces stay clear of the rope
+// and friends stand just below the rope they hold.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/assets/Image.h"
+
+namespace {
+
+using engine::Image;
+
+const std::string kPack = std::string(GLIMMORA_ASSET_DIR) + "/morvel/";
+
+Image load(const std::string& path) {
+    Image image;
+    EXPECT_TRUE(image.initWithFile(kPack + path)) << path;
+    return image;
+}
+
+uint8_t alphaOf(uint32_t px) {
+    return px & 255u;
+}
+int redOf(uint32_t px) {
+    return int(px >> 24);
+}
+int greenOf(uint32_t px) {
+    return int((px >> 16) & 255u);
+}
+int blueOf(uint32_t px) {
+    return int((px >> 8) & 255u);
+}
+
+// An ordinary vegetable: the player at (100, 630) at scale 0.5; its waiting body is a 240 × 300
+// picture anchored at (0.5, 20/300) 30 animation units below the player's origin.
+struct VegetableOnScreen {
+    Image body;
+    uint32_t at(double x, double y) const {
+        int px = int((x - 100) / 0.5 + 120), py = int(250 - (y - 630) / 0.5);
+        if (px < 0 || py < 0 || px >= body.getWidth() || py >= body.getHeight()) return 0;
+        return body.pixelAt(px, py);
+    }
+};
+
+// Each row's tie ("chara/rope/new/NN.png"): placed at x 103 by its bottom-left corner (rows 0-2, the
+// pair's being row 2) or its top-left corner (rows 3-5), at the y below; its rope must start under
+// the row's rope (x 230, or the pair's wedge at 194) and end on the vegetable.
+struct Tie {
+    int row;
+    double cornerY;
+    bool fromBottom;
+    double ropeX, ropeY;
+    bool inLeaves;  // the rows above the vegetable's root tie onto its leaves
+};
+const Tie kTies[] = {
+    {0, 642, true, 230, 750, true},   {1, 641, true, 230, 704, true},   {2, 642, true, 194, 710, true},
+    {3, 648, false, 230, 588, false}, {4, 649, false, 230, 522, false}, {5, 646, false, 230, 456, false},
+};
+
+TEST(SceneFit, EveryTieRunsFromItsRopeOntoTheVegetable) {
+    VegetableOnScreen daikon{load("anim/enemy/00/body.png")};
+    ASSERT_TRUE(daikon.body.isValid());
+    for (const Tie& t : kTies) {
+        char path[64];
+        std::snprintf(path, sizeof path, "chara/rope/new/%02d.png", t.row);
+        Image tie = load(path);
+        ASSERT_TRUE(tie.isValid()) << path;
+        auto screenY = [&](int py) {
+            return t.fromBottom ? t.cornerY + (tie.getHeight() - py) : t.cornerY - py;
+        };
+        // the leftmost and rightmost columns holding rope, and the middle of the rope there
+        int left = -1, right = -1;
+        for (int x = 0; x < tie.getWidth(); ++x)
+            for (int y = 0; y < tie.getHeight(); ++y)
+                if (alphaOf(tie.pixelAt(x, y)) > 200) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+        ASSERT_GE(left, 0) << path << " is empty";
+        auto middleOf = [&](int x) {
+            int sum = 0, n = 0;
+            for (int y = 0; y < tie.getHeight(); ++y)
+                if (alphaOf(tie.pixelAt(x, y)) > 200) sum += y, ++n;
+            return screenY(sum / n);
+        };
+        double endX = 103 + right, endY = middleOf(right);
+        EXPECT_GE(endX, t.ropeX) << path << ": the tie stops short of the rope's wedge";
+        EXPECT_LE(endX, t.ropeX + 30) << path;
+        EXPECT_NEAR(endY, t.ropeY, 8) << path << ": the tie meets the rope at another height";
+        // the vegetable is drawn over the tie: its end must lie under the vegetable, not beside it
+        double tieX = 103 + left + 4, tieY = middleOf(left + 4);
+        uint32_t under = daikon.at(tieX, tieY);
+        EXPECT_GT(alphaOf(under), 200)
+            << path << ": the rope ends in the air at (" << tieX << ", " << tieY << ")";
+        if (t.inLeaves) {
+            EXPECT_TRUE(greenOf(under) > redOf(under) && greenOf(under) > blueOf(under))
+                << path << ": the rope should end in the leaves at (" << tieX << ", " << tieY << ")";
+        }
+    }
+}
+
+// The pair's rope lies at the middle height of the pair's 200 × 200 pictures (both at y 710 on the
+// screen, the rope drawn over the pair): no eye or mouth of either may lie in its band, and in the
+// pulling frames their hands are on it.
+TEST(SceneFit, ThePairsRopeCrossesTheirHandsNotTheirFaces) {
+    for (const char* pose : {"wait", "attack", "walk"})
+        for (int style = 0; style < 5; ++style)
+            for (int frame = 0; frame < 2; ++frame) {
+                char path[64];
+                std::snprintf(path, sizeof path, "chara/%s/00_%d_%02d.png", pose, style, frame);
+                Image pair = load(path);
+                ASSERT_TRUE(pair.isValid()) << path;
+                int ink = 0, skin = 0;
+                for (int y = 100 - 8; y <= 100 + 8; ++y)
+                    for (int x = 0; x < pair.getWidth(); ++x) {
+                        uint32_t p = pair.pixelAt(x, y);
+                        if (alphaOf(p) < 200) continue;
+                        // the faces' ink (64, 28, 26)
+                        if (std::abs(redOf(p) - 64) < 12 && std::abs(greenOf(p) - 28) < 12 &&
+                            std::abs(blueOf(p) - 26) < 12)
+                            ++ink;
+                        // Tivvy's hands (248, 220, 192)
+                        if (std::abs(redOf(p) - 248) < 6 && std::abs(greenOf(p) - 220) < 6 &&
+                            std::abs(blueOf(p) - 192) < 6)
+                            ++skin;
+                    }
+                EXPECT_EQ(ink, 0) << path << ": the rope runs across a face";
+                if (std::string(pose) == "attack") {
+                    EXPECT_GT(skin, 20) << path << ": no hand on the rope";
+                }
+            }
+}
+
+// A friend's picture is centred at its position, 81 points above its row's rope: its feet (the
+// lowest drawn row) must be on the ground just below that rope, not above it.
+TEST(SceneFit, FriendsStandJustBelowTheRopeTheyHold) {
+    const int standing[] = {1, 2, 6, 7, 8, 11, 12, 17, 19, 24, 30};
+    for (int id : standing)
+        for (const char* pose : {"attack", "walk"})
+            for (const char* cheer : {"", "cheer/"}) {
+                char path[64];
+                std::snprintf(path, sizeof path, "chara/%s/%s%02d_00.png", pose, cheer, id);
+                Image friendPic = load(path);
+                ASSERT_TRUE(friendPic.isValid()) << path;
+                int bottom = -1;
+                for (int y = friendPic.getHeight() - 1; y >= 0 && bottom < 0; --y)
+                    for (int x = 0; x < friendPic.getWidth(); ++x)
+                        if (alphaOf(friendPic.pixelAt(x, y)) > 200) {
+                            bottom = y;
+                            break;
+                        }
+                ASSERT_GE(bottom, 0) << path;
+                // points above the picture's centre (the rope is 81 below it)
+                double feet = friendPic.getHeight() / 2.0 - bottom;
+                EXPECT_LT(feet, -81 - 4) << path << ": the feet float above the rope";
+                EXPECT_GT(feet, -81 - 40) << path << ": the feet are far below the rope";
+            }
+}
+
+}  // namespace
