@@ -971,20 +971,31 @@ void paintLotAnim(cairo_t* cr, const AssetEntry& e, double w, double h) {
             fillStroke(cr, hex("#f06a7a"), hex("#8a2030"), 3);
             break;
         }
-        case 1: {  // a seed sprouting: Nuvo (drawn separately) looks on
-            double grow = 0.3 + 0.7 * t;
-            cairo_move_to(cr, w / 2, h * 0.9);
-            cairo_line_to(cr, w / 2, h * (0.9 - 0.5 * grow));
-            setColor(cr, hex("#4aa040"));
+        case 1: {
+            // A sprout shooting up between the pair: "01_nuv.png" stands behind this picture with its
+            // heads in the lower third, so the stalk rises from the bottom edge through the gap
+            // between the two and opens its leaves above them. Nothing else is drawn down there.
+            double grow = 0.35 + 0.65 * t, top = h * (0.62 - 0.5 * grow);
+            cairo_pattern_t* fade = cairo_pattern_create_linear(0, h, 0, h * 0.7);
+            cairo_pattern_add_color_stop_rgba(fade, 0, 0.29, 0.63, 0.25, 0);
+            cairo_pattern_add_color_stop_rgba(fade, 1, 0.29, 0.63, 0.25, 1);
+            cairo_move_to(cr, w / 2, h);
+            cairo_curve_to(cr, w / 2 - 4, h * 0.8, w / 2 + 6, top + h * 0.12, w / 2, top);
+            cairo_set_source(cr, fade);
             cairo_set_line_width(cr, 8);
+            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
             cairo_stroke(cr);
-            for (int side = -1; side <= 1; side += 2) {
-                ellipse(cr, w / 2 + side * s * 0.1 * grow, h * (0.9 - 0.45 * grow), s * 0.12 * grow,
-                        s * 0.05 * grow);
-                fillStroke(cr, hex("#6cc050"), hex("#2a6a20"), 2);
+            cairo_pattern_destroy(fade);
+            for (int side = -1; side <= 1; side += 2)
+                turnedEllipse(cr, w / 2, top, side * (M_PI - 1.1 + 0.1 * std::sin(t * 4 * M_PI)),
+                              s * 0.1 * grow, s * 0.06 * grow, s * 0.12 * grow);
+            fillStroke(cr, hex("#6cc050"), hex("#2a6a20"), 2);
+            // sparkles round the new leaves
+            for (int k = 0; k < 4; ++k) {
+                double a = t * 2 * M_PI + k * M_PI / 2;
+                star(cr, w / 2 + std::cos(a) * s * 0.3 * grow, top + std::sin(a) * s * 0.12, 9, 4, 4);
             }
-            ellipse(cr, w / 2, h * 0.9, s * 0.2, s * 0.05);
-            setColor(cr, hex("#8a5a3a"));
+            setColor(cr, hex("#ffe060"));
             cairo_fill(cr);
             break;
         }

@@ -160,4 +160,32 @@ TEST(SceneFit, FriendsStandJustBelowTheRopeTheyHold) {
             }
 }
 
+// The daily draw's sprouting animation: its frames (300 × 300, middle-top at (320, 1136 - 300), in
+// front) over the pair's picture (200 × 200, centred at (320, 1136 / 2 - 20), rising by 50 during the
+// draw). Nothing of a frame may cover the pair.
+TEST(SceneFit, TheDrawsSproutLeavesThePairInSight) {
+    Image pair = load("lot/animation/01/01_nuv.png");
+    ASSERT_TRUE(pair.isValid());
+    for (int frame = 0; frame < 8; ++frame) {
+        char path[64];
+        std::snprintf(path, sizeof path, "lot/animation/01/01_%02d.png", frame);
+        Image pic = load(path);
+        ASSERT_TRUE(pic.isValid()) << path;
+        for (int rise : {0, 25, 50}) {
+            int covered = 0;
+            for (int fy = 0; fy < pic.getHeight(); ++fy)
+                for (int fx = 0; fx < pic.getWidth(); ++fx) {
+                    if (alphaOf(pic.pixelAt(fx, fy)) < 128) continue;
+                    double x = 320 - pic.getWidth() / 2.0 + fx, y = 1136 - 300 - fy;
+                    int px = int(x - (320 - pair.getWidth() / 2.0));
+                    int py = int((568 - 20 + rise + pair.getHeight() / 2.0) - y);
+                    if (px < 0 || py < 0 || px >= pair.getWidth() || py >= pair.getHeight()) continue;
+                    if (alphaOf(pair.pixelAt(px, py)) > 128) ++covered;
+                }
+            EXPECT_LT(covered, 10) << path << " covers " << covered << " pixels of the pair, risen by "
+                                   << rise;
+        }
+    }
+}
+
 }  // namespace
