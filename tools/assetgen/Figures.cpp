@@ -802,6 +802,14 @@ void drawPair(cairo_t* cr, int style, double cx, double cy, double size, Pose po
     cairo_restore(cr);
 }
 
+void drawTivvy(cairo_t* cr, int style, double x, double ground, double size, Pose pose, int frame) {
+    tivvy(cr, kStyles[((style % 5) + 5) % 5], x, ground, size, pose, frame, false);
+}
+
+void drawNuvo(cairo_t* cr, int style, double x, double ground, double size, Pose pose, int frame) {
+    nuvo(cr, kStyles[((style % 5) + 5) % 5], x, ground, size, pose, frame, false);
+}
+
 void drawPairHead(cairo_t* cr, int style, double cx, double cy, double size) {
     const StyleLook& st = kStyles[((style % 5) + 5) % 5];
     cairo_save(cr);

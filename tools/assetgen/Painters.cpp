@@ -816,44 +816,6 @@ void paintMapFrame(cairo_t* cr, const AssetEntry& e, double w, double h) {
     }
 }
 
-void paintStory(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    int chapter = e.intParam("chapter"), picture = e.intParam("picture");
-    // Each chapter takes place on the two fields it follows; its pages move through them.
-    int field = chapter == 0 ? (picture < 14 ? 0 : 1) : std::min(19, 2 * chapter - 2 + (picture % 2));
-    roundRect(cr, 4, 4, w - 8, h - 8, 24);
-    cairo_save(cr);
-    cairo_clip(cr);
-    drawFieldScene(cr, field, w, h);
-    unsigned seed = hashOf(e.path);
-    double s = h * 0.42;
-    switch ((picture + chapter) % 4) {
-        case 0:
-            drawPair(cr, picture % 5, w * 0.4, h * 0.62, s, Pose::Walk, picture % 2);
-            drawFriend(cr, 1 + static_cast<int>(unit(seed) * 29), w * 0.72, h * 0.7, s * 0.5, Pose::Walk, 0);
-            break;
-        case 1:
-            drawPair(cr, picture % 5, w * 0.66, h * 0.62, s, Pose::Pull,
-                     0);  // pulling away from the vegetable
-            drawVegetable(cr, static_cast<int>(unit(seed) * 55), w * 0.26, h * 0.6, s * 1.1,
-                          Mood::Determined);
-            break;
-        case 2:
-            drawPair(cr, picture % 5, w * 0.5, h * 0.6, s * 1.2, Pose::Detail, 0, "b");
-            drawIcon(cr, "heart", w * 0.2, h * 0.3, 60, hex("#f05a8a"));
-            drawIcon(cr, "star", w * 0.8, h * 0.25, 60, hex("#ffe060"));
-            break;
-        default:
-            drawCat(cr, w * 0.7, h * 0.35, s * 0.8);
-            drawPair(cr, picture % 5, w * 0.32, h * 0.62, s, Pose::Wait, 1);
-            break;
-    }
-    cairo_restore(cr);
-    roundRect(cr, 4, 4, w - 8, h - 8, 24);
-    setColor(cr, hex("#a8703c"));
-    cairo_set_line_width(cr, 8);
-    cairo_stroke(cr);
-}
-
 void paintFieldPic(cairo_t* cr, const AssetEntry& e, double w, double h) {
     drawFieldScene(cr, e.intParam("field"), w, h);
     drawPair(cr, 0, w * 0.5, h * 0.7, h * 0.4, Pose::Walk, 0);

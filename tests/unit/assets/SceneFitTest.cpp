@@ -5,9 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Image.h"
+#include "tools/assetgen/AssetList.h"
+#include "tools/assetgen/Painters.h"
 
 namespace {
 
@@ -186,6 +190,30 @@ TEST(SceneFit, TheDrawsSproutLeavesThePairInSight) {
                                    << rise;
         }
     }
+}
+
+// Every picture of the story has a scene of its own (the pages it illustrates tell what it shows),
+// never the bare field, and no two are the same picture.
+TEST(SceneFit, EveryStoryPictureHasItsOwnScene) {
+    std::vector<assetgen::AssetEntry> entries;
+    std::string error;
+    ASSERT_TRUE(assetgen::loadAssetList(GLIMMORA_ASSET_LIST, entries, error)) << error;
+    std::map<uint64_t, std::string> seen;
+    int count = 0;
+    for (const auto& e : entries) {
+        if (e.kind != "story") continue;
+        ++count;
+        EXPECT_TRUE(assetgen::storyPictureKnown(e.intParam("chapter"), e.intParam("picture"))) << e.path;
+        Image pic = load(e.path);
+        ASSERT_TRUE(pic.isValid()) << e.path;
+        uint64_t sum = 1469598103934665603ull;
+        for (int y = 0; y < pic.getHeight(); y += 3)
+            for (int x = 0; x < pic.getWidth(); x += 3)
+                sum = (sum ^ pic.pixelAt(x, y)) * 1099511628211ull;
+        auto [it, fresh] = seen.emplace(sum, e.path);
+        EXPECT_TRUE(fresh) << e.path << " is the same picture as " << it->second;
+    }
+    EXPECT_EQ(count, 69) << "chapter 0 has 21 pictures, chapters 1-10 48 between them";
 }
 
 }  // namespace
