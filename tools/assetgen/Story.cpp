@@ -97,7 +97,7 @@ constexpr double G = 0.9;
 // The pair pulling a vegetable by a rope tied to its leaves: the vegetable on the left.
 std::vector<Bit> pulling(int vegId, double vegSize, int mood = Determined) {
     double top = G - vegSize * 0.8;
-    return {veg(vegId, 0.24, G, vegSize, mood), rope(0.3, top + vegSize * 0.12, 0.55, G - 0.085),
+    return {veg(vegId, 0.24, G, vegSize, mood), rope(0.27, top - vegSize * 0.06, 0.55, G - 0.085),
             pair(Pull, 0.64, G, 0.4)};
 }
 
