@@ -35,6 +35,10 @@ void drawCat(cairo_t* cr, double cx, double cy, double size);
 // `chapter` has its own scene (any other shows the plain field).
 void paintStory(cairo_t* cr, const AssetEntry& e, double w, double h);
 bool storyPictureKnown(int chapter, int picture);
+// The daily draw's pictures ("lotbg", "wallpaper" and "lotanim" kinds, Lot.cpp).
+void paintLotBg(cairo_t* cr, const AssetEntry& e, double w, double h);
+void paintWallpaper(cairo_t* cr, const AssetEntry& e, double w, double h);
+void paintLotAnim(cairo_t* cr, const AssetEntry& e, double w, double h);
 
 // A field's scenery (sky, hills, ground, props) filling w × h; used by the world map, the mini
 // map, the share pictures, wallpapers and story pages.
