@@ -578,15 +578,17 @@ struct StakeTie {
     double anchorY;  // y of the corner the picture is placed by
     bool fromBottom;
     double ropeX, ropeY;  // where the row's rope starts, under its wedge
-    double tieX, tieY;    // on the vegetable: in its leaves for the rows above the ground line
+    double tieX, tieY;    // on the vegetable, drawn over the knot
 };
 constexpr double kStakeX = 103;
+// The rows above the ground line tie where the leaves meet the body (the squat vegetables are
+// lower: there the knot shows just above them); the rows below tie round the root.
 const StakeTie kStakeTies[6] = {
-    {642, true, 236, 750, 124, 728},   // row 0, its rope at 731 - 81 above the banner
-    {641, true, 236, 704, 124, 722},   // row 1
-    {642, true, 200, 710, 122, 724},   // the pair's rope, from its wedge at x 194
-    {648, false, 236, 588, 108, 641},  // rows 3-5 hang below: they tie round the root
-    {649, false, 236, 522, 106, 641}, {646, false, 236, 456, 104, 638},
+    {642, true, 236, 750, 108, 696},   // row 0, its rope at 731 - 81 above the banner
+    {641, true, 236, 704, 108, 696},   // row 1
+    {642, true, 200, 710, 108, 696},   // the pair's rope, from its wedge at x 194
+    {648, false, 236, 588, 104, 641},  // rows 3-5
+    {649, false, 236, 522, 104, 640}, {646, false, 236, 456, 104, 638},
 };
 
 void paintStake(cairo_t* cr, const AssetEntry& e, double w, double h) {

@@ -3,8 +3,10 @@
 // and friends stand just below the rope they hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -57,11 +59,13 @@ struct Tie {
     double cornerY;
     bool fromBottom;
     double ropeX, ropeY;
-    bool inLeaves;  // the rows above the vegetable's root tie onto its leaves
+    bool inLeaves;     // the rows above the vegetable's root tie onto its leaves
+    int besideAtMost;  // vegetables too squat (above) or too thin at the root (below) to hide the knot
 };
 const Tie kTies[] = {
-    {0, 642, true, 230, 750, true},   {1, 641, true, 230, 704, true},   {2, 642, true, 194, 710, true},
-    {3, 648, false, 230, 588, false}, {4, 649, false, 230, 522, false}, {5, 646, false, 230, 456, false},
+    {0, 642, true, 230, 750, true, 7},    {1, 641, true, 230, 704, true, 7},
+    {2, 642, true, 194, 710, true, 7},    {3, 648, false, 230, 588, false, 11},
+    {4, 649, false, 230, 522, false, 11}, {5, 646, false, 230, 456, false, 11},
 };
 
 TEST(SceneFit, EveryTieRunsFromItsRopeOntoTheVegetable) {
@@ -94,14 +98,31 @@ TEST(SceneFit, EveryTieRunsFromItsRopeOntoTheVegetable) {
         EXPECT_GE(endX, t.ropeX) << path << ": the tie stops short of the rope's wedge";
         EXPECT_LE(endX, t.ropeX + 30) << path;
         EXPECT_NEAR(endY, t.ropeY, 8) << path << ": the tie meets the rope at another height";
-        // the vegetable is drawn over the tie: its end must lie under the vegetable, not beside it
+        // The vegetable is drawn over the tie: its end must lie under the vegetable, not beside it.
+        // It does under the daikon and under all but the few squat or thin ones.
         double tieX = 103 + left + 4, tieY = middleOf(left + 4);
-        uint32_t under = daikon.at(tieX, tieY);
-        EXPECT_GT(alphaOf(under), 200)
+        EXPECT_GT(alphaOf(daikon.at(tieX, tieY)), 200)
             << path << ": the rope ends in the air at (" << tieX << ", " << tieY << ")";
+        std::string uncovered;
+        for (int id = 0; id < 55; ++id) {
+            char body[64];
+            std::snprintf(body, sizeof body, "anim/enemy/%02d/body.png", id);
+            VegetableOnScreen vegetable{load(body)};
+            if (alphaOf(vegetable.at(tieX, tieY)) <= 200) uncovered += " " + std::to_string(id);
+        }
+        EXPECT_LE(std::count(uncovered.begin(), uncovered.end(), ' '), t.besideAtMost)
+            << path << ": the rope ends beside vegetables" << uncovered << " at (" << tieX << ", " << tieY
+            << ")";
         if (t.inLeaves) {
-            EXPECT_TRUE(greenOf(under) > redOf(under) && greenOf(under) > blueOf(under))
-                << path << ": the rope should end in the leaves at (" << tieX << ", " << tieY << ")";
+            // the knot (about 8 points round its centre) holds the daikon's leaves
+            int leaf = 0;
+            for (double dy = -8; dy <= 8; dy += 1)
+                for (double dx = -4; dx <= 12; dx += 1) {
+                    uint32_t p = daikon.at(tieX + dx, tieY + dy);
+                    leaf += alphaOf(p) > 200 && greenOf(p) > redOf(p) + 30 && greenOf(p) > blueOf(p) + 30;
+                }
+            EXPECT_GT(leaf, 10) << path << ": the rope should be tied round the leaves at (" << tieX << ", "
+                                << tieY << ")";
         }
     }
 }
