@@ -686,8 +686,9 @@ void tivvy(cairo_t* cr, const StyleLook& st, double x, double ground, double s, 
     cairo_fill(cr);
     // arms: forward on the rope when pulling, swinging when walking
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    double ax = pose == Pose::Pull ? -s * 0.16 : (pose == Pose::Walk ? s * 0.08 : s * 0.1);
-    double ay = pose == Pose::Pull ? -s * 0.3 : -s * 0.2;
+    // pulling, the hands hold the rope at waist height, well below the face
+    double ax = pose == Pose::Pull ? -s * 0.2 : (pose == Pose::Walk ? s * 0.08 : s * 0.1);
+    double ay = pose == Pose::Pull ? -s * 0.17 : -s * 0.2;
     cairo_move_to(cr, -s * 0.05, -s * 0.33 + bob);
     cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
     cairo_move_to(cr, s * 0.05, -s * 0.33 + bob);
@@ -750,20 +751,22 @@ void nuvo(cairo_t* cr, const StyleLook& st, double x, double ground, double s, P
     roundRect(cr, s * 0.04, hy + s * 0.12, s * 0.04, s * 0.09, s * 0.02);
     cairo_fill(cr);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    double ax = pose == Pose::Pull ? -s * 0.18 : s * 0.15;
+    // pulling, both hands reach forward onto the rope, below the big head
+    double ax = pose == Pose::Pull ? -s * 0.2 : s * 0.15;
+    double ay = pose == Pose::Pull ? -s * 0.16 : -s * 0.2;
     cairo_move_to(cr, -s * 0.1, -s * 0.22);
-    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
     cairo_move_to(cr, s * 0.1, -s * 0.22);
-    cairo_line_to(cr, ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, ax, ay);
     setColor(cr, c("#8a7a70"));
     cairo_set_line_width(cr, s * 0.045);
     cairo_stroke(cr);
     setColor(cr, c(st.nuvoBody));
     cairo_set_line_width(cr, s * 0.028);
     cairo_move_to(cr, -s * 0.1, -s * 0.22);
-    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, pose == Pose::Pull ? ax : -ax, ay);
     cairo_move_to(cr, s * 0.1, -s * 0.22);
-    cairo_line_to(cr, ax, -s * 0.2 - (pose == Pose::Pull ? s * 0.06 : 0));
+    cairo_line_to(cr, ax, ay);
     cairo_stroke(cr);
     face(cr, 0, hy + s * 0.01, s * 0.1, pose == Pose::Pull ? Mood::Determined : Mood::Happy);
     cairo_restore(cr);
@@ -779,9 +782,9 @@ Pose poseOf(const std::string& name) {
 }
 
 void drawPair(cairo_t* cr, int style, double cx, double cy, double size, Pose pose, int frame,
-              const std::string& variant, bool silhouette) {
+              const std::string& variant, bool silhouette, double feet) {
     const StyleLook& st = kStyles[((style % 5) + 5) % 5];
-    double ground = cy + size / 2 - size * 0.04;
+    double ground = cy + size / 2 - (feet >= 0 ? feet : size * 0.04);
     cairo_save(cr);
     if (pose == Pose::Detail) {
         // Portraits: a, b and c are three moods of the same two.
@@ -797,6 +800,14 @@ void drawPair(cairo_t* cr, int style, double cx, double cy, double size, Pose po
         tivvy(cr, st, cx - size * 0.17, ground, size, pose, frame, silhouette);
     }
     cairo_restore(cr);
+}
+
+void drawTivvy(cairo_t* cr, int style, double x, double ground, double size, Pose pose, int frame) {
+    tivvy(cr, kStyles[((style % 5) + 5) % 5], x, ground, size, pose, frame, false);
+}
+
+void drawNuvo(cairo_t* cr, int style, double x, double ground, double size, Pose pose, int frame) {
+    nuvo(cr, kStyles[((style % 5) + 5) % 5], x, ground, size, pose, frame, false);
 }
 
 void drawPairHead(cairo_t* cr, int style, double cx, double cy, double size) {
@@ -816,357 +827,6 @@ void drawPairHead(cairo_t* cr, int style, double cx, double cy, double size) {
     }
     fillStroke(cr, hex(st.tivvyDress), darker(hex(st.tivvyDress), 0.4), size * 0.015);
     face(cr, cx, cy + size * 0.08, size * 0.2, Mood::Happy);
-    cairo_restore(cr);
-}
-
-// ------------------------------------------------------------------ friends
-
-namespace {
-
-enum class Animal {
-    Ghost,
-    Squirrel,
-    Chicken,
-    Little,
-    Monkey,
-    Raccoon,
-    Capybara,
-    Dragon,
-    Fox,
-    Cat,
-    Mouse,
-    Horse,
-    Squid,
-    Pig,
-    Alien
-};
-
-struct FriendLook {
-    Animal animal;
-    const char* body;
-    const char* belly;
-};
-
-// Index = friend id (0 unused), after the friends' names in the text table.
-const FriendLook kFriends[31] = {
-    {Animal::Little, "#ffffff", "#ffffff"},   {Animal::Ghost, "#f4f4ff", "#dcdcf8"},
-    {Animal::Squirrel, "#c07840", "#f4dcc0"}, {Animal::Chicken, "#fafafa", "#f8e080"},
-    {Animal::Little, "#6aa8f0", "#d8e8ff"},   {Animal::Little, "#f8f4ea", "#e8dcc8"},
-    {Animal::Monkey, "#a0683a", "#f4d0a8"},   {Animal::Little, "#f8a040", "#ffe0b8"},
-    {Animal::Raccoon, "#8a8078", "#e8e0d8"},  {Animal::Capybara, "#f0a0b8", "#f8d8e0"},
-    {Animal::Dragon, "#5ac070", "#f0e890"},   {Animal::Fox, "#f08a30", "#fff4e8"},
-    {Animal::Cat, "#f4f0e8", "#3a3030"},      {Animal::Mouse, "#b8b0b8", "#f4d8e0"},
-    {Animal::Little, "#f8a0c8", "#ffe0f0"},   {Animal::Squirrel, "#f0c840", "#fff0c0"},
-    {Animal::Chicken, "#f8b0c8", "#f8e080"},  {Animal::Horse, "#b0784a", "#5a3a28"},
-    {Animal::Squid, "#f0806a", "#ffd0c0"},    {Animal::Capybara, "#b8885a", "#e0c098"},
-    {Animal::Pig, "#f8b8c0", "#f890a0"},      {Animal::Squirrel, "#f090b0", "#ffe0ea"},
-    {Animal::Little, "#a070d8", "#e8d8ff"},   {Animal::Chicken, "#90c0f0", "#f8e080"},
-    {Animal::Cat, "#d8a060", "#f8e8d0"},      {Animal::Capybara, "#9a9a9a", "#d0d0d0"},
-    {Animal::Alien, "#80e070", "#d0ffc8"},    {Animal::Little, "#70c870", "#d8f8d0"},
-    {Animal::Squirrel, "#6aa0e0", "#dceaff"}, {Animal::Chicken, "#80d080", "#f8e080"},
-    {Animal::Cat, "#3a3a48", "#f8f8f8"},
-};
-
-}  // namespace
-
-void drawFriend(cairo_t* cr, int id, double cx, double cy, double size, Pose pose, int frame,
-                const std::string& variant, bool silhouette, bool cheer) {
-    const FriendLook& f = kFriends[((id % 31) + 31) % 31];
-    Rgb body = hex(f.body), belly = hex(f.belly);
-    Rgb line = darker(body, 0.5);
-    if (silhouette) body = belly = line = hex("#4a4248");
-    const double s = size, lw = s * 0.025;
-    double ground = cy + s / 2 - s * 0.05;
-    bool detail = pose == Pose::Detail;
-    if (detail) pose = variant == "b" ? Pose::Walk : Pose::Wait;
-    double lean = pose == Pose::Pull && !cheer ? 0.22 : 0.0;
-    double bob = (frame % 2) * s * 0.02;
-    double hop = (cheer || (detail && variant == "b")) ? (frame % 2) * s * 0.06 : 0;
-    cairo_save(cr);
-    if (!silhouette) {
-        setColor(cr, Rgb{0, 0, 0}, 0.12);
-        ellipse(cr, cx, ground, s * 0.28, s * 0.04);
-        cairo_fill(cr);
-    }
-    cairo_translate(cr, cx, ground - hop);
-    cairo_rotate(cr, lean);
-    auto fill = [&](Rgb c) { fillStroke(cr, c, line, lw); };
-    double bodyY = -s * 0.2, headY = -s * 0.48 - bob, headR = s * 0.2;
-    Animal a = f.animal;
-    // tails and wings behind the body
-    switch (a) {
-        case Animal::Squirrel:
-            cairo_move_to(cr, s * 0.1, -s * 0.08);
-            cairo_curve_to(cr, s * 0.5, -s * 0.1, s * 0.45, -s * 0.6, s * 0.22, -s * 0.55);
-            cairo_curve_to(cr, s * 0.35, -s * 0.4, s * 0.3, -s * 0.2, s * 0.1, -s * 0.2);
-            cairo_close_path(cr);
-            fill(body);
-            break;
-        case Animal::Fox:
-            cairo_move_to(cr, s * 0.1, -s * 0.1);
-            cairo_curve_to(cr, s * 0.45, -s * 0.05, s * 0.5, -s * 0.35, s * 0.38, -s * 0.42);
-            cairo_curve_to(cr, s * 0.35, -s * 0.25, s * 0.25, -s * 0.2, s * 0.1, -s * 0.22);
-            cairo_close_path(cr);
-            fill(body);
-            ellipse(cr, s * 0.38, -s * 0.38, s * 0.05, s * 0.05);
-            fill(belly);
-            break;
-        case Animal::Cat:
-        case Animal::Monkey:
-        case Animal::Mouse:
-            cairo_move_to(cr, s * 0.12, -s * 0.1);
-            cairo_curve_to(cr, s * 0.4, -s * 0.1, s * 0.3, -s * 0.45, s * 0.42, -s * 0.45);
-            setColor(cr, line);
-            cairo_set_line_width(cr, s * 0.07);
-            cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-            cairo_stroke_preserve(cr);
-            setColor(cr, a == Animal::Mouse ? hex("#f4b8c8") : body);
-            cairo_set_line_width(cr, s * 0.04);
-            cairo_stroke(cr);
-            break;
-        case Animal::Raccoon:
-            for (int k = 0; k < 3; ++k) {
-                ellipse(cr, s * 0.22 + k * s * 0.06, -s * 0.15 - k * s * 0.07, s * 0.08, s * 0.06);
-                fill(k % 2 ? darker(body, 0.4) : body);
-            }
-            break;
-        case Animal::Dragon:
-            for (int side = -1; side <= 1; side += 2) {
-                cairo_move_to(cr, side * s * 0.1, -s * 0.3);
-                cairo_line_to(cr, side * s * 0.42, -s * 0.5);
-                cairo_line_to(cr, side * s * 0.36, -s * 0.32);
-                cairo_line_to(cr, side * s * 0.4, -s * 0.22);
-                cairo_close_path(cr);
-                fill(darker(body, 0.15));
-            }
-            cairo_move_to(cr, s * 0.1, -s * 0.06);
-            cairo_curve_to(cr, s * 0.35, -s * 0.02, s * 0.42, -s * 0.12, s * 0.46, -s * 0.22);
-            cairo_line_to(cr, s * 0.3, -s * 0.12);
-            cairo_close_path(cr);
-            fill(body);
-            break;
-        case Animal::Horse:
-            cairo_move_to(cr, s * 0.14, -s * 0.2);
-            cairo_curve_to(cr, s * 0.35, -s * 0.2, s * 0.35, -s * 0.05, s * 0.3, s * 0.0);
-            setColor(cr, belly);
-            cairo_set_line_width(cr, s * 0.06);
-            cairo_stroke(cr);
-            break;
-        case Animal::Pig:
-            cairo_arc(cr, s * 0.2, -s * 0.2, s * 0.04, 0, 1.6 * M_PI);
-            setColor(cr, line);
-            cairo_set_line_width(cr, lw);
-            cairo_stroke(cr);
-            break;
-        default:
-            break;
-    }
-    // feet and body
-    if (a == Animal::Ghost) {
-        cairo_move_to(cr, -s * 0.2, bodyY - s * 0.1);
-        cairo_line_to(cr, -s * 0.2, -s * 0.04);
-        for (int k = 0; k < 4; ++k)
-            cairo_curve_to(cr, -s * 0.2 + k * s * 0.1 + s * 0.03, s * 0.02, -s * 0.2 + k * s * 0.1 + s * 0.07,
-                           s * 0.02, -s * 0.1 + k * s * 0.1, -s * 0.04);
-        cairo_line_to(cr, s * 0.2, bodyY - s * 0.1);
-        cairo_close_path(cr);
-        fill(body);
-    } else if (a != Animal::Squid) {
-        for (int side = -1; side <= 1; side += 2) {
-            double swing = pose == Pose::Walk ? side * (frame % 2 ? 1 : -1) * s * 0.05 : 0;
-            Rgb foot = a == Animal::Chicken ? hex("#f0a020")
-                                            : (a == Animal::Horse ? hex("#4a3020") : darker(body, 0.1));
-            ellipse(cr, side * s * 0.09 + swing, -s * 0.04, s * 0.07, s * 0.05);
-            fill(silhouette ? body : foot);
-        }
-        double bw = a == Animal::Capybara || a == Animal::Pig ? s * 0.22 : s * 0.17;
-        ellipse(cr, 0, bodyY, bw, s * 0.17);
-        fill(body);
-        ellipse(cr, 0, bodyY + s * 0.03, bw * 0.6, s * 0.11);
-        setColor(cr, belly);
-        if (a != Animal::Cat || id != 12) cairo_fill(cr);
-        cairo_new_path(cr);
-    }
-    // arms: on the rope, swinging, or up in a cheer
-    if (a != Animal::Squid) {
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        for (int side = -1; side <= 1; side += 2) {
-            cairo_move_to(cr, side * s * 0.14, bodyY - s * 0.06);
-            if (cheer)
-                cairo_line_to(cr, side * s * 0.26, bodyY - s * 0.32 + (frame % 2) * s * 0.06);
-            else if (pose == Pose::Pull)
-                cairo_line_to(cr, -s * 0.32, bodyY - s * 0.02 + side * s * 0.03);
-            else
-                cairo_line_to(cr, side * s * 0.24, bodyY + s * 0.06 + side * (frame % 2 ? 1 : -1) * s * 0.03);
-        }
-        setColor(cr, line);
-        cairo_set_line_width(cr, s * 0.075);
-        cairo_stroke_preserve(cr);
-        setColor(cr, body);
-        cairo_set_line_width(cr, s * 0.045);
-        cairo_stroke(cr);
-    }
-    // head
-    switch (a) {
-        case Animal::Squid: {
-            for (int k = -3; k <= 3; ++k) {
-                cairo_move_to(cr, k * s * 0.06, -s * 0.3);
-                cairo_curve_to(cr, k * s * 0.08 + s * 0.04, -s * 0.15, k * s * 0.09 - s * 0.04, -s * 0.08,
-                               k * s * 0.1, -s * 0.02);
-            }
-            setColor(cr, line);
-            cairo_set_line_width(cr, s * 0.07);
-            cairo_stroke_preserve(cr);
-            setColor(cr, body);
-            cairo_set_line_width(cr, s * 0.045);
-            cairo_stroke(cr);
-            cairo_move_to(cr, 0, -s * 0.9);
-            cairo_curve_to(cr, s * 0.3, -s * 0.7, s * 0.25, -s * 0.3, 0, -s * 0.28);
-            cairo_curve_to(cr, -s * 0.25, -s * 0.3, -s * 0.3, -s * 0.7, 0, -s * 0.9);
-            fill(body);
-            headY = -s * 0.45;
-            headR = s * 0.17;
-            break;
-        }
-        case Animal::Alien:
-            for (int side = -1; side <= 1; side += 2) {
-                cairo_move_to(cr, side * s * 0.08, headY - headR * 0.8);
-                cairo_line_to(cr, side * s * 0.16, headY - headR * 1.5);
-                setColor(cr, line);
-                cairo_set_line_width(cr, lw);
-                cairo_stroke(cr);
-                ellipse(cr, side * s * 0.16, headY - headR * 1.5, s * 0.035, s * 0.035);
-                fill(hex("#f8e040"));
-            }
-            ellipse(cr, 0, headY, headR * 1.15, headR * 0.95);
-            fill(body);
-            break;
-        case Animal::Ghost:
-            ellipse(cr, 0, headY + s * 0.08, headR * 1.05, headR * 1.1);
-            fill(body);
-            break;
-        default: {
-            // ears first, then the round head
-            Rgb ear = body;
-            cairo_new_path(cr);
-            switch (a) {
-                case Animal::Cat:
-                case Animal::Fox:
-                    for (int side = -1; side <= 1; side += 2) {
-                        cairo_move_to(cr, side * headR * 0.9, headY - headR * 0.3);
-                        cairo_line_to(cr, side * headR * 0.75, headY - headR * 1.35);
-                        cairo_line_to(cr, side * headR * 0.15, headY - headR * 0.8);
-                        cairo_close_path(cr);
-                        fill(ear);
-                    }
-                    break;
-                case Animal::Squirrel:
-                case Animal::Horse:
-                    for (int side = -1; side <= 1; side += 2) {
-                        ellipse(cr, side * headR * 0.55, headY - headR * 0.95, headR * 0.22, headR * 0.4);
-                        fill(ear);
-                    }
-                    break;
-                case Animal::Mouse:
-                case Animal::Monkey:
-                case Animal::Raccoon:
-                case Animal::Capybara:
-                    for (int side = -1; side <= 1; side += 2) {
-                        double r = a == Animal::Mouse ? headR * 0.5 : headR * 0.28;
-                        ellipse(cr, side * headR * (a == Animal::Monkey ? 1.0 : 0.7), headY - headR * 0.7, r,
-                                r);
-                        fill(ear);
-                    }
-                    break;
-                case Animal::Pig:
-                    for (int side = -1; side <= 1; side += 2) {
-                        cairo_move_to(cr, side * headR * 0.8, headY - headR * 0.4);
-                        cairo_line_to(cr, side * headR * 0.9, headY - headR * 1.1);
-                        cairo_line_to(cr, side * headR * 0.3, headY - headR * 0.85);
-                        cairo_close_path(cr);
-                        fill(ear);
-                    }
-                    break;
-                case Animal::Dragon:
-                    for (int side = -1; side <= 1; side += 2) {
-                        cairo_move_to(cr, side * headR * 0.5, headY - headR * 0.7);
-                        cairo_line_to(cr, side * headR * 0.7, headY - headR * 1.4);
-                        cairo_line_to(cr, side * headR * 0.2, headY - headR * 0.9);
-                        cairo_close_path(cr);
-                        fill(hex("#f8f0c0"));
-                    }
-                    break;
-                case Animal::Little:
-                    for (int side = -1; side <= 1; side += 2) {
-                        ellipse(cr, side * headR * 0.65, headY - headR * 0.85, headR * 0.25, headR * 0.4);
-                        fill(ear);
-                    }
-                    break;
-                default:
-                    break;
-            }
-            double hx = a == Animal::Horse ? headR * 1.0 : headR * 1.1;
-            ellipse(cr, 0, headY, hx, headR * (a == Animal::Horse ? 1.15 : 0.95));
-            fill(body);
-            if (a == Animal::Chicken) {
-                for (int k = -1; k <= 1; ++k) {
-                    ellipse(cr, k * headR * 0.25, headY - headR * 0.95, headR * 0.18, headR * 0.25);
-                }
-                fill(silhouette ? body : hex("#e83a3a"));
-                cairo_move_to(cr, -headR * 0.15, headY + headR * 0.25);
-                cairo_line_to(cr, 0, headY + headR * 0.5);
-                cairo_line_to(cr, headR * 0.15, headY + headR * 0.25);
-                cairo_close_path(cr);
-                fill(silhouette ? body : hex("#f0a020"));
-            }
-            if (a == Animal::Raccoon && !silhouette) {
-                ellipse(cr, 0, headY - headR * 0.08, headR * 0.85, headR * 0.28);
-                setColor(cr, darker(body, 0.45));
-                cairo_fill(cr);
-            }
-            if ((a == Animal::Monkey || a == Animal::Capybara || a == Animal::Pig || a == Animal::Horse) &&
-                !silhouette) {
-                ellipse(cr, 0, headY + headR * 0.35, headR * 0.55, headR * 0.35);
-                fill(belly);
-            }
-            if (a == Animal::Horse && !silhouette) {
-                ellipse(cr, 0, headY - headR * 0.9, headR * 0.35, headR * 0.3);
-                setColor(cr, belly);
-                cairo_fill(cr);
-            }
-            if (a == Animal::Cat && id == 12 && !silhouette) {  // the dappled cat's patches
-                ellipse(cr, -headR * 0.5, headY - headR * 0.4, headR * 0.35, headR * 0.3);
-                ellipse(cr, headR * 0.1, bodyY, s * 0.08, s * 0.06);
-                setColor(cr, hex("#c07838"));
-                cairo_fill(cr);
-            }
-            if (id == 5 && !silhouette) {  // polite Nuvo wears a little bow tie
-                cairo_move_to(cr, 0, headY + headR * 1.0);
-                cairo_line_to(cr, -headR * 0.35, headY + headR * 0.8);
-                cairo_line_to(cr, -headR * 0.35, headY + headR * 1.2);
-                cairo_close_path(cr);
-                cairo_move_to(cr, 0, headY + headR * 1.0);
-                cairo_line_to(cr, headR * 0.35, headY + headR * 0.8);
-                cairo_line_to(cr, headR * 0.35, headY + headR * 1.2);
-                cairo_close_path(cr);
-                setColor(cr, hex("#d03030"));
-                cairo_fill(cr);
-            }
-            if (id == 30 && !silhouette) {  // Nene wears a ribbon
-                star(cr, headR * 0.6, headY - headR * 0.7, headR * 0.3, headR * 0.12, 4);
-                setColor(cr, hex("#f04a8a"));
-                cairo_fill(cr);
-            }
-            break;
-        }
-    }
-    if (!silhouette) {
-        double fy = a == Animal::Raccoon ? headY - headR * 0.05 : headY + headR * 0.05;
-        face(cr, 0, fy, headR * 0.75, pose == Pose::Pull && !cheer ? Mood::Determined : Mood::Happy);
-    } else {
-        // a question mark keeps a locked friend readable as "not yet met"
-        words(cr, "?", 0, headY, headR * 1.3, hex("#d8d0d0"), "_en");
-    }
     cairo_restore(cr);
 }
 

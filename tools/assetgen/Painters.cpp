@@ -444,7 +444,7 @@ void paintVeg(cairo_t* cr, const AssetEntry& e, double w, double h) {
 
 void paintPair(cairo_t* cr, const AssetEntry& e, double w, double h) {
     drawPair(cr, e.intParam("style"), w / 2, h / 2, std::min(w, h), poseOf(e.param("pose")),
-             e.intParam("frame"), e.param("variant", "a"), e.intParam("silhouette"));
+             e.intParam("frame"), e.param("variant", "a"), e.intParam("silhouette"), e.intParam("feet", -1));
 }
 
 void paintPairHead(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -459,9 +459,20 @@ void paintPairHead(cairo_t* cr, const AssetEntry& e, double w, double h) {
 }
 
 void paintFriend(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    drawFriend(cr, e.intParam("party"), w / 2, h / 2,
-               std::min(w, h) * (e.param("pose") == "detail" ? 0.8 : 0.92), poseOf(e.param("pose")),
-               e.intParam("frame"), e.param("variant", "a"), false, !e.param("cheer").empty());
+    const int id = e.intParam("party"), feet = e.intParam("feet", -1);
+    const bool cheer = !e.param("cheer").empty();
+    if (feet >= 0) {
+        // The harvest scene centres the picture 81 points above the row's rope: the friend stands
+        // `feet` above the bottom, which puts its hands on that rope. The dragon and the alien
+        // belong to no row and fly, so they stay in the middle.
+        const double s = 88;
+        const bool flies = id == 10 || id == 26;
+        double cy = flies ? h / 2 : h - feet - s * 0.45;
+        drawFriend(cr, id, w / 2, cy, s, poseOf(e.param("pose")), e.intParam("frame"), "a", false, cheer);
+        return;
+    }
+    drawFriend(cr, id, w / 2, h / 2, std::min(w, h) * (e.param("pose") == "detail" ? 0.8 : 0.92),
+               poseOf(e.param("pose")), e.intParam("frame"), e.param("variant", "a"), false, cheer);
 }
 
 void paintThumb(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -560,18 +571,40 @@ void paintRope(cairo_t* cr, const AssetEntry& e, double w, double h) {
     cairo_stroke(cr);
 }
 
+// The tie of one row: a short rope from the start of the row's rope (or the pair's) down or up to
+// the vegetable, whose picture is drawn over its end. The picture is placed by its bottom-left
+// corner (rows 0-2) or top-left corner (rows 3-5) at x 103; points below are on the screen.
+struct StakeTie {
+    double anchorY;  // y of the corner the picture is placed by
+    bool fromBottom;
+    double ropeX, ropeY;  // where the row's rope starts, under its wedge
+    double tieX, tieY;    // on the vegetable, drawn over the knot
+};
+constexpr double kStakeX = 103;
+// The rows above the ground line tie where the leaves meet the body (the squat vegetables are
+// lower: there the knot shows just above them); the rows below tie round the root.
+const StakeTie kStakeTies[6] = {
+    {642, true, 236, 750, 108, 696},   // row 0, its rope at 731 - 81 above the banner
+    {641, true, 236, 704, 108, 696},   // row 1
+    {642, true, 200, 710, 108, 696},   // the pair's rope, from its wedge at x 194
+    {648, false, 236, 588, 104, 641},  // rows 3-5
+    {649, false, 236, 522, 104, 640}, {646, false, 236, 456, 104, 638},
+};
+
 void paintStake(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    Rgb c = hsv(25 + e.intParam("row") * 8, 0.5, 0.6);
-    cairo_move_to(cr, w * 0.15, 4);
-    cairo_line_to(cr, w * 0.85, 4);
-    cairo_line_to(cr, w * 0.85, h * 0.8);
-    cairo_line_to(cr, w * 0.5, h - 1);
-    cairo_line_to(cr, w * 0.15, h * 0.8);
-    cairo_close_path(cr);
-    fillStroke(cr, c, darker(c, 0.45), 2);
-    cairo_rectangle(cr, w * 0.1, h * 0.15, w * 0.8, 5);
-    setColor(cr, hex("#d8b070"));
-    cairo_fill(cr);
+    const StakeTie& t = kStakeTies[std::clamp(e.intParam("row"), 0, 5)];
+    auto px = [&](double x) { return x - kStakeX; };
+    auto py = [&](double y) { return t.fromBottom ? h - (y - t.anchorY) : t.anchorY - y; };
+    (void)w;
+    double x0 = px(t.ropeX), y0 = py(t.ropeY), x1 = px(t.tieX), y1 = py(t.tieY);
+    // a little slack between the two ends
+    cairo_move_to(cr, x0, y0);
+    cairo_curve_to(cr, x0 + (x1 - x0) * 0.35, y0 + (y1 - y0) * 0.35 + 6, x0 + (x1 - x0) * 0.7,
+                   y0 + (y1 - y0) * 0.7 + 6, x1, y1);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    casedStroke(cr, hex("#7a5a30"), 9, hex("#d8b070"), 5);
+    ellipse(cr, x1, y1, 7, 6);
+    fillStroke(cr, hex("#d8b070"), hex("#7a5a30"), 2);
 }
 
 void paintShout(cairo_t* cr, const AssetEntry& e, double w, double h) {
@@ -785,44 +818,6 @@ void paintMapFrame(cairo_t* cr, const AssetEntry& e, double w, double h) {
     }
 }
 
-void paintStory(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    int chapter = e.intParam("chapter"), picture = e.intParam("picture");
-    // Each chapter takes place on the two fields it follows; its pages move through them.
-    int field = chapter == 0 ? (picture < 14 ? 0 : 1) : std::min(19, 2 * chapter - 2 + (picture % 2));
-    roundRect(cr, 4, 4, w - 8, h - 8, 24);
-    cairo_save(cr);
-    cairo_clip(cr);
-    drawFieldScene(cr, field, w, h);
-    unsigned seed = hashOf(e.path);
-    double s = h * 0.42;
-    switch ((picture + chapter) % 4) {
-        case 0:
-            drawPair(cr, picture % 5, w * 0.4, h * 0.62, s, Pose::Walk, picture % 2);
-            drawFriend(cr, 1 + static_cast<int>(unit(seed) * 29), w * 0.72, h * 0.7, s * 0.5, Pose::Walk, 0);
-            break;
-        case 1:
-            drawPair(cr, picture % 5, w * 0.66, h * 0.62, s, Pose::Pull,
-                     0);  // pulling away from the vegetable
-            drawVegetable(cr, static_cast<int>(unit(seed) * 55), w * 0.26, h * 0.6, s * 1.1,
-                          Mood::Determined);
-            break;
-        case 2:
-            drawPair(cr, picture % 5, w * 0.5, h * 0.6, s * 1.2, Pose::Detail, 0, "b");
-            drawIcon(cr, "heart", w * 0.2, h * 0.3, 60, hex("#f05a8a"));
-            drawIcon(cr, "star", w * 0.8, h * 0.25, 60, hex("#ffe060"));
-            break;
-        default:
-            drawCat(cr, w * 0.7, h * 0.35, s * 0.8);
-            drawPair(cr, picture % 5, w * 0.32, h * 0.62, s, Pose::Wait, 1);
-            break;
-    }
-    cairo_restore(cr);
-    roundRect(cr, 4, 4, w - 8, h - 8, 24);
-    setColor(cr, hex("#a8703c"));
-    cairo_set_line_width(cr, 8);
-    cairo_stroke(cr);
-}
-
 void paintFieldPic(cairo_t* cr, const AssetEntry& e, double w, double h) {
     drawFieldScene(cr, e.intParam("field"), w, h);
     drawPair(cr, 0, w * 0.5, h * 0.7, h * 0.4, Pose::Walk, 0);
@@ -866,128 +861,6 @@ void paintShareFrame(cairo_t* cr, const AssetEntry& e, double w, double h) {
     for (int k = 0; k < 6; ++k)
         star(cr, 48 + k * 109, 12, 8, 3.5, 5);
     cairo_fill(cr);
-}
-
-void paintLotBg(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    int phase = e.intParam("phase");
-    Rgb top = phase == 2 ? hex("#8ad0f8") : hex("#ffd8a8"),
-        bottom = phase == 2 ? hex("#e8f8ff") : hex("#fff4e0");
-    cairo_pattern_t* p = cairo_pattern_create_linear(0, 0, 0, h);
-    cairo_pattern_add_color_stop_rgb(p, 0, top.r, top.g, top.b);
-    cairo_pattern_add_color_stop_rgb(p, 1, bottom.r, bottom.g, bottom.b);
-    cairo_set_source(cr, p);
-    cairo_paint(cr);
-    cairo_pattern_destroy(p);
-    setColor(cr, Rgb{1, 1, 1}, 0.25);
-    for (int k = 0; k < 24; ++k) {
-        double a = k * M_PI / 12;
-        cairo_move_to(cr, w / 2, h * 0.4);
-        cairo_arc(cr, w / 2, h * 0.4, h, a, a + M_PI / 24);
-        cairo_close_path(cr);
-    }
-    cairo_fill(cr);
-    unsigned seed = 55u + phase;
-    for (int i = 0; i < 30; ++i) {
-        double x = unit(seed) * w, y = unit(seed) * h;
-        setColor(cr, hsv(unit(seed) * 360, 0.5, 1), 0.7);
-        star(cr, x, y, 10, 4, 5, unit(seed));
-        cairo_fill(cr);
-    }
-}
-
-void paintWallpaper(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    int field = e.intParam("field");
-    // Scenery in the upper part so its ground runs through the square the draw shows; the rest is ground.
-    cairo_rectangle(cr, 0, 780, w, h - 780);
-    setColor(cr, fieldGroundColor(field));
-    cairo_fill(cr);
-    drawFieldScene(cr, field, w, 830);
-    unsigned seed = 700u + static_cast<unsigned>(field);
-    for (int i = 0; i < 40; ++i) {  // pebbles and little flowers over the lower ground
-        double x = unit(seed) * w, y = 840 + unit(seed) * (h - 860);
-        if (i % 3 == 0) {
-            drawIcon(cr, "star", x, y, 18, hsv(unit(seed) * 360, 0.35, 1.0));
-        } else {
-            ellipse(cr, x, y, 6 + unit(seed) * 8, 3 + unit(seed) * 3);
-            setColor(cr, darker(fieldGroundColor(field), 0.3));
-            cairo_fill(cr);
-        }
-    }
-    // The daily draw shows the square (0, (h − w)/2 − 128, w, w): keep the pair and a vegetable in it.
-    double top = (h - w) / 2 - 128;
-    drawVegetable(cr, (field * 3 + 1) % 55, w * 0.28, top + w * 0.62, w * 0.34, Mood::Happy);
-    drawFriend(cr, field + 1, w * 0.75, top + w * 0.7, w * 0.24, Pose::Wait, 0);
-    drawIcon(cr, "heart", w * 0.5, top + w * 0.2, w * 0.1, hex("#f05a8a"));
-}
-
-void paintLotAnim(cairo_t* cr, const AssetEntry& e, double w, double h) {
-    int anim = e.intParam("anim"), frame = e.intParam("frame");
-    double t = frame / 8.0, s = std::min(w, h);
-    cairo_save(cr);
-    switch (anim) {
-        case 0: {  // a gift box bouncing and opening
-            double jump = std::abs(std::sin(t * 2 * M_PI)) * s * 0.1;
-            roundRect(cr, w * 0.25, h * 0.5 - jump, w * 0.5, h * 0.4, 10);
-            fillStroke(cr, hex("#e84a5a"), hex("#8a2030"), 3);
-            cairo_rectangle(cr, w * 0.46, h * 0.5 - jump, w * 0.08, h * 0.4);
-            setColor(cr, hex("#ffe060"));
-            cairo_fill(cr);
-            cairo_save(cr);
-            cairo_translate(cr, w * 0.25, h * 0.48 - jump);
-            cairo_rotate(cr, -0.3 * std::max(0.0, std::sin(t * 2 * M_PI)));
-            roundRect(cr, -w * 0.02, -h * 0.08, w * 0.54, h * 0.1, 6);
-            cairo_restore(cr);
-            fillStroke(cr, hex("#f06a7a"), hex("#8a2030"), 3);
-            break;
-        }
-        case 1: {  // a seed sprouting: Nuvo (drawn separately) looks on
-            double grow = 0.3 + 0.7 * t;
-            cairo_move_to(cr, w / 2, h * 0.9);
-            cairo_line_to(cr, w / 2, h * (0.9 - 0.5 * grow));
-            setColor(cr, hex("#4aa040"));
-            cairo_set_line_width(cr, 8);
-            cairo_stroke(cr);
-            for (int side = -1; side <= 1; side += 2) {
-                ellipse(cr, w / 2 + side * s * 0.1 * grow, h * (0.9 - 0.45 * grow), s * 0.12 * grow,
-                        s * 0.05 * grow);
-                fillStroke(cr, hex("#6cc050"), hex("#2a6a20"), 2);
-            }
-            ellipse(cr, w / 2, h * 0.9, s * 0.2, s * 0.05);
-            setColor(cr, hex("#8a5a3a"));
-            cairo_fill(cr);
-            break;
-        }
-        case 2: {  // a capsule machine turning
-            ellipse(cr, w / 2, h * 0.42, s * 0.3, s * 0.3);
-            fillStroke(cr, hex("#d8f0ff"), hex("#4a7aa0"), 4);
-            for (int k = 0; k < 5; ++k) {
-                double a = t * 2 * M_PI + k * 2 * M_PI / 5;
-                ellipse(cr, w / 2 + std::cos(a) * s * 0.16, h * 0.45 + std::sin(a) * s * 0.12, s * 0.07,
-                        s * 0.07);
-                fillStroke(cr, hsv(k * 72, 0.6, 0.95), Rgb{0.3, 0.3, 0.3}, 2);
-            }
-            roundRect(cr, w * 0.3, h * 0.68, w * 0.4, h * 0.24, 10);
-            fillStroke(cr, hex("#e84a5a"), hex("#8a2030"), 3);
-            break;
-        }
-        case 3: {  // the magic cat waving a wand of stars
-            drawCat(cr, w * 0.45, h * 0.55, s * 0.7);
-            setColor(cr, hex("#ffe060"));
-            for (int k = 0; k < 3; ++k) {
-                double a = t * 2 * M_PI + k * 2.1;
-                star(cr, w * 0.7 + std::cos(a) * s * 0.15, h * 0.25 + std::sin(a) * s * 0.1, s * 0.05,
-                     s * 0.02, 5);
-            }
-            cairo_fill(cr);
-            break;
-        }
-        default: {  // a friend hopping
-            double jump = std::abs(std::sin(t * 2 * M_PI)) * s * 0.15;
-            drawFriend(cr, 11, w / 2, h * 0.5 - jump, s * 0.7, Pose::Wait, frame % 2, "a", false, true);
-            break;
-        }
-    }
-    cairo_restore(cr);
 }
 
 struct Kind {

@@ -413,23 +413,23 @@ Paint edgeGlow(Colour c) {
 Paint firework(Colour c) {
     return [=](cairo_t* cr, double w, double h) {
         double r = std::min(w, h) / 2 - 4;
+        // a bright heart first, so the burst reads even against a darkened sky
+        glow(tint(c, 0.6), 1.0)(cr, w, h);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        for (int i = 0; i < 16; ++i) {
-            double a = i * 2 * kPi / 16;
-            double x0 = w / 2 + r * 0.35 * std::cos(a), y0 = h / 2 + r * 0.35 * std::sin(a);
-            double x1 = w / 2 + r * 0.85 * std::cos(a), y1 = h / 2 + r * 0.85 * std::sin(a);
-            set(cr, c, 0.8);
-            cairo_set_line_width(cr, r * 0.05);
+        for (int i = 0; i < 24; ++i) {
+            double a = i * 2 * kPi / 24, reach = i % 2 ? 0.72 : 0.88;
+            double x0 = w / 2 + r * 0.22 * std::cos(a), y0 = h / 2 + r * 0.22 * std::sin(a);
+            double x1 = w / 2 + r * reach * std::cos(a), y1 = h / 2 + r * reach * std::sin(a);
+            set(cr, c);
+            cairo_set_line_width(cr, r * 0.09);
             cairo_move_to(cr, x0, y0);
             cairo_line_to(cr, x1, y1);
             cairo_stroke(cr);
-            set(cr, tint(c, 0.5));
-            cairo_arc(cr, w / 2 + r * 0.95 * std::cos(a), h / 2 + r * 0.95 * std::sin(a), r * 0.06, 0,
-                      2 * kPi);
+            set(cr, tint(c, 0.6));
+            cairo_arc(cr, w / 2 + r * (reach + 0.08) * std::cos(a), h / 2 + r * (reach + 0.08) * std::sin(a),
+                      r * 0.075, 0, 2 * kPi);
             cairo_fill(cr);
         }
-        cairo_translate(cr, w * 0.3, h * 0.3);
-        glow(tint(c, 0.3), 0.8)(cr, w * 0.4, h * 0.4);
     };
 }
 

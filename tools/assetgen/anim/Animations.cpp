@@ -611,6 +611,9 @@ void bossEffects(Writer& w) {
     }
 }
 
+// The win: fireworks over the whole sky above the pair (the player sits at (320, game height - 200))
+// and confetti, with the field boss's star or a middle boss's crown in the middle. The middle win
+// plays behind the ground layers, over a darkened sky, so everything stays above the hills.
 void winEffect(Writer& w, bool big) {
     const Colour colours[] = {kRed, kGold, kSky, kPink, kGreen};
     std::vector<std::string> works;
@@ -624,21 +627,29 @@ void winEffect(Writer& w, bool big) {
         w.pic("anim/win/confetti2.png", 14, 22, anim::solid(kSky)),
     };
     std::string starPic = w.pic("anim/win/star.png", 160, 160, anim::star(kGold, 5, 0.5));
+    std::string crownPic = w.pic("anim/win/crown.png", 150, 120, [](cairo_t* cr, double pw, double ph) {
+        drawIcon(cr, "crown", pw / 2, ph / 2, std::min(pw, ph), hex("#ffc820"));
+    });
+    std::string rays = w.pic("anim/win/rays.png", 260, 260, anim::burst(rgb(0xfff0a0), 16));
     File f;
     const int n = 45;  // 1.5 s, played three times
     Animation& a = f.animation("main", n);
-    if (big) {
-        a.part("star", starPic)
-            .at(0, -40)
-            .track("rotation", {{0, 0}, {44, 72}})
-            .track("scale", {{0, 0.3}, {8, 1.2, "easeOut"}, {36, 1.0}, {44, 0.3}})
-            .track("opacity", {{0, 0}, {4, 255}, {36, 255}, {44, 0}});
-    }
-    const int bursts = big ? 5 : 3;
+    a.part("rays", rays)
+        .at(0, big ? -40 : 40)
+        .track("rotation", {{0, 0}, {44, 30}})
+        .track("scale", {{0, 0.5}, {8, 0.9, "easeOut"}, {44, 1.0}})
+        .track("opacity", {{0, 0}, {4, 150}, {36, 150}, {44, 0}});
+    a.part(big ? "star" : "crown", big ? starPic : crownPic)
+        .at(0, big ? -40 : 40)
+        .track("rotation",
+               big ? std::vector<K>{{0, 0}, {44, 72}} : std::vector<K>{{0, -8}, {22, 8}, {44, -8}})
+        .track("scale", {{0, 0.3}, {8, 1.2, "easeOut"}, {36, 1.0}, {44, 0.3}})
+        .track("opacity", {{0, 0}, {4, 255}, {36, 255}, {44, 0}});
+    const int bursts = 5;
     for (int b = 0; b < bursts; ++b) {
-        double x = big ? -220 + b * 110 : -150 + b * 150;
-        double y = (b % 2 ? 40 : -20) + (big ? 20 : 0);
-        double t0 = b * (big ? 6 : 9);
+        double x = -220 + b * 110;
+        double y = big ? (b % 2 ? 40 : -20) + 20 : (b % 2 ? 130 : 0);
+        double t0 = b * 6;
         double top = t0 + 10;
         a.part("trail" + std::to_string(b), trail)
             .track("x", {{0, x}})
@@ -646,18 +657,17 @@ void winEffect(Writer& w, bool big) {
             .track("opacity", {{0, 0}, {t0, 0, "step"}, {t0 + 1, 255}, {top, 255, "step"}, {top + 1, 0}});
         a.part("burst" + std::to_string(b), works[b % works.size()])
             .at(x, y)
-            .track("scale", {{0, 0.1}, {top, 0.1}, {std::min(top + 14, 44.0), big ? 1.4 : 1.0, "easeOut"}})
+            .track("scale", {{0, 0.1}, {top, 0.1}, {std::min(top + 14, 44.0), 1.4, "easeOut"}})
             .track("opacity", {{0, 0}, {top, 0, "step"}, {top + 1, 255}, {std::min(top + 22, 44.0), 0}});
     }
-    if (big) {
-        for (int i = 0; i < 12; ++i) {
-            double x = -300 + i * 52;
-            Part& p = a.part("confetti" + std::to_string(i), confetti[i % 3]).track("x", {{0, x}});
-            double ph = std::fmod(i * 0.37, 1.0);
-            cycle(p, "y", n, ph, lerp(200, -400));
-            cycle(p, "rotation", n, ph, lerp(0, 720));
-            cycle(p, "opacity", n, ph, fadeInOut(255, 0.05, 0.2));
-        }
+    for (int i = 0; i < 12; ++i) {
+        double x = -300 + i * 52;
+        Part& p = a.part("confetti" + std::to_string(i), confetti[i % 3]).track("x", {{0, x}});
+        double ph = std::fmod(i * 0.37, 1.0);
+        // the middle win's confetti falls through the sky only, down to the hills
+        cycle(p, "y", n, ph, big ? lerp(200, -400) : lerp(200, -120));
+        cycle(p, "rotation", n, ph, lerp(0, 720));
+        cycle(p, "opacity", n, ph, fadeInOut(255, 0.05, 0.2));
     }
     w.write(big ? "effect/win/big/win_big.ssbp" : "effect/win/middle/win_middle.ssbp", f);
 }
