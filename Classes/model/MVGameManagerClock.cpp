@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr long kMaxOfflineSeconds = 86400;
+constexpr int64_t kMaxOfflineSeconds = 86400;
 
 std::string formatAmount(double amount) {
     char text[512];
@@ -27,23 +27,22 @@ std::string formatAmount(double amount) {
 
 }  // namespace
 
-long MVGameManager::getLastTime() const {
+int64_t MVGameManager::getLastTime() const {
     std::string saved = engine::Store::getInstance().getString("ud_mv_last_time", "");
-    if (saved.empty()) return static_cast<long>(engine::Clock::now());
+    if (saved.empty()) return engine::Clock::now();
     return MVSaveFormat::parseTimeStamp(saved);
 }
 
 void MVGameManager::saveLastTime() {
     auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_last_time",
-                    MVSaveFormat::formatTimeStamp(static_cast<long>(engine::Clock::now())));
+    store.setString("ud_mv_last_time", MVSaveFormat::formatTimeStamp(engine::Clock::now()));
     store.flush();
 }
 
 void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
     // A damaged departure time may lie at either end of the 64-bit range: the difference saturates.
-    long elapsed = 0;
-    if (__builtin_sub_overflow(static_cast<long>(engine::Clock::now()), getLastTime(), &elapsed)) {
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(engine::Clock::now(), getLastTime(), &elapsed)) {
         elapsed = getLastTime() < 0 ? kMaxOfflineSeconds : 0;
     }
     if (elapsed > kMaxOfflineSeconds) elapsed = kMaxOfflineSeconds;
@@ -81,7 +80,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
 
 bool MVGameManager::checkLotScene() {
     if (!MVTutorialManager::getInstance()->isRead(MVTutorialStep::kSkillWait)) return false;
-    const long lastDraw =
+    const int64_t lastDraw =
         MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
     if (!MVUtil::compareDayWithNow(lastDraw)) return false;
     if (!MVLotScene::isRunning()) MVLotScene::pushNew();
