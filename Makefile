@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test sanitize fuzz bench soak format format-check clean
+.PHONY: all deps configure build run test sanitize fuzz bench soak cross test-cross format format-check clean
 
 all: build
 
@@ -60,6 +60,24 @@ bench: build
 MINUTES ?= 60
 soak: build
 	@bash tests/soak/run --build $(BUILD) --minutes $(MINUTES)
+
+# The game for 64-bit or 32-bit ARM (ARCH=arm64 or armhf) with Debian's cross compilers, in
+# build-ARCH/: the library, the runner and the tests (cmake/toolchain-ARCH.cmake). Its build-time
+# tools (textc, assetgen) are the host's, built in $(BUILD) first, with the host's glimmora that
+# trades saves with the target's in tests/cross. `make test-cross` runs the tests under qemu-user.
+ARCH ?= arm64
+CROSS_BUILD ?= build-$(ARCH)
+
+cross: configure
+	@bash scripts/install-deps --cross $(ARCH)
+	@cmake --build $(BUILD) -j $(JOBS) --target textc assetgen glimmora
+	@cmake -S . -B $(CROSS_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-$(ARCH).cmake \
+		-DGLIMMORA_HOST_BUILD=$(abspath $(BUILD)) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build $(CROSS_BUILD) -j $(JOBS)
+
+test-cross: cross
+	@cd $(CROSS_BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 1800
 
 format:
 	@git ls-files '*.cpp' '*.h' | xargs clang-format -i

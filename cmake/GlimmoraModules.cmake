@@ -74,3 +74,35 @@ function(glimmora_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# A cross build (cmake/toolchain-*.cmake) runs its build-time tools, textc and assetgen, from a
+# native build folder (GLIMMORA_HOST_BUILD; `make cross` builds them there first), and its tests start
+# the target's programs under the emulator. GLIMMORA_RUNNER is the command that runs the target's
+# glimmora executable, for tests that start it themselves: the binary itself on a native build.
+set(GLIMMORA_RUNNER "$<TARGET_FILE:glimmora>")
+if(CMAKE_CROSSCOMPILING)
+  set(GLIMMORA_HOST_BUILD "" CACHE PATH "Native build folder whose textc and assetgen a cross build runs")
+  foreach(tool tools/textc/textc tools/assetgen/assetgen)
+    if(NOT EXISTS "${GLIMMORA_HOST_BUILD}/${tool}")
+      message(FATAL_ERROR "A cross build runs the host's ${tool}: build it natively and pass its build "
+                          "folder as -DGLIMMORA_HOST_BUILD=... (make cross does both)")
+    endif()
+  endforeach()
+  set(GLIMMORA_RUNNER "${CMAKE_BINARY_DIR}/glimmora-emulated")
+  list(JOIN CMAKE_CROSSCOMPILING_EMULATOR "\" \"" _emulator)
+  file(GENERATE OUTPUT ${GLIMMORA_RUNNER}
+       CONTENT "#!/bin/sh\nexec \"${_emulator}\" \"$<TARGET_FILE:glimmora>\" \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+endif()
+
+# glimmora_host_tool(NAME) — on a cross build, NAME is the host build's program, not built here.
+# Returns true in the caller's GLIMMORA_TOOL_IMPORTED.
+macro(glimmora_host_tool name)
+  set(GLIMMORA_TOOL_IMPORTED FALSE)
+  if(CMAKE_CROSSCOMPILING)
+    add_executable(${name} IMPORTED GLOBAL)
+    file(RELATIVE_PATH _tool_rel ${CMAKE_BINARY_DIR} ${CMAKE_CURRENT_BINARY_DIR})
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${GLIMMORA_HOST_BUILD}/${_tool_rel}/${name})
+    set(GLIMMORA_TOOL_IMPORTED TRUE)
+  endif()
+endmacro()

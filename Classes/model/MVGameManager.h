@@ -1,6 +1,7 @@
 #pragma once
 // The owner of every number of the game: balances, the pair and friends, skills, the stage and its
 // vegetable, the boss timer and the pause reasons. Every change is written to the store at once.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,7 +97,7 @@ class MVGameManager {
     void saveSkillTime();
 
     // --- clocks and offline earnings (MVGameManagerClock.cpp)
-    long getLastTime() const;
+    int64_t getLastTime() const;
     void saveLastTime();
     void calcBackgroundGetCoin(bool atLaunch);
     bool checkLotScene();
@@ -168,7 +169,7 @@ class MVGameManager {
     bool readWhileLoading_ = false;
     // Set when the game leaves: the stamp stays at the departure until the return is paid.
     bool clockHeld_ = false;
-    long lastStamped_ = -1;
+    int64_t lastStamped_ = -1;
     bool isBigBossStage() const;
     double bossTimeFor() const;
 };

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
@@ -21,7 +22,7 @@
 
 namespace {
 
-constexpr long kMaxOfflineSeconds = 86400;
+constexpr int64_t kMaxOfflineSeconds = 86400;
 constexpr const char* kStampKey = "ud_mv_last_time";
 // The latest wall-clock time the offline earnings have accounted for: it never moves back, so a
 // clock set back earns nothing until it passes this time again.
@@ -37,13 +38,13 @@ std::string formatAmount(double amount) {
 enum class SavedTime { Missing, Damaged, Valid };
 
 // A saved time is whole decimal seconds since the epoch, 0 or later; anything else is damage.
-SavedTime readSavedTime(const char* key, long& out) {
+SavedTime readSavedTime(const char* key, int64_t& out) {
     const std::string text = engine::Store::getInstance().getString(key, "");
     if (text.empty()) return SavedTime::Missing;
     const char* begin = text.c_str();
     char* end = nullptr;
     errno = 0;
-    const long value = std::strtol(begin, &end, 10);
+    const int64_t value = std::strtoll(begin, &end, 10);
     if (end == begin || *end != '\0' || errno == ERANGE || value < 0) return SavedTime::Damaged;
     out = value;
     return SavedTime::Valid;
@@ -51,9 +52,9 @@ SavedTime readSavedTime(const char* key, long& out) {
 
 // Stamps `now` and moves the paid-up-to time to it unless it already lies later (a departure
 // stamp of an older save counts as paid up to). Not flushed: the caller flushes with it.
-void stampTime(long now) {
-    long paidUntil = now;
-    long saved = 0;
+void stampTime(int64_t now) {
+    int64_t paidUntil = now;
+    int64_t saved = 0;
     if (readSavedTime(kPaidUntilKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
     if (readSavedTime(kStampKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
     auto& store = engine::Store::getInstance();
@@ -63,14 +64,14 @@ void stampTime(long now) {
 
 }  // namespace
 
-long MVGameManager::getLastTime() const {
+int64_t MVGameManager::getLastTime() const {
     std::string saved = engine::Store::getInstance().getString(kStampKey, "");
-    if (saved.empty()) return static_cast<long>(engine::Clock::now());
+    if (saved.empty()) return engine::Clock::now();
     return MVSaveFormat::parseTimeStamp(saved);
 }
 
 void MVGameManager::saveLastTime() {
-    const long now = static_cast<long>(engine::Clock::now());
+    const int64_t now = engine::Clock::now();
     stampTime(now);
     engine::Store::getInstance().flush();
     // Away from here on: the stamp waits at the departure until the return has been paid.
@@ -80,7 +81,7 @@ void MVGameManager::saveLastTime() {
 
 void MVGameManager::followClock() {
     if (clockHeld_) return;
-    const long now = static_cast<long>(engine::Clock::now());
+    const int64_t now = engine::Clock::now();
     if (now == lastStamped_) return;
     lastStamped_ = now;
     stampTime(now);
@@ -89,9 +90,9 @@ void MVGameManager::followClock() {
 
 void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
     clockHeld_ = false;
-    const long now = static_cast<long>(engine::Clock::now());
-    long stamp = 0;
-    long paidUntil = 0;
+    const int64_t now = engine::Clock::now();
+    int64_t stamp = 0;
+    int64_t paidUntil = 0;
     const SavedTime stampState = readSavedTime(kStampKey, stamp);
     const SavedTime paidState = readSavedTime(kPaidUntilKey, paidUntil);
     // A damaged time, or one ahead of the clock (set back, or written by something else), earns
@@ -104,13 +105,13 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
             return;
         }
         if (state == SavedTime::Valid && value > now) {
-            engine::logWarn("MVGameManager: saved %s %ld lies ahead of the clock (%ld); no offline earnings",
-                            key, value, now);
+            engine::logWarn("MVGameManager: saved %s %lld lies ahead of the clock (%lld); no offline earnings",
+                            key, static_cast<long long>(value), static_cast<long long>(now));
             return;
         }
     }
     // A missing stamp counts as no time away.
-    long elapsed = 0;
+    int64_t elapsed = 0;
     if (stampState == SavedTime::Valid)
         elapsed = now - (paidState == SavedTime::Valid ? std::max(stamp, paidUntil) : stamp);
     if (elapsed > kMaxOfflineSeconds) elapsed = kMaxOfflineSeconds;
@@ -161,7 +162,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
 
 bool MVGameManager::checkLotScene() {
     if (!MVTutorialManager::getInstance()->isRead(MVTutorialStep::kSkillWait)) return false;
-    const long lastDraw =
+    const int64_t lastDraw =
         MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
     if (!MVUtil::compareDayWithNow(lastDraw)) return false;
     if (!MVLotScene::isRunning()) MVLotScene::pushNew();

@@ -29,11 +29,11 @@ std::vector<int> MVSaveFormat::fitted(std::vector<int> values, size_t count) {
     return values;
 }
 
-std::string MVSaveFormat::formatTimeStamp(long seconds) {
+std::string MVSaveFormat::formatTimeStamp(int64_t seconds) {
     return std::to_string(seconds);
 }
 
-long MVSaveFormat::parseTimeStamp(const std::string& text) {
-    // strtol saturates out-of-range text, where atol's result would be undefined.
-    return std::strtol(text.c_str(), nullptr, 10);
+int64_t MVSaveFormat::parseTimeStamp(const std::string& text) {
+    // strtoll saturates out-of-range text, where atoll's result would be undefined.
+    return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The text forms of saved values: integer lists and time stamps.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ class MVSaveFormat {
     // `values` resized to `count`: missing entries read as 0, extra ones are dropped.
     static std::vector<int> fitted(std::vector<int> values, size_t count);
 
-    // Seconds since the epoch as "%ld", read back with atol.
-    static std::string formatTimeStamp(long seconds);
-    static long parseTimeStamp(const std::string& text);
+    // Seconds since the epoch in decimal, 64 bits on every target (long holds only 32 on 32-bit ARM,
+    // where a stamp past 2038 would wrap); text beyond the range saturates.
+    static std::string formatTimeStamp(int64_t seconds);
+    static int64_t parseTimeStamp(const std::string& text);
 };

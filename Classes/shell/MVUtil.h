@@ -2,6 +2,7 @@
 // Game-wide helpers: the current language and what follows from it (picture files, label fonts),
 // and the string functions behind the saved list formats and the text placeholders.
 // Host calls (sharing and the like) join this class in their own source file, MVUtilHost.cpp.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ class MVUtil {
     // ---- Calendar (MVUtilDay.cpp) ----
 
     // True when time stamp t (seconds since the epoch) lies on another local calendar day than now.
-    static bool compareDayWithNow(long t);
+    static bool compareDayWithNow(int64_t t);
 
     // ---- Host calls (MVUtilHost.cpp) and sharing (MVUtilShare.cpp) ----
     // Each is skipped when the host lacks the method; the questions then answer false.

@@ -4,11 +4,11 @@
 namespace {
 
 // About ±100,000 years: well inside the calendar's int year, well outside any real time stamp.
-constexpr long kCalendarLimit = 3155760000000L;
+constexpr int64_t kCalendarLimit = 3155760000000;
 
 }  // namespace
 
-bool MVUtil::compareDayWithNow(long t) {
+bool MVUtil::compareDayWithNow(int64_t t) {
     // A damaged time stamp beyond the calendar is never today; converting it would overflow the year.
     if (t > kCalendarLimit || t < -kCalendarLimit) return true;
     const engine::LocalDate now = engine::Clock::localDate(engine::Clock::now());

@@ -10,6 +10,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVLotAlbum.h"
+#include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
@@ -83,12 +84,12 @@ std::string animationFrame(int animation, int frame) {
 
 const char* const kAnimationExtra = "lot/animation/01/01_nuv.png";
 
-bool isToday(long t) {
+bool isToday(int64_t t) {
     return !MVUtil::compareDayWithNow(t);
 }
 
-long savedDrawTime() {
-    return std::strtol(engine::Store::getInstance().getString("ud_mv_lot_time", "0").c_str(), nullptr, 10);
+int64_t savedDrawTime() {
+    return MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
 }
 
 engine::Label* textLabel(const std::string& words, float size, float width,
@@ -318,9 +319,7 @@ void MVLotScene::recordDraw() {
     store.setInt("ud_mv_lot_chara", drawIndex);
     store.setInt("ud_mv_lot_type", drawKind);
     store.setBool("ud_mv_lot_pairo_appear", showPairOverlay);
-    char now[32];
-    std::snprintf(now, sizeof now, "%ld", static_cast<long>(engine::Clock::now()));
-    store.setString("ud_mv_lot_time", now);
+    store.setString("ud_mv_lot_time", MVSaveFormat::formatTimeStamp(engine::Clock::now()));
 
     MVLotAlbum album = MVLotAlbum::load();
     const int list = drawKind == kStyle ? MVLotAlbum::kStyles

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVSaveFormat.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
@@ -92,7 +93,7 @@ MVPopupReward::~MVPopupReward() {
 
 bool MVPopupReward::isShareAvailable() {
     const std::string last = engine::Store::getInstance().getString(kShareKey, "0");
-    return MVUtil::compareDayWithNow(std::atol(last.c_str()));
+    return MVUtil::compareDayWithNow(MVSaveFormat::parseTimeStamp(last));
 }
 
 bool MVPopupReward::isVideoAvailable() {
@@ -201,10 +202,8 @@ void MVPopupReward::onShareBonus() {
     openDialog(kTextShareDone, [this](engine::Ref*) {
         getGold();
         MVNativeManager::sendEventTracking("reward_share_twitter", "done", "", -1);
-        char now[32];
-        std::snprintf(now, sizeof now, "%ld", static_cast<long>(engine::Clock::now()));
         auto& store = engine::Store::getInstance();
-        store.setString(kShareKey, now);
+        store.setString(kShareKey, MVSaveFormat::formatTimeStamp(engine::Clock::now()));
         store.flush();
         closeRewardPopup();
         release();

@@ -127,7 +127,8 @@ TEST_F(AbsurdSave, TimeAwayIsCappedAtADayWhateverTheSavedDeparture) {
 TEST_F(AbsurdSave, DatesBeyondTheCalendarCountAsAnotherDay) {
     // 67768036191676799 is the last second glibc can give a date: the year 2147485547, whose
     // tm_year is INT_MAX.
-    for (long t : {LONG_MAX, LONG_MIN, LONG_MAX / 2, LONG_MIN / 2, 67768036191676799L, 67767976233316800L}) {
+    for (int64_t t : {INT64_MAX, INT64_MIN, INT64_MAX / 2, INT64_MIN / 2, int64_t{67768036191676799},
+                      int64_t{67767976233316800}}) {
         SCOPED_TRACE(t);
         EXPECT_TRUE(MVUtil::compareDayWithNow(t));
     }

@@ -31,6 +31,22 @@ TEST_F(Clock, DepartureTimeIsSavedAsDecimalSeconds) {
     EXPECT_EQ(gm()->getLastTime(), kNoon);
 }
 
+// 2040-06-01 12:00:00 UTC does not fit 32 bits: the departure time is written, read and counted
+// whole on every target, and a departure in 2040 is today, not a day in 2038.
+TEST_F(Clock, TimesPast2038AreSavedAndReadWhole) {
+    const int64_t noon2040 = 2222164800;
+    engine::Clock::setNow(noon2040);
+    gm()->saveLastTime();
+    EXPECT_EQ(store().getString("ud_mv_last_time", ""), "2222164800");
+    EXPECT_EQ(gm()->getLastTime(), noon2040);
+    EXPECT_FALSE(MVUtil::compareDayWithNow(noon2040 - 3600));
+    EXPECT_TRUE(MVUtil::compareDayWithNow(noon2040 - 86400));
+    gm()->partyLvUp(1);
+    awayFor(3600, false);
+    ASSERT_EQ(popups().size(), 1u);
+    EXPECT_NEAR(std::atof(popups()[0].text.c_str()), 400, 1e-6) << "an hour away, not the day's limit";
+}
+
 TEST_F(Clock, FirstLaunchPaysNothing) {
     gm()->partyLvUp(1);
     events.clear();

@@ -59,12 +59,16 @@ TEST_F(LotSceneTest, IsDueOnceACalendarDayAfterTutorialStep13) {
         bool due;
     };
     const int64_t midnight = kNoon - 12 * 3600 + kDay;  // 2023-11-21 00:00
+    const int64_t midnight2040 = 2222121600;            // 2040-06-01 00:00, past 32 bits
     const Case cases[] = {
         {"never drawn", kTutorialsRead, 0, kNoon, true},
         {"23:59, then 00:00 the next day", kTutorialsRead, midnight - 60, midnight, true},
         {"23:59, then 23:59:59 the same day", kTutorialsRead, midnight - 60, midnight - 1, false},
         {"00:00, then noon the same day", kTutorialsRead, midnight, midnight + 12 * 3600, false},
         {"a year later, same day and month", kTutorialsRead, kNoon, kNoon + 365 * kDay, true},
+        {"2040: 23:59, then 00:00 the next day", kTutorialsRead, midnight2040 - 60, midnight2040, true},
+        {"2040: 00:00, then noon the same day", kTutorialsRead, midnight2040, midnight2040 + 12 * 3600,
+         false},
         {"step 13 unread", "0,1,1,1,1,1,1,1,1,1,1,1,1,0,0,0,0,0", 0, kNoon, false},
     };
     for (const Case& c : cases) {
@@ -153,6 +157,25 @@ TEST_F(LotSceneTest, SkipShowsTheResultAtOnce) {
     tapNode(phaseNode(lot, "lotSkip"));
     EXPECT_EQ(lot->phase, MVLotScene::kResult);
     EXPECT_GE(lot->wallpaperIndex, 0);
+}
+
+// A draw made in 2040 saves its whole time stamp, so the rest of that day shows it again.
+TEST_F(LotSceneTest, ADrawPast2038IsSavedWhole) {
+    const int64_t noon2040 = 2222164800;
+    engine::Clock::setNow(noon2040);
+    MVLotScene* lot = open();
+    lot->next();
+    frames(1);
+    tapNode(phaseNode(lot, "lotSkip"));
+    ASSERT_EQ(lot->phase, MVLotScene::kResult);
+    EXPECT_EQ(store().getString("ud_mv_lot_time", ""), "2222164800");
+    const int drawn = lot->wallpaperIndex;
+    director->popToRootScene();
+    frames(1);
+    engine::Clock::advance(3600);
+    MVLotScene* again = open();
+    EXPECT_EQ(again->phase, MVLotScene::kResult) << "the same day shows the draw again";
+    EXPECT_EQ(again->wallpaperIndex, drawn);
 }
 
 TEST_F(LotSceneTest, TheSameDayShowsTodaysDrawAgain) {

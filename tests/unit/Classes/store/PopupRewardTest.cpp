@@ -121,9 +121,12 @@ TEST_F(PopupReward, NoVideoReadyShowsTheMessageAndStoresNothing) {
     EXPECT_FALSE(popup->isClosing());
 }
 
-TEST_F(PopupReward, AConfirmedTweetPaysOnceADayAndANewDayOffersItAgain) {
+// The day of the last share is kept as a time stamp; in 2040 it no longer fits 32 bits.
+class PopupRewardShareDay : public PopupReward, public testing::WithParamInterface<int64_t> {};
+
+TEST_P(PopupRewardShareDay, AConfirmedTweetPaysOnceADayAndANewDayOffersItAgain) {
     host->shareAnswer = true;
-    engine::Clock::setNow(kNoon + 11 * 3600 + 55 * 60);  // 23:59
+    engine::Clock::setNow(GetParam() + 11 * 3600 + 55 * 60);  // 23:59
     MVPopupReward* popup = open();
     ASSERT_NE(popup, nullptr);
     engine::Button* share = button(popup, "shareButton");
@@ -167,6 +170,8 @@ TEST_F(PopupReward, AConfirmedTweetPaysOnceADayAndANewDayOffersItAgain) {
     ASSERT_NE(tomorrow, nullptr);
     EXPECT_TRUE(button(tomorrow, "shareButton")->isEnabled());
 }
+// 2026-03-10 and 2040-06-01, each at 12:04 UTC.
+INSTANTIATE_TEST_SUITE_P(Years, PopupRewardShareDay, testing::Values(kNoon, int64_t{2222165040}));
 
 TEST_F(PopupReward, WithoutTwitterTheShareButtonIsHiddenAndClosingChangesNoKey) {
     host->shareAnswer = false;
