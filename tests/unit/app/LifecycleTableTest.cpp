@@ -74,13 +74,12 @@ const Place kPlaces[] = {
     {"daily_draw_result",
      "save ud_mv_lot_time string 1798027200\nrestart\nframes 2\ntap 320 391\nwait 5.1\nexpect "
      "$.store.ud_mv_lot_time > 1798027200\n"},
-    // The redraw's seeds are taken when it is paid; the new draw is only made when the animation
-    // ends, so leaving during it loses the seeds.
+    // Mid-redraw: the seeds and the new draw were saved together when it was paid.
     {"daily_draw_redraw",
      "save ud_mv_lot_time string 1798027200\nsave ud_mv_gold_count double 8\nrestart\nframes 2\n"
      "tap 320 391\nwait 5.1\nwait 3\ntap 320 235\nframes 1\ntap 454 211\nframes 30\n"
      "expect $.manager.gold == 5\n",
-     true,
+     false,
      // The first draw was made at 12:00:05, the paid one at 12:00:08.
      "expect $.store.ud_mv_lot_time >= 1798113608\n"},
     {"boss_fight",
