@@ -195,7 +195,7 @@ void arms(Pal& p) {
         if (p.cheer)
             cairo_line_to(cr, side * s * 0.26, p.bodyY - s * 0.32 + (p.frame % 2) * s * 0.06);
         else if (p.pose == Pose::Pull)
-            cairo_line_to(cr, -s * 0.32, p.bodyY - s * 0.02 + side * s * 0.03);
+            cairo_line_to(cr, -s * 0.32, p.bodyY + s * 0.1 + side * s * 0.03);  // low, on the row's rope
         else
             cairo_line_to(cr, side * s * 0.24, p.bodyY + s * 0.06 + side * (p.frame % 2 ? 1 : -1) * s * 0.03);
     }

@@ -185,6 +185,26 @@ TEST(SceneFit, FriendsStandJustBelowTheRopeTheyHold) {
             }
 }
 
+// The tutorial lights the first friend (the ghost, centred at (290, 831)) through a hole from y 748
+// to 888: most of the ghost must show in it.
+TEST(SceneFit, TheFirstFriendShowsInItsTutorialHole) {
+    for (const char* path : {"chara/attack/01_00.png", "chara/attack/01_01.png"}) {
+        Image ghost = load(path);
+        ASSERT_TRUE(ghost.isValid()) << path;
+        int drawn = 0, inside = 0;
+        for (int y = 0; y < ghost.getHeight(); ++y)
+            for (int x = 0; x < ghost.getWidth(); ++x)
+                if (alphaOf(ghost.pixelAt(x, y)) > 200) {
+                    ++drawn;
+                    double screenY = 831 + ghost.getHeight() / 2.0 - y;
+                    inside += screenY >= 748 && screenY <= 888;
+                }
+        ASSERT_GT(drawn, 0) << path;
+        EXPECT_GT(double(inside) / drawn, 0.85)
+            << path << ": the ghost is mostly outside the tutorial's hole";
+    }
+}
+
 // The daily draw's sprouting animation: its frames (300 × 300, middle-top at (320, 1136 - 300), in
 // front) over the pair's picture (200 × 200, centred at (320, 1136 / 2 - 20), rising by 50 during the
 // draw). Nothing of a frame may cover the pair.
