@@ -86,6 +86,14 @@ const Place kPlaces[] = {
      "save ud_mv_user_party_lv string 10,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
      "save ud_mv_user_lv int 10\nsave ud_mv_stage_num int 9\nrestart\nframes 2\nwait 2\n"
      "tap 320 500\nframes 1\nexpect $.manager.isBossStage == true\n"},
+    // Back during a boss fight: the welcome-back popup takes every touch, so it holds the boss
+    // clock as the store does.
+    {"boss_fight_welcome_back",
+     "save ud_mv_user_party_lv string 10,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
+     "save ud_mv_user_lv int 10\nsave ud_mv_stage_num int 9\nrestart\nframes 2\nwait 2\n"
+     "tap 320 500\nframes 1\nbackground\nclock +3600\nforeground\nframes 2\n"
+     "expect $.scene..[?class=MVPopupReturn] != null\nexpect $.manager.popupPause == true\n",
+     true},
     {"active_skill",
      "save ud_mv_user_skill_lv string 1,0,0,0,0,0\nrestart\nframes 2\ntap 65 265\nwait 5\nexpect "
      "$.manager.skills[0].state == 1\n"},
@@ -134,8 +142,10 @@ json readJson(const fs::path& file) {
     return value;
 }
 
+// A saved number of the dump's store; a key not saved (yet) counts as 0.
 double number(const json& dump, const char* key) {
-    const json& v = dump["store"][key];
+    const json store = dump.value("store", json::object());
+    const json v = store.value(key, json());
     return v.is_number() ? v.get<double>() : 0.0;
 }
 
@@ -199,14 +209,14 @@ TEST_P(Lifecycle, EveryWayOutKeepsWhatWasAcknowledgedAndPaysEachSecondAwayOnce) 
         for (size_t i = 0; i < steps.size(); ++i) {
             SCOPED_TRACE("after \"" + std::string(steps[i].lines) + "\"");
             const json after = readJson(data / (std::to_string(i + 1) + ".json"));
-            const json& check = after["runtime"]["restartCheck"];
+            const json check = after.at("runtime").value("restartCheck", json());
             if (!check.is_null()) {
                 EXPECT_TRUE(check["storeKept"].get<bool>()) << check.dump();
             }
             // Seeds are never lost or made; acorns are kept, either in the balance or as an
             // uncollected payout.
             EXPECT_EQ(number(after, "ud_mv_gold_count"), number(before, "ud_mv_gold_count"));
-            EXPECT_EQ(after["manager"]["gold"], before["manager"]["gold"]);
+            EXPECT_EQ(after.at("manager").at("gold"), before.at("manager").at("gold"));
             const double keptBefore = number(before, "UD_MV_UNGET_BACKGROUND_COIN");
             const double keptAfter = number(after, "UD_MV_UNGET_BACKGROUND_COIN");
             EXPECT_GE(number(after, "ud_mv_coin_count") + keptAfter,
@@ -219,7 +229,7 @@ TEST_P(Lifecycle, EveryWayOutKeepsWhatWasAcknowledgedAndPaysEachSecondAwayOnce) 
                     const json& skill = before["manager"]["skills"][s];
                     if (skill["state"] != 0 && skill["time"].is_number() &&
                         skill["time"].get<double>() > 1.0) {
-                        EXPECT_NE(after["manager"]["skills"][s]["state"], 0) << "skill " << s;
+                        EXPECT_NE(after.at("manager").at("skills").at(s).at("state"), 0) << "skill " << s;
                     }
                 }
             }
