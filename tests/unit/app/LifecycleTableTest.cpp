@@ -92,8 +92,7 @@ const Place kPlaces[] = {
      "save ud_mv_user_party_lv string 10,1,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n"
      "save ud_mv_user_lv int 10\nsave ud_mv_stage_num int 9\nrestart\nframes 2\nwait 2\n"
      "tap 320 500\nframes 1\nbackground\nclock +3600\nforeground\nframes 2\n"
-     "expect $.scene..[?class=MVPopupReturn] != null\nexpect $.manager.popupPause == true\n",
-     true},
+     "expect $.scene..[?class=MVPopupReturn] != null\nexpect $.manager.popupPause == true\n"},
     {"active_skill",
      "save ud_mv_user_skill_lv string 1,0,0,0,0,0\nrestart\nframes 2\ntap 65 265\nwait 5\nexpect "
      "$.manager.skills[0].state == 1\n"},
