@@ -35,10 +35,12 @@ constexpr int kDefaultBusyTimeoutMs = 1000;
 // SQL would run at our writes.
 constexpr const char* kTableSql =
     "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
-// The log is moved into the file once it passes this many pages, and kept no larger than
-// kLogSizeLimit bytes afterwards: a save of a few KiB needs only a few tens of KiB of disk.
-constexpr int kCheckpointPages = 8;
-constexpr int kLogSizeLimit = 64 * 1024;
+// The log is moved into the file once it passes this many pages (128 KiB, not SQLite's 4 MiB), and
+// cut back to kLogSizeLimit bytes when it starts over. The move needs room for the file to take the
+// log's pages, so the log must not fill a small disk first; each move costs two syncs, so it is not
+// done more often. Less room than that is helped by the move made when a write finds the disk full.
+constexpr int kCheckpointPages = 32;
+constexpr int kLogSizeLimit = 128 * 1024;
 
 // A key as SQLite's BINARY collation orders it in a file of this encoding: the bytes as stored.
 std::string storedKeyBytes(sqlite3_stmt* stmt, int col, int encoding) {
