@@ -36,11 +36,12 @@ constexpr int kDefaultBusyTimeoutMs = 1000;
 constexpr const char* kTableSql =
     "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
 // The log is moved into the file once it passes this many pages (512 KiB, not SQLite's 4 MiB), and
-// cut back to kLogSizeLimit bytes when it starts over; each move costs two syncs. On a disk with less
+// cut back to kLogSizeLimit bytes (above its usual size, or it would be cut and regrown at every
+// round) when a reader made it grow further; each move costs two syncs. On a disk with less
 // room, a write that finds it full moves the log and goes on. That move needs no room of its own as
 // long as the file already holds every page, so the log is also moved whenever the save has grown.
 constexpr int kCheckpointPages = 128;
-constexpr int kLogSizeLimit = 512 * 1024;
+constexpr int kLogSizeLimit = 1024 * 1024;
 
 // A key as SQLite's BINARY collation orders it in a file of this encoding: the bytes as stored.
 std::string storedKeyBytes(sqlite3_stmt* stmt, int col, int encoding) {
