@@ -35,10 +35,13 @@ constexpr int kDefaultBusyTimeoutMs = 1000;
 // SQL would run at our writes.
 constexpr const char* kTableSql =
     "CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value) WITHOUT ROWID";
-// The log is moved into the file once it passes this many pages, and kept no larger than
-// kLogSizeLimit bytes afterwards: a save of a few KiB needs only a few tens of KiB of disk.
-constexpr int kCheckpointPages = 8;
-constexpr int kLogSizeLimit = 64 * 1024;
+// The log is moved into the file once it passes this many pages (512 KiB, not SQLite's 4 MiB), and
+// cut back to kLogSizeLimit bytes (above its usual size, or it would be cut and regrown at every
+// round) when a reader made it grow further; each move costs two syncs. On a disk with less
+// room, a write that finds it full moves the log and goes on. That move needs no room of its own as
+// long as the file already holds every page, so the log is also moved whenever the save has grown.
+constexpr int kCheckpointPages = 128;
+constexpr int kLogSizeLimit = 1024 * 1024;
 
 // A key as SQLite's BINARY collation orders it in a file of this encoding: the bytes as stored.
 std::string storedKeyBytes(sqlite3_stmt* stmt, int col, int encoding) {
@@ -160,6 +163,8 @@ struct Store::Impl {
     sqlite3_stmt* begin = nullptr;
     sqlite3_stmt* commit = nullptr;
     sqlite3_stmt* rollback = nullptr;
+    sqlite3_stmt* pageCount = nullptr;
+    sqlite3_int64 pagesInFile = -1;  // pages the file itself held at the last complete move of the log
     int busyTimeoutMs = kDefaultBusyTimeoutMs;
     int lastRc = SQLITE_OK;  // of the last statement stepped or value bound
     int failRc = SQLITE_OK;  // of the failure that stopped the last write
@@ -209,7 +214,8 @@ struct Store::Impl {
     ~Impl() { close(); }
 
     void close() {
-        for (sqlite3_stmt** s : {&upsert, &erase, &eraseAll, &begin, &commit, &rollback}) {
+        pagesInFile = -1;
+        for (sqlite3_stmt** s : {&upsert, &erase, &eraseAll, &begin, &commit, &rollback, &pageCount}) {
             sqlite3_finalize(*s);
             *s = nullptr;
         }
@@ -652,6 +658,7 @@ struct Store::Impl {
             {&begin, "BEGIN IMMEDIATE"},
             {&commit, "COMMIT"},
             {&rollback, "ROLLBACK"},
+            {&pageCount, "PRAGMA page_count"},
         };
         for (const auto& s : all) {
             int rc = sqlite3_prepare_v3(db, s.sql, -1, SQLITE_PREPARE_PERSISTENT, s.stmt, nullptr);
@@ -780,6 +787,21 @@ struct Store::Impl {
         int primary = rc & 0xff;
         return primary == SQLITE_TOOBIG || primary == SQLITE_CONSTRAINT || primary == SQLITE_MISMATCH ||
                primary == SQLITE_RANGE;
+    }
+
+    // After a write that made the save larger: its new pages go into the file, without waiting for a
+    // reader (the save tool) to let go; done again later if it could not copy everything now.
+    void checkpointIfGrown() {
+        if (sqlite3_step(pageCount) != SQLITE_ROW) {
+            sqlite3_reset(pageCount);
+            return;
+        }
+        sqlite3_int64 pages = sqlite3_column_int64(pageCount, 0);
+        sqlite3_reset(pageCount);
+        if (pages <= pagesInFile) return;
+        int logFrames = 0, copied = 0;
+        int rc = sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames, &copied);
+        if (rc == SQLITE_OK && logFrames == copied) pagesInFile = pages;
     }
 
     bool checkpointLog() {
@@ -1079,6 +1101,7 @@ bool Store::flush() {
     s.lastFlushError.clear();
     s.clearDirty();
     s.clearAll = false;
+    s.checkpointIfGrown();
     for (const auto& [key, why] : refused) {
         s.dirty.insert(key);
         logOnce("store-refused:" + s.path + ":" + key + ":" + why,
