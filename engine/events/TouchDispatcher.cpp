@@ -207,8 +207,8 @@ void TouchDispatcher::touchBegan(int id, const Vec2& location) {
         bool claimed = callback(touch.get(), &event);
         if (claimed) {
             if (l->registered_ && !l->hasClaimed(id)) l->claimed_.push_back(id);
-            // A listener that went away while taking the touch (a tutorial closing on the tap
-            // that ends it) still swallowed it: nothing behind it may act on that tap.
+            // A listener that went away while taking the touch (an overlay closing on its last
+            // tap) still swallowed it: nothing behind it may act on that tap.
             if (l->swallow_) break;
         }
         if (event.isStopped()) break;

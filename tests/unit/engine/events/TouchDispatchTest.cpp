@@ -157,7 +157,7 @@ TEST_F(TouchTest, ListenerRemovingItselfOrDestroyingItsNode) {
     EXPECT_EQ(log, (Log{"below began", "below ended"})) << "the next touch reaches what lies below";
 }
 
-// A listener that unregisters itself inside its own onTouchBegan (a tutorial closing on the tap
+// A listener that unregisters itself inside its own onTouchBegan (an overlay closing on the tap
 // that ends it): whether the touch still reaches the node below depends only on what it answered.
 TEST_F(TouchTest, ATouchClaimedByAListenerThatLeavesKeepsItsSwallow) {
     struct Case {
