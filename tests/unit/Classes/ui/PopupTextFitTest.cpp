@@ -12,6 +12,7 @@
 #include "Classes/ui/MVPopupTutorial.h"
 #include "engine/assets/Image.h"
 #include "engine/nodes/Scale9Sprite.h"
+#include "tests/unit/Classes/ui/TextFit.h"
 
 namespace {
 
@@ -147,6 +148,10 @@ TEST_P(PopupTexts, EveryTextStaysInsideItsPanelItsButtonAndTheScreen) {
         std::vector<engine::Node*> frames;
         std::vector<std::string> found;
         collectMisfits(popup, frames, found);
+        // The shared walker's drawn checks too: word gaps, and letters clear of the ruled lines.
+        for (const TextFit::Overflow& o :
+             TextFit::findOverflows(popup, engine::Rect(0.f, 0.f, 640.f, 1136.f)))
+            if (o.where == "word gap" || o.where == "line") found.push_back(TextFit::describe({o}));
         for (const std::string& m : found)
             misfits.push_back(shown.name + ": " + m);
         std::function<void(engine::Node*)> count = [&](engine::Node* n) {
