@@ -170,6 +170,19 @@ TEST_P(PopupTexts, EveryTextStaysInsideItsPanelItsButtonAndTheScreen) {
                                  << all;
 }
 
+// A new vegetable's name is read at a glance: one line, never set below 40 points, however long.
+TEST_P(PopupTexts, NewVegetableNamesStayOnOneReadableLine) {
+    for (int id = 0; id < 55; ++id) {
+        MVPopupBase* popup = request(MVPopupType::kNewEnemy, id);
+        ASSERT_NE(popup, nullptr) << id;
+        auto* name = popup->getChildByName<engine::Label*>("name");
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_EQ(name->getStringNumLines(), 1) << name->getString();
+        EXPECT_GE(name->getFontSize() * name->getScale(), 40.f) << name->getString();
+        popup->removeFromParent();
+    }
+}
+
 TEST_P(PopupTexts, ScreenshotsOfEachPopupGoToTheBuildFolder) {
     const std::filesystem::path dir = POPUP_SHOT_DIR;
     std::filesystem::create_directories(dir);
