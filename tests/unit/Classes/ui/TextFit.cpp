@@ -235,6 +235,26 @@ float renderedWordGap(const engine::Label* style, const std::string& before, con
     return float(widest);
 }
 
+bool inkTouches(const engine::Label* label, const engine::Rect& world) {
+    auto* drawn = const_cast<engine::Label*>(label);  // drawing the text changes no layout
+    engine::Texture2D* texture = drawn->getTexture();
+    if (texture == nullptr) return false;
+    const engine::Image& image = texture->getImage();
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return false;
+    const engine::Size size = label->getContentSize();
+    const float perPixelX = size.width / float(image.getWidth());
+    const float perPixelY = size.height / float(image.getHeight());
+    const engine::AffineTransform t = label->getNodeToWorldTransform();
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            if ((image.pixelAt(x, y) & 0xffu) <= 64u) continue;
+            const engine::Vec2 p =
+                t.apply({(float(x) + 0.5f) * perPixelX, size.height - (float(y) + 0.5f) * perPixelY});
+            if (world.containsPoint(p)) return true;
+        }
+    return false;
+}
+
 std::vector<Overflow> findOverflows(const engine::Node* root, const engine::Rect& screen) {
     std::vector<Overflow> out;
     if (root == nullptr) return out;

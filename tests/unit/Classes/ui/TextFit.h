@@ -35,6 +35,9 @@ constexpr float kMinWordGap = 0.11f;
 // styled like `style` (0 when their ink touches or overlaps).
 float renderedWordGap(const engine::Label* style, const std::string& before, const std::string& after);
 
+// Whether any drawn pixel of the label's text lies inside `world` (screen points).
+bool inkTouches(const engine::Label* label, const engine::Rect& world);
+
 // Every visible label under `root` (itself included) that leaves its container or `screen`.
 std::vector<Overflow> findOverflows(const engine::Node* root, const engine::Rect& screen);
 
