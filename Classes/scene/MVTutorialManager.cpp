@@ -11,6 +11,8 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/TouchDispatcher.h"
@@ -21,6 +23,9 @@
 #include "engine/store/Store.h"
 
 namespace {
+
+// The caption of the HUD's re-challenge button ("BOSS").
+constexpr int kTextBossCaption = 256;
 
 MVTutorialManager* instance = nullptr;
 const char* kFlagsKey = "ud_mv_tutorial_now_index";
@@ -76,6 +81,42 @@ void fitMessageText(engine::Label* label, float boxHeight) {
     if (label->getFontSize() < original)
         engine::logInfo("tutorial: \"%s\" set at %.1f instead of %.1f to fit its box",
                         label->getString().c_str(), label->getFontSize(), original);
+}
+
+// The drawn letters' first and last rows, from the label's top, in points; false when nothing is drawn.
+bool inkRows(engine::Label* label, float& top, float& bottom) {
+    engine::Texture2D* texture = label->getTexture();
+    if (texture == nullptr) return false;
+    const engine::Image& image = texture->getImage();
+    int first = -1, last = -1;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if ((image.pixelAt(x, y) & 0xffu) > 64u) {
+                if (first < 0) first = y;
+                last = y;
+                break;
+            }
+    if (first < 0) return false;
+    const float perPixel = label->getContentSize().height / float(image.getHeight());
+    top = float(first) * perPixel;
+    bottom = float(last + 1) * perPixel;
+    return true;
+}
+
+// The blinking next-arrow at the foot of the box keeps its band: the letters take the room above
+// it, a little smaller when they need to.
+void keepClearOfArrow(engine::Label* label, float boxHeight) {
+    constexpr float kArrowBandTop = 46.f, kPadding = 12.f, kMinFontShare = 0.7f;
+    const float room = boxHeight - kPadding - kArrowBandTop;
+    const float original = label->getFontSize();
+    float top = 0.f, bottom = 0.f;
+    while (inkRows(label, top, bottom) && bottom - top > room &&
+           label->getFontSize() - 1.f >= original * kMinFontShare)
+        label->setFontSize(label->getFontSize() - 1.f);
+    if (!inkRows(label, top, bottom)) return;
+    // Anchored at its middle: the letters' middle goes to the middle of the room.
+    const float inkMiddleBelowCentre = (top + bottom) * 0.5f - label->getContentSize().height * 0.5f;
+    label->setPositionY(kArrowBandTop + room * 0.5f + inkMiddleBelowCentre * label->getScaleY());
 }
 
 }  // namespace
@@ -348,10 +389,29 @@ void MVTutorialManager::makeMessage(const std::string& text, const engine::Vec2&
     label->setAdditionalKerning(MVUtil::getLang() == eMVLanguageEnglish ? MVUIHelpers::kerning(-3.f) : 0.f);
     label->setTextColor(red ? kRedColor : kTextColor);
     label->setString(text);
-    fitMessageText(label, box->getContentSize().height);
+    const float boxHeight = box->getContentSize().height;
+    fitMessageText(label, boxHeight);
+    label->setPositionY(boxHeight * 0.5f);
+    if (showArrow) keepClearOfArrow(label, boxHeight);
 
     auto* chara = box->getChildByTag<engine::Sprite*>(kTagMessageChara);
     if (!chara->setTexture(picture)) engine::logWarn("MVTutorialManager: no picture %s", picture.c_str());
+    // The re-challenge button shown as the box's picture: as on the HUD, with its caption, and
+    // narrowed to the room right of the text.
+    const bool bossButton = picture == "ui/reboss/btn.png";
+    chara->setScale(1.f);
+    chara->removeChildByName("caption");
+    if (bossButton) {
+        const float room = 2.f * (box->getContentSize().width - chara->getPositionX() - 10.f);
+        const float width = chara->getContentSize().width;
+        if (width > room && width > 0.f) chara->setScale(room / width);
+        engine::Label* caption =
+            MVUIHelpers::makeLabel(MVUIHelpers::text(kTextBossCaption), 20.f, engine::Color3B::WHITE);
+        caption->setName("caption");
+        caption->setPosition(54.f, chara->getContentSize().height * 0.5f);
+        MVUIHelpers::shrinkToWidth(caption, 90.f);
+        chara->addChild(caption, 1);
+    }
 
     engine::Node* arrow = box->getChildByTag(kTagMessageArrow);
     arrow->stopAllActions();

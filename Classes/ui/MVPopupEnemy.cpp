@@ -90,6 +90,7 @@ bool MVPopupEnemy::init(int id) {
     about->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     about->setPosition(w / 2.f, 288.f + kAboveRule);
     fitLines(about, 2);
+    sitOnRules(about, 252.f);
     about->setName("description");
     card->addChild(about);
     for (float y : {250.f, 210.f}) {

@@ -1,6 +1,8 @@
 #include "Classes/ui/MVPopupParts.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
@@ -9,8 +11,11 @@
 #include "Classes/ui/MVPopupBase.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/Image.h"
+#include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/nodes/Label.h"
 #include "engine/time/Random.h"
 #include "engine/ui/MessageBox.h"
 
@@ -61,6 +66,48 @@ engine::Label* label(const std::string& words, float size, const engine::Color4B
     }
     made->setTextColor(color);
     return made;
+}
+
+void sitOnRules(engine::Label* label, float firstRuleTop) {
+    if (label == nullptr) return;
+    const int lines = std::max(1, label->getStringNumLines());
+    const float lineHeight = label->getLineHeight();
+    const float scale = label->getScaleY();
+    const float height = label->getContentSize().height;
+    // Where the letters are inside a line, from its top, the widest over the lines: found in the
+    // drawn text, as the font's boxes are taller than its letters. The lines' ink comes in runs of
+    // rows with blank rows between; when they cannot be told apart, the first line's top and the
+    // last line's bottom stand for all.
+    float inkTop = 0.f, inkBottom = height - float(lines - 1) * lineHeight;
+    if (engine::Texture2D* texture = label->getTexture(); texture != nullptr && height > 0.f) {
+        const engine::Image& image = texture->getImage();
+        const float perPixel = height / float(std::max(1, image.getHeight()));
+        std::vector<std::pair<int, int>> runs;  // first and last inked row
+        for (int y = 0; y < image.getHeight(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < image.getWidth() && !ink; ++x)
+                ink = (image.pixelAt(x, y) & 0xffu) > 64u;
+            if (!ink) continue;
+            if (!runs.empty() && runs.back().second == y - 1)
+                runs.back().second = y;
+            else
+                runs.emplace_back(y, y);
+        }
+        if (!runs.empty()) {
+            const bool oneRunALine = int(runs.size()) == lines;
+            float top = 1e9f, bottom = -1e9f;
+            for (size_t i = 0; i < runs.size(); ++i) {
+                const float shift = float(oneRunALine ? int(i) : i == 0 ? 0 : lines - 1) * lineHeight;
+                if (oneRunALine || i == 0) top = std::min(top, float(runs[i].first) * perPixel - shift);
+                if (oneRunALine || i + 1 == runs.size())
+                    bottom = std::max(bottom, float(runs[i].second + 1) * perPixel - shift);
+            }
+            if (bottom > top) inkTop = top, inkBottom = bottom;
+        }
+    }
+    // Each line's letters centred in the room between its rule and the one above (4 thick).
+    const float room = lineHeight - 4.f;
+    label->setPositionY(firstRuleTop + room * 0.5f + (inkTop + inkBottom) * 0.5f * scale);
 }
 
 void fitLines(engine::Label* label, int maxLines) {

@@ -30,6 +30,9 @@ engine::Label* label(const std::string& words, float size, const engine::Color4B
 // at most `maxLines` lines; a text that still needs more is scaled down to fit `maxLines` lines.
 // Keeps the label's line height, so the lines stay on the panel's ruled lines.
 void fitLines(engine::Label* label, int maxLines);
+// Moves a top-anchored text written on ruled lines 40 apart (its line height) so that each line's
+// letters, descenders included, end just above its rule; `firstRuleTop` is the top of the first.
+void sitOnRules(engine::Label* label, float firstRuleTop);
 // Scales the label down, never up, so that its box fits `width` × `height` (0 = no limit).
 void shrinkToFit(engine::Label* label, float width, float height);
 

@@ -132,8 +132,9 @@ bool MVPopupParty::init(int id) {
             card->addChild(line);
         }
     }
+    if (!isPlayer) fitLines(description, ruledLines);
+    sitOnRules(description, b + 4.f);
     if (!isPlayer) {
-        fitLines(description, ruledLines);
         addShareRow(card, [this](engine::Ref* button) { share(button); });
     }
 
@@ -169,6 +170,7 @@ void MVPopupParty::updateViews() {
     description->setLineHeight(40.f);
     description->setString(MVPopupParts::text(kTextFirstStyle + shownStyle));
     MVPopupParts::fitLines(description, 4);
+    if (isPlayer) MVPopupParts::sitOnRules(description, 184.f);  // the first of the pair's four rules
 }
 
 void MVPopupParty::share(engine::Ref* button) {

@@ -95,6 +95,7 @@ bool MVPopupSkill::init(int index) {
     description->setName("description");
     card->addChild(description);
     fitLines(description, 2);
+    sitOnRules(description, h - 535.f);
     for (float y : {h - 537.f, h - 577.f}) {
         if (auto* line = engine::Sprite::create("ui/popup/line_brown.png")) {
             line->setPosition(w / 2.f, y);

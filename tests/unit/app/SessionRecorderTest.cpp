@@ -594,11 +594,11 @@ TEST_F(Recording, AWindowSessionsAdPanelAndDeclinedPurchaseReplayHeadlessToTheSa
             real += 1.0 / 60.0;
             if (turn == 5) click(574, 156);    // the "Other" screen from the tab menu
             if (turn == 20) click(596, 1086);  // its close button: an interstitial stands in the way
-            if (turn >= 40 && turn < 200 && turn % 4 == 0) click(320, 600);   // on the panel, not the field
-            if (turn == 220) click(580, 950);                                 // the panel's close button
-            if (turn == 320) click(320, 156);                                 // the seed menu
-            if (turn == 330) click(360, 283);                                 // its store
-            if (turn == 360) click(445, 578);                                 // a product; the player says no
+            if (turn >= 40 && turn < 200 && turn % 4 == 0) click(320, 600);  // on the panel, not the field
+            if (turn == 220) click(580, 950);                                // the panel's close button
+            if (turn == 320) click(320, 156);                                // the seed menu
+            if (turn == 330) click(360, 283);                                // its store
+            if (turn == 360) click(445, 578);                                // a product; the player says no
             if (turn == 400) window.send(T::Quit);
             return real;
         };

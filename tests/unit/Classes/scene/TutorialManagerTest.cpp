@@ -437,6 +437,38 @@ TEST_F(Tutorial, EveryHandsFingertipRestsOnTheLitControl) {
     EXPECT_GE(hands, 20) << "every highlighted step draws its two hands";
 }
 
+// The step that lights the pair's level-up button asks for one press: a finger held on it for 3 s
+// advances the step once and buys nothing, though the button repeats when held outside a tutorial.
+TEST_F(Tutorial, HoldingTheLitLevelUpButtonPressesItOnce) {
+    openAt(kEveryTutorial[2]);  // tutorial 4
+    for (int guard = 0; guard < 10 && tutorial()->isReading(4) && tutorial()->page < 3; ++guard) {
+        seconds(1.1f);
+        const engine::Rect area = tutorial()->tapArea;
+        if (area.size == engine::Size::ZERO)
+            touchAt(320.f, 600.f);
+        else
+            touchAt(area.getMidX(), area.getMidY());
+    }
+    ASSERT_TRUE(tutorial()->isReading(4));
+    ASSERT_EQ(tutorial()->page, 3);
+    seconds(1.1f);
+    gm()->setNowCoin(1e6);
+    const int level = gm()->playerLv;
+    const engine::Vec2 button(tutorial()->tapArea.getMidX(), tutorial()->tapArea.getMidY());
+    engine::InputEvent event;
+    event.touchId = 0;
+    event.designPoint = button;
+    event.type = engine::InputEvent::Type::TouchBegan;
+    director()->dispatchInputEvent(event);
+    seconds(3.f);
+    event.type = engine::InputEvent::Type::TouchEnded;
+    director()->dispatchInputEvent(event);
+    frames(2);
+    EXPECT_EQ(gm()->playerLv, level + 1) << "the step's one free level, and no other";
+    EXPECT_DOUBLE_EQ(gm()->coin, 1e6);
+    EXPECT_TRUE(tutorial()->isRead(4));
+}
+
 TEST_F(Tutorial, EveryMessageFitsItsBoxInEveryLanguage) {
     const eMVLanguage before = MVUtil::getLang();
     for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {

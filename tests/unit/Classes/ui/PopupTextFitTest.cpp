@@ -12,6 +12,7 @@
 #include "Classes/ui/MVPopupTutorial.h"
 #include "engine/assets/Image.h"
 #include "engine/nodes/Scale9Sprite.h"
+#include "tests/unit/Classes/ui/TextFit.h"
 
 namespace {
 
@@ -147,6 +148,10 @@ TEST_P(PopupTexts, EveryTextStaysInsideItsPanelItsButtonAndTheScreen) {
         std::vector<engine::Node*> frames;
         std::vector<std::string> found;
         collectMisfits(popup, frames, found);
+        // The shared walker's drawn checks too: word gaps, and letters clear of the ruled lines.
+        for (const TextFit::Overflow& o :
+             TextFit::findOverflows(popup, engine::Rect(0.f, 0.f, 640.f, 1136.f)))
+            if (o.where == "word gap" || o.where == "line") found.push_back(TextFit::describe({o}));
         for (const std::string& m : found)
             misfits.push_back(shown.name + ": " + m);
         std::function<void(engine::Node*)> count = [&](engine::Node* n) {
@@ -163,6 +168,19 @@ TEST_P(PopupTexts, EveryTextStaysInsideItsPanelItsButtonAndTheScreen) {
         all += m + "\n";
     EXPECT_TRUE(misfits.empty()) << misfits.size() << " texts do not fit in " << langName(GetParam()) << ":\n"
                                  << all;
+}
+
+// A new vegetable's name is read at a glance: one line, never set below 40 points, however long.
+TEST_P(PopupTexts, NewVegetableNamesStayOnOneReadableLine) {
+    for (int id = 0; id < 55; ++id) {
+        MVPopupBase* popup = request(MVPopupType::kNewEnemy, id);
+        ASSERT_NE(popup, nullptr) << id;
+        auto* name = popup->getChildByName<engine::Label*>("name");
+        ASSERT_NE(name, nullptr) << id;
+        EXPECT_EQ(name->getStringNumLines(), 1) << name->getString();
+        EXPECT_GE(name->getFontSize() * name->getScale(), 40.f) << name->getString();
+        popup->removeFromParent();
+    }
 }
 
 TEST_P(PopupTexts, ScreenshotsOfEachPopupGoToTheBuildFolder) {

@@ -130,12 +130,61 @@ void checkWordGaps(const engine::Label* label, const engine::Rect& bounds, std::
     }
 }
 
+// A ruled line: a visible picture at most kLineThickness high and many times wider than high.
+constexpr float kLineThickness = 6.f;
+
+void findLines(const engine::Node* node, std::vector<engine::Rect>& lines) {
+    if (!node->isVisible()) return;
+    if (const auto* sprite = dynamic_cast<const engine::Sprite*>(node); sprite && sprite->getTexture()) {
+        const engine::Rect r = worldRect(
+            sprite, engine::Rect(0.f, 0.f, sprite->getContentSize().width, sprite->getContentSize().height));
+        if (r.size.height > 0.f && r.size.height <= kLineThickness && r.size.width >= 8.f * r.size.height)
+            lines.push_back(r);
+    }
+    for (const engine::Node* child : node->getChildren())
+        findLines(child, lines);
+}
+
+// The drawn letters (descenders and outline included) must not touch a ruled line: each row of
+// the label's picture holding ink is mapped to the screen and tried against every line it spans.
+void checkLines(const engine::Label* label, const std::vector<engine::Rect>& lines,
+                std::vector<Overflow>& out) {
+    if (lines.empty()) return;
+    auto* drawn = const_cast<engine::Label*>(label);  // drawing the text changes no layout
+    engine::Texture2D* texture = drawn->getTexture();
+    if (texture == nullptr) return;
+    const engine::Image& image = texture->getImage();
+    const engine::Size size = label->getContentSize();
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return;
+    const float perPixel = size.height / float(image.getHeight());
+    for (const engine::Rect& line : lines) {
+        for (int y = 0; y < image.getHeight(); ++y) {
+            int left = -1, right = -1;
+            for (int x = 0; x < image.getWidth(); ++x)
+                if ((image.pixelAt(x, y) & 0xffu) > 64u) {
+                    if (left < 0) left = x;
+                    right = x;
+                }
+            if (left < 0) continue;
+            const float localY = size.height - (float(y) + 0.5f) * perPixel;
+            const engine::Rect ink = worldRect(
+                label, engine::Rect(float(left) * perPixel, localY, float(right - left + 1) * perPixel, 0.f));
+            if (ink.getMaxX() <= line.getMinX() || ink.getMinX() >= line.getMaxX()) continue;
+            if (ink.getMinY() >= line.getMinY() && ink.getMinY() <= line.getMaxY()) {
+                out.push_back({label->getString(), "line", "ruled line", ink, line});
+                return;
+            }
+        }
+    }
+}
+
 void walk(const engine::Node* node, const engine::Node* container, const engine::ScrollView* view,
-          const engine::Rect& screen, std::vector<Overflow>& out) {
+          const engine::Rect& screen, const std::vector<engine::Rect>& lines, std::vector<Overflow>& out) {
     if (!node->isVisible()) return;
     if (const auto* label = dynamic_cast<const engine::Label*>(node); label && !label->getString().empty()) {
         const engine::Rect bounds = drawnBounds(label);
         checkWordGaps(label, bounds, out);
+        checkLines(label, lines, out);
         if (container != nullptr) {
             const engine::Rect limits =
                 worldRect(container, engine::Rect(0.f, 0.f, container->getContentSize().width,
@@ -161,7 +210,7 @@ void walk(const engine::Node* node, const engine::Node* container, const engine:
     const auto* scroll = dynamic_cast<const engine::ScrollView*>(node);
     const engine::ScrollView* nextView = scroll != nullptr ? scroll : view;
     for (const engine::Node* child : node->getChildren())
-        walk(child, nextContainer, nextView, screen, out);
+        walk(child, nextContainer, nextView, screen, lines, out);
 }
 
 }  // namespace
@@ -186,9 +235,32 @@ float renderedWordGap(const engine::Label* style, const std::string& before, con
     return float(widest);
 }
 
+bool inkTouches(const engine::Label* label, const engine::Rect& world) {
+    auto* drawn = const_cast<engine::Label*>(label);  // drawing the text changes no layout
+    engine::Texture2D* texture = drawn->getTexture();
+    if (texture == nullptr) return false;
+    const engine::Image& image = texture->getImage();
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return false;
+    const engine::Size size = label->getContentSize();
+    const float perPixelX = size.width / float(image.getWidth());
+    const float perPixelY = size.height / float(image.getHeight());
+    const engine::AffineTransform t = label->getNodeToWorldTransform();
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            if ((image.pixelAt(x, y) & 0xffu) <= 64u) continue;
+            const engine::Vec2 p =
+                t.apply({(float(x) + 0.5f) * perPixelX, size.height - (float(y) + 0.5f) * perPixelY});
+            if (world.containsPoint(p)) return true;
+        }
+    return false;
+}
+
 std::vector<Overflow> findOverflows(const engine::Node* root, const engine::Rect& screen) {
     std::vector<Overflow> out;
-    if (root != nullptr) walk(root, nullptr, nullptr, screen, out);
+    if (root == nullptr) return out;
+    std::vector<engine::Rect> lines;
+    findLines(root, lines);
+    walk(root, nullptr, nullptr, screen, lines, out);
     return out;
 }
 

@@ -45,10 +45,42 @@ TEST_P(TutorialTexts, FitTheirBoxes) {
     for (const Message& m : messages) {
         SCOPED_TRACE(m.row);
         const std::string body = MVUtil::replace(text(m.row), "%s", "Ponta");
-        msg(*t, body, m.where, m.options);
+        // The pictures the steps name instead of the walking pair.
+        const std::string picture = m.row == 462 || m.row == 450   ? "ui/reboss/btn.png"
+                                    : m.row == 453 || m.row == 454 ? "chara/witch.png"
+                                    : m.row == 464                 ? "item/treasure.png"
+                                    : m.row == 426                 ? "item/een.png"
+                                    : m.row == 445 || m.row == 444 ? "item/seed.png"
+                                                                   : "chara/walk/00_0_01.png";
+        msg(*t, body, m.where, picture, m.options);
         frames(1);
         const auto overflows = TextFit::findOverflows(t->layerNode.get(), engine::Rect(0, 0, 640, 1136));
         EXPECT_TRUE(overflows.empty()) << TextFit::describe(overflows);
+        // The blinking next-arrow stays clear of the letters, and a button shown as the box's picture
+        // inside the box.
+        engine::Node* box = t->layerNode->getChildByTag(MVTutorialManager::kTagMessage);
+        ASSERT_NE(box, nullptr);
+        auto* words = box->getChildByTag<engine::Label*>(MVTutorialManager::kTagMessageText);
+        engine::Node* arrow = box->getChildByTag(MVTutorialManager::kTagMessageArrow);
+        if (arrow->isVisible()) {
+            const engine::Rect local = arrow->getBoundingBox();
+            const engine::Vec2 low = box->convertToWorldSpace(local.origin);
+            const engine::Vec2 high =
+                box->convertToWorldSpace(engine::Vec2(local.getMaxX(), local.getMaxY()));
+            EXPECT_FALSE(
+                TextFit::inkTouches(words, engine::Rect(low.x, low.y, high.x - low.x, high.y - low.y)))
+                << words->getString();
+        }
+        const engine::Rect boxRect = box->getBoundingBox();
+        const engine::Rect drawn = box->getChildByTag(MVTutorialManager::kTagMessageChara)->getBoundingBox();
+        // (The character pictures have clear margins; the button shown as a picture has none.)
+        if (picture == "ui/reboss/btn.png") {
+            EXPECT_TRUE(drawn.getMinX() >= 0.f && drawn.getMaxX() <= boxRect.size.width + 0.5f &&
+                        drawn.getMinY() >= 0.f && drawn.getMaxY() <= boxRect.size.height + 0.5f)
+                << picture << " (" << drawn.getMinX() << "–" << drawn.getMaxX() << ", " << drawn.getMinY()
+                << "–" << drawn.getMaxY() << ") leaves the box of " << boxRect.size.width << " × "
+                << boxRect.size.height;
+        }
     }
     t->hideMessage();
     t->makeBalloon(text(158), engine::Vec2(194.f, Glimmora::ad_height + 175.f), false);
