@@ -69,7 +69,7 @@ double statusMb(const char* key) {
     return 0.0;
 }
 
-// Draws nothing: sums the area of what a frame paints and counts its batches.
+// Draws nothing: sums the area of what a frame paints on the screen.
 class OverdrawRenderer final : public engine::Renderer {
   public:
     OverdrawRenderer() {
@@ -88,11 +88,50 @@ class OverdrawRenderer final : public engine::Renderer {
                 const Vertex& a = v[cmds[i].firstVertex + k];
                 const Vertex& b = v[cmds[i].firstVertex + k + 1];
                 const Vertex& c = v[cmds[i].firstVertex + k + 2];
-                paintedPixels += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
+                paintedPixels += onScreenArea(a, b, c);
             }
     }
     void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
     void clearFrame(const engine::Color4B&) override {}
+
+  private:
+    // The part of a triangle on the screen, cut against its four edges in turn.
+    static double onScreenArea(const Vertex& a, const Vertex& b, const Vertex& c) {
+        std::vector<std::pair<double, double>> poly{{a.x, a.y}, {b.x, b.y}, {c.x, c.y}}, next;
+        auto cut = [&](auto inside, auto cross) {
+            next.clear();
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const auto& p = poly[i];
+                const auto& q = poly[(i + 1) % poly.size()];
+                if (inside(p)) next.push_back(p);
+                if (inside(p) != inside(q)) next.push_back(cross(p, q));
+            }
+            poly.swap(next);
+        };
+        auto atX = [](double x) {
+            return [x](const auto& p, const auto& q) {
+                const double t = (x - p.first) / (q.first - p.first);
+                return std::pair<double, double>{x, p.second + (q.second - p.second) * t};
+            };
+        };
+        auto atY = [](double y) {
+            return [y](const auto& p, const auto& q) {
+                const double t = (y - p.second) / (q.second - p.second);
+                return std::pair<double, double>{p.first + (q.first - p.first) * t, y};
+            };
+        };
+        cut([](const auto& p) { return p.first >= 0.0; }, atX(0.0));
+        cut([](const auto& p) { return p.first <= double(kWidth); }, atX(double(kWidth)));
+        cut([](const auto& p) { return p.second >= 0.0; }, atY(0.0));
+        cut([](const auto& p) { return p.second <= double(kHeight); }, atY(double(kHeight)));
+        double area = 0.0;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const auto& p = poly[i];
+            const auto& q = poly[(i + 1) % poly.size()];
+            area += p.first * q.second - q.first * p.second;
+        }
+        return std::fabs(area) / 2.0;
+    }
 };
 
 struct Sample {
