@@ -7,8 +7,9 @@
 // It prints the process's resident memory at launch, its peak and at the end; the decoded picture
 // bytes and the renderer's device copies at the end; the font faces open; launch to first frame;
 // the worst frame and the screen that made it, as a ratio to the steady harvest frame of the same
-// run (its median); and the harvest frame's overdraw (pixels painted per pixel of the screen) and
-// draw calls. SESSION_BENCH_SHOTS=DIR saves one frame of each screen there.
+// run (its median; the warm-up after the benchmark's hiring of every friend at once is left out); and the
+// harvest frame's overdraw (pixels painted per pixel of the screen) and draw calls. SESSION_BENCH_SHOTS=DIR
+// saves one frame of each screen there.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -68,7 +69,7 @@ double statusMb(const char* key) {
     return 0.0;
 }
 
-// Draws nothing: sums the area of what a frame paints and counts its batches.
+// Draws nothing: sums the area of what a frame paints on the screen.
 class OverdrawRenderer final : public engine::Renderer {
   public:
     OverdrawRenderer() {
@@ -87,11 +88,50 @@ class OverdrawRenderer final : public engine::Renderer {
                 const Vertex& a = v[cmds[i].firstVertex + k];
                 const Vertex& b = v[cmds[i].firstVertex + k + 1];
                 const Vertex& c = v[cmds[i].firstVertex + k + 2];
-                paintedPixels += std::fabs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) / 2.0;
+                paintedPixels += onScreenArea(a, b, c);
             }
     }
     void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
     void clearFrame(const engine::Color4B&) override {}
+
+  private:
+    // The part of a triangle on the screen, cut against its four edges in turn.
+    static double onScreenArea(const Vertex& a, const Vertex& b, const Vertex& c) {
+        std::vector<std::pair<double, double>> poly{{a.x, a.y}, {b.x, b.y}, {c.x, c.y}}, next;
+        auto cut = [&](auto inside, auto cross) {
+            next.clear();
+            for (size_t i = 0; i < poly.size(); ++i) {
+                const auto& p = poly[i];
+                const auto& q = poly[(i + 1) % poly.size()];
+                if (inside(p)) next.push_back(p);
+                if (inside(p) != inside(q)) next.push_back(cross(p, q));
+            }
+            poly.swap(next);
+        };
+        auto atX = [](double x) {
+            return [x](const auto& p, const auto& q) {
+                const double t = (x - p.first) / (q.first - p.first);
+                return std::pair<double, double>{x, p.second + (q.second - p.second) * t};
+            };
+        };
+        auto atY = [](double y) {
+            return [y](const auto& p, const auto& q) {
+                const double t = (y - p.second) / (q.second - p.second);
+                return std::pair<double, double>{p.first + (q.first - p.first) * t, y};
+            };
+        };
+        cut([](const auto& p) { return p.first >= 0.0; }, atX(0.0));
+        cut([](const auto& p) { return p.first <= double(kWidth); }, atX(double(kWidth)));
+        cut([](const auto& p) { return p.second >= 0.0; }, atY(0.0));
+        cut([](const auto& p) { return p.second <= double(kHeight); }, atY(double(kHeight)));
+        double area = 0.0;
+        for (size_t i = 0; i < poly.size(); ++i) {
+            const auto& p = poly[i];
+            const auto& q = poly[(i + 1) % poly.size()];
+            area += p.first * q.second - q.first * p.second;
+        }
+        return std::fabs(area) / 2.0;
+    }
 };
 
 struct Sample {
@@ -105,7 +145,7 @@ struct Figures {
     double decodedMb = 0, deviceMb = 0;
     size_t fontFaces = 0;
     double harvestMedianMs = 0, worstMs = 0;
-    std::string worstScreen;
+    std::string worstScreen, nextWorst;
     double overdraw = 0;
     size_t drawCalls = 0;
     int frames = 0;
@@ -335,8 +375,23 @@ void BM_Session(benchmark::State& state) {
         state.SetIterationTime(0.001);
     }
 
+    // The frames right after the benchmark hires thirty friends at once are no screen of the game.
     for (const Sample& s : session.samples)
-        if (s.ms > g.worstMs) g.worstMs = s.ms, g.worstScreen = s.screen;
+        if (s.screen.find("warming up") == std::string::npos && s.ms > g.worstMs)
+            g.worstMs = s.ms, g.worstScreen = s.screen;
+    std::vector<Sample> byScreen;  // each screen's worst frame, for the report
+    for (const Sample& s : session.samples) {
+        auto it = std::find_if(byScreen.begin(), byScreen.end(),
+                               [&](const Sample& b) { return b.screen == s.screen; });
+        if (it == byScreen.end())
+            byScreen.push_back(s);
+        else
+            it->ms = std::max(it->ms, s.ms);
+    }
+    std::sort(byScreen.begin(), byScreen.end(), [](const Sample& a, const Sample& b) { return a.ms > b.ms; });
+    for (size_t i = 0; i < byScreen.size() && i < 4; ++i)
+        g.nextWorst +=
+            (i ? ", " : "") + byScreen[i].screen + " " + std::to_string(int(byScreen[i].ms + 0.5)) + " ms";
     g.frames = int(session.samples.size());
     g.endRss = statusMb("VmRSS");
     g.peak = statusMb("VmHWM");
@@ -376,6 +431,7 @@ int main(int argc, char** argv) {
     std::printf("steady harvest frame: %.2f ms (median)\n", g.harvestMedianMs);
     std::printf("worst frame: %.2f ms on \"%s\" = %.2f x the steady harvest frame\n", g.worstMs,
                 g.worstScreen.c_str(), g.worstMs / g.harvestMedianMs);
+    std::printf("worst frames by screen: %s\n", g.nextWorst.c_str());
     std::printf("harvest frame: overdraw %.2f, %zu draw calls\n", g.overdraw, g.drawCalls);
     return 0;
 }

@@ -35,6 +35,7 @@
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/events/TouchListener.h"
+#include "engine/time/MainThreadQueue.h"
 
 namespace {
 
@@ -297,15 +298,20 @@ void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
     bool& opening = mapOpening();
     const auto& stack = engine::Director::getInstance().getSceneStack();
     if (opening || (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr)) return;
-    // The sheet's pixels are let go while the map is closed: decoded off this thread, the map
-    // opens a frame or so later instead of stalling its first frame.
+    // The sheet's pixels are let go while the map is closed: decoded off this thread and uploaded
+    // a frame ahead, the map opens a few frames later instead of stalling its first frame.
     opening = true;
-    engine::TextureCache::getInstance().prefetch(
-        engine::TextureCache::getInstance().getTextureForKey("map/bg/bg.png"), [] {
+    engine::RefPtr<engine::Texture2D> sheet(
+        engine::TextureCache::getInstance().getTextureForKey("map/bg/bg.png"));
+    engine::TextureCache::getInstance().prefetch(sheet.get(), [sheet] {
+        if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+            renderer->preload(sheet.get());
+        engine::MainThreadQueue::getInstance().post([] {
             mapOpening() = false;
             MVMapScene* map = MVMapScene::create();
             if (map != nullptr) engine::Director::getInstance().pushScene(map);
         });
+    });
 }
 
 void MVGameSceneLayer::onOpenSetting(engine::EventCustom*) {

@@ -247,6 +247,19 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
     float y0 = localRect.getMinY(), y1 = localRect.getMaxY();
     Vec2 pos[4] = {toOutput(world.apply({x0, y0})), toOutput(world.apply({x1, y0})),
                    toOutput(world.apply({x0, y1})), toOutput(world.apply({x1, y1}))};
+    // Wholly outside the output (a scrolled-away copy of a layer, a field far down the map): nothing
+    // to queue, and no backend call for it.
+    {
+        const float outW =
+            targetStack_.empty() ? pixelSize_.width : float(targetStack_.back().texture->getPixelsWide());
+        const float outH =
+            targetStack_.empty() ? pixelSize_.height : float(targetStack_.back().texture->getPixelsHigh());
+        const float minX = std::min({pos[0].x, pos[1].x, pos[2].x, pos[3].x});
+        const float maxX = std::max({pos[0].x, pos[1].x, pos[2].x, pos[3].x});
+        const float minY = std::min({pos[0].y, pos[1].y, pos[2].y, pos[3].y});
+        const float maxY = std::max({pos[0].y, pos[1].y, pos[2].y, pos[3].y});
+        if (maxX <= 0.f || maxY <= 0.f || minX >= outW || minY >= outH) return;
+    }
     // Texture corners of the picture (image coordinates, y down), before flipping.
     float iw = texRect.size.width, ih = texRect.size.height;
     Vec2 img[4] = {{0, ih}, {iw, ih}, {0, 0}, {iw, 0}};

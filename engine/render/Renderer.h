@@ -116,6 +116,9 @@ class Renderer {
 
     // Backends release the device copy of a texture that is going away.
     virtual void forgetTexture(const Texture2D* tex);
+    // Makes the device copy of `tex` now (a frame ahead of its first draw, so that one frame does
+    // not both build a screen and upload its largest picture).
+    virtual void preload(const Texture2D* tex) { (void)tex; }
     // Bytes of the device copies the backend keeps.
     virtual size_t getDeviceBytes() const { return 0; }
     // The device dropped every copy (a reset graphics context): they are made again as drawn.

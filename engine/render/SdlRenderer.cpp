@@ -46,6 +46,9 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         copies_.erase(it);
     }
     size_t getDeviceBytes() const override { return deviceBytes_; }
+    void preload(const Texture2D* tex) override {
+        if (tex && !tex->isRenderTarget()) device(tex);
+    }
     void deviceLost() override {
         // Render targets are made again empty; pictures are read from their files again.
         for (auto& [tex, copy] : copies_)

@@ -219,6 +219,24 @@ TEST_F(RenderTest, PicturesNothingDrawsAreLetGoAfterAPopAndOnLowMemory) {
     EXPECT_EQ(renderer->getDeviceBytes(), base);
 }
 
+// What lies wholly outside the output is not queued (no backend call), and is not counted as
+// drawn; what overlaps the edge is drawn.
+TEST_F(RenderTest, QuadsWhollyOutsideTheOutputAreNotQueued) {
+    struct Case {
+        float x, y;
+        size_t quads;
+    };
+    const Case cases[] = {{-30, 50, 0}, {150, 50, 0}, {50, -30, 0}, {50, 140, 0}, {-5, 50, 1}, {50, 105, 1}};
+    Sprite* s = Sprite::createWithTexture(quadrants());
+    scene->addChild(s);
+    for (const Case& c : cases) {
+        s->setPosition(c.x, c.y);
+        drawFrame();
+        EXPECT_EQ(renderer->getLastQuadCount(), c.quads) << "at " << c.x << "," << c.y;
+        EXPECT_EQ(renderer->getLastDrawCalls(), c.quads) << "at " << c.x << "," << c.y;
+    }
+}
+
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
     Sprite* s = Sprite::createWithTexture(quadrants());
     s->setPosition(50, 50);
