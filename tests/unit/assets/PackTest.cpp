@@ -190,6 +190,12 @@ TEST(AssetPack, LanguageVariantsAndSoundsAreEachTheirOwn) {
     }
 }
 
+#ifdef GLIMMORA_PACK_PAINTED_ELSEWHERE
+constexpr bool kPackPaintedElsewhere = true;
+#else
+constexpr bool kPackPaintedElsewhere = false;
+#endif
+
 TEST(AssetPack, TheGeneratorWritesTheSameBytesEveryRun) {
     // A slice of the list with every sort of output: pictures with words, figures, a sheet, sounds.
     std::vector<AssetEntry> slice;
@@ -211,7 +217,9 @@ TEST(AssetPack, TheGeneratorWritesTheSameBytesEveryRun) {
         if (!file.is_regular_file()) continue;
         std::string rel = fs::relative(file.path(), a).string();
         EXPECT_EQ(readFile(file.path().string()), readFile(b + "/" + rel)) << rel << " differs between runs";
-        if (rel.rfind("map/bg/", 0) != 0) {  // this sheet holds only two of the frames
+        // A cross build's pack was painted by the build machine's generator with its own cairo, LAME and
+        // libm, whose last bits differ by architecture: there only the two runs above are compared.
+        if (!kPackPaintedElsewhere && rel.rfind("map/bg/", 0) != 0) {  // this sheet holds two frames
             EXPECT_EQ(readFile(file.path().string()), readFile(kPack + "/" + rel))
                 << rel << " differs from the build's pack";
         }
