@@ -105,8 +105,9 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
             return;
         }
         if (state == SavedTime::Valid && value > now) {
-            engine::logWarn("MVGameManager: saved %s %lld lies ahead of the clock (%lld); no offline earnings",
-                            key, static_cast<long long>(value), static_cast<long long>(now));
+            engine::logWarn(
+                "MVGameManager: saved %s %lld lies ahead of the clock (%lld); no offline earnings", key,
+                static_cast<long long>(value), static_cast<long long>(now));
             return;
         }
     }
