@@ -37,7 +37,9 @@ const Image& Texture2D::getImage() const {
         if (img.initWithFile(path_) && img.getWidth() == width_ && img.getHeight() == height_) {
             setImage(std::move(img));
         } else {
-            decodeFailed_ = true;  // logged by the decoder, or:
+            // Tried once: a file that no longer decodes (logged by the decoder) or changed size draws
+            // nothing.
+            decodeFailed_ = true;
             if (img.isValid()) logError("picture %s changed size since it was read", path_.c_str());
         }
     }
