@@ -92,6 +92,18 @@ TEST_P(StoreTexts, EveryTextFitsAndEachScreenIsPhotographed) {
     EXPECT_TRUE(misfits.empty()) << "in " << langName(GetParam()) << ":\n" << misfits;
 }
 
+// The magic cat's "for a limited time" banner reads as one phrase: its closing mark never wraps alone.
+TEST_P(StoreTexts, LimitedTimeBannerStaysOnOneLineInsideThePanel) {
+    engine::Node* popup = request(MVPopupType::kWitchAd);
+    ASSERT_NE(popup, nullptr);
+    auto* limited = findAs<engine::Label>(popup, "limited");
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->getStringNumLines(), 1) << limited->getString();
+    EXPECT_LE(limited->getContentSize().width * limited->getScaleX(), 490.f) << limited->getString();
+    EXPECT_GE(limited->getFontSize() * limited->getScale(), 24.f) << limited->getString();
+    popup->removeFromParent();
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, StoreTexts,
                          ::testing::Values(eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese),
                          [](const ::testing::TestParamInfo<eMVLanguage>& info) {
