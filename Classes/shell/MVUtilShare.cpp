@@ -47,6 +47,20 @@ std::string formatPath(const char* pattern, int value) {
     return path;
 }
 
+// The field card's name plate: one line, ending this far from the left, this high.
+constexpr float kPlateRight = 428.f;
+constexpr float kPlateHeight = 56.f;
+
+// A field's name as the world map sets it, on two lines, joined into one: a blank between Latin
+// words, nothing between Japanese ones.
+std::string oneLine(std::string name) {
+    for (size_t at = name.find('\n'); at != std::string::npos; at = name.find('\n', at)) {
+        const bool latin = at > 0 && static_cast<unsigned char>(name[at - 1]) < 0x80;
+        name.replace(at, 1, latin ? " " : "");
+    }
+    return name;
+}
+
 struct Card {
     engine::RenderTexture* target;
     float width;
@@ -68,7 +82,8 @@ struct Card {
         target->render(sprite);
     }
 
-    void text(const std::string& words, float size, const engine::Vec2& at, const engine::Vec2& anchor) {
+    void text(const std::string& words, float size, const engine::Vec2& at, const engine::Vec2& anchor,
+              float maxWidth = 0.f, float maxHeight = 0.f) {
         const MVUtil::LabelFont font = MVUtil::fontForLang(size);
         engine::Label* label = engine::Label::createWithTTF(words, font.file, font.size);
         if (label == nullptr) {
@@ -76,6 +91,11 @@ struct Card {
             return;
         }
         label->setTextColor(kShareTextColor);
+        const engine::Size box = label->getContentSize();
+        float scale = 1.f;
+        if (maxWidth > 0.f && box.width > maxWidth) scale = std::min(scale, maxWidth / box.width);
+        if (maxHeight > 0.f && box.height > maxHeight) scale = std::min(scale, maxHeight / box.height);
+        label->setScale(scale);
         label->setAnchorPoint(anchor);
         label->setPosition(at);
         target->render(label);
@@ -141,8 +161,8 @@ void MVUtil::getShareImage(int type, int value, std::function<void(const std::st
         case kShareTypeField:
             card.picture(formatPath("common/map/%02d.png", value), false);
             card.picture(getLangFilePath("common/map", "png"), false);
-            card.text(manager->getMapData(value).name, 40, engine::Vec2(84, H - 120),
-                      engine::Vec2(0.f, 0.5f));
+            card.text(oneLine(manager->getMapData(value).name), 40, engine::Vec2(84, H - 120),
+                      engine::Vec2(0.f, 0.5f), kPlateRight - 84.f, kPlateHeight);
             break;
         case kShareTypeFriend:
             card.picture(getLangFilePath("common/nakama", "png"), false);

@@ -63,13 +63,15 @@ bool MVPopupWitchAd::init() {
     box->addChild(offer, 1);
     top += 30.f + offer->getContentSize().height;
 
-    engine::Label* limited =
-        MVPopupParts::label(MVPopupParts::text(kTextLimited), 40.f, MVPopupParts::kTextColor, kTextWidth);
+    // One phrase between its marks: shrunk onto one line rather than wrapped, which would leave
+    // the closing mark alone on a line of its own.
+    engine::Label* limited = MVPopupParts::label(MVPopupParts::text(kTextLimited), 40.f);
+    MVPopupParts::shrinkToFit(limited, kTextWidth, 0.f);
     limited->setName("limited");
     limited->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     limited->setPosition(kMidX, top + 20.f);
     box->addChild(limited, 1);
-    top += 20.f + limited->getContentSize().height;
+    top += 20.f + limited->getContentSize().height * limited->getScaleY();
 
     // Whole points: a fractional height leaves a seam between the panel's slices.
     box->setContentSize(engine::Size(kPanelW, std::ceil(top + 40.f)));

@@ -125,7 +125,8 @@ bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
     // Stands on its place: centred there, its line box would cover the two lines below it.
     title->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     title->setPosition(320.f, h * 0.5f + 250.f);
-    shrinkToFit(title, 600.f, 0.f);
+    // Clear of the star twinkling beside it at the left (x 17…57), on both sides alike.
+    shrinkToFit(title, 516.f, 0.f);
     title->setName("title");
     addChild(title);
 

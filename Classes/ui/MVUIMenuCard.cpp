@@ -1,5 +1,7 @@
 #include "Classes/ui/MVUIMenuCard.h"
 
+#include <algorithm>
+
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Sprite.h"
@@ -16,6 +18,10 @@ namespace {
 constexpr float kNameWidth = 98.f;
 constexpr float kAttackWidth = 240.f - 59.f - 12.f;
 constexpr float kButtonTextWidth = 108.f;
+constexpr float kAttackX = 59.f;
+constexpr float kAttackY = 126.f;
+constexpr float kAttackHalfHeight = 16.f;  // the row's letters, outline included
+constexpr float kAttackGap = 4.f;
 constexpr float kCentredCaptionWidth = 184.f;
 
 template <typename T>
@@ -25,6 +31,17 @@ T* child(engine::Node* parent, int tag) {
 
 void setPicture(engine::Sprite* sprite, const std::string& path) {
     if (sprite != nullptr && !path.empty()) sprite->setTexture(path);
+}
+
+// The attack's row runs under the portrait's lower part: a long attack per second ends short of
+// the portrait's left edge instead of writing over the friend's face.
+float attackRoom(engine::Node* card) {
+    auto* thumb = child<engine::Sprite>(card, kThumb);
+    if (thumb == nullptr || thumb->getContentSize().height <= 0.f) return kAttackWidth;
+    const float bottom = thumb->getPositionY() - thumb->getContentSize().height;
+    const float left = thumb->getPositionX() - thumb->getContentSize().width;
+    if (bottom >= kAttackY + kAttackHalfHeight) return kAttackWidth;
+    return std::clamp(left - kAttackGap - kAttackX, 0.f, kAttackWidth);
 }
 
 }  // namespace
@@ -49,7 +66,7 @@ engine::Button* build(engine::Node* card, std::function<void(engine::Ref*)> onLe
     engine::Label* attack = MVUIHelpers::makeLabel("", 23.f, MVUIHelpers::kBrown);
     attack->enableOutline(engine::Color4B::WHITE, 3);
     MVUIHelpers::setKerning(attack, -5.f);
-    place(attack, Vec2::ANCHOR_MIDDLE_LEFT, 59.f, 126.f);
+    place(attack, Vec2::ANCHOR_MIDDLE_LEFT, kAttackX, kAttackY);
     card->addChild(attack, 2, kAttack);
 
     engine::Button* button = engine::Button::create("ui/btn/red.png");
@@ -94,7 +111,7 @@ void apply(engine::Node* card, const Look& look) {
     if (auto* level = child<engine::Label>(card, kLevel)) level->setString(look.level);
     if (auto* attack = child<engine::Label>(card, kAttack)) {
         attack->setString(look.attack);
-        MVUIHelpers::shrinkToWidth(attack, kAttackWidth);
+        MVUIHelpers::shrinkToWidth(attack, attackRoom(card));
     }
 
     auto* button = card->getChildByName<engine::Button*>("lvButton");

@@ -100,7 +100,9 @@ void Slider::layout() {
         }
     }
     progress_->setVisible(f > 0.f);
-    thumb_->setPosition(Vec2(size.width * f, size.height * 0.5f));
+    // The thumb stops half its width inside each end: past them it would cover the track's frame.
+    const float half = std::min(thumb_->getContentSize().width * 0.5f, size.width * 0.5f);
+    thumb_->setPosition(Vec2(std::clamp(size.width * f, half, size.width - half), size.height * 0.5f));
 }
 
 void Slider::setRange(float minimum, float maximum) {

@@ -1,6 +1,7 @@
 // Share pictures composed offscreen from fixture pictures, and the share wrappers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -167,6 +168,46 @@ TEST_F(Share, MissingPicturesAreLeftOut) {
         EXPECT_EQ(card.getWidth(), 640);
         EXPECT_EQ(card.getHeight(), 1136);
     }
+}
+
+// A field's name is written on the frame's one-line plate (x 60…440, 88…152 below the top of a
+// 640-point card): names the world map sets on two lines are drawn there on one line, shrunk
+// when long, in every language.
+TEST_F(Share, FieldNamesStayOnTheirOneLinePlate) {
+    if (!renderer) GTEST_SKIP() << "no offscreen renderer";
+    writePicture(assets, "common/bg.jpg", 640, 640, {255, 255, 255, 255}, engine::Image::Format::JPG);
+    const eMVLanguage before = MVUtil::getLang();
+    for (eMVLanguage lang : {eMVLanguageJapanese, eMVLanguageEnglish, eMVLanguageChinese}) {
+        MVUtil::setLang(lang);
+        MVGameManager::destroyInstance();  // names are fetched in the language set
+        for (int field : {0, 2, 9, 17}) {  // "Nuvo's↵Fields", "Mushroom↵Forest", "Halloween↵Night", …
+            SCOPED_TRACE("language " + std::to_string(int(lang)) + ", field " + std::to_string(field));
+            saved.clear();
+            MVUtil::getShareImage(0, field, nullptr);
+            finishSaving();
+            ASSERT_EQ(saved.size(), 1u);
+            engine::Image card;
+            ASSERT_TRUE(card.initWithFile(saved[0]));
+            engine::TextureCache::getInstance().removeAllTextures();
+            int left = card.getWidth(), right = -1, top = card.getHeight(), bottom = -1;
+            for (int y = 0; y < card.getHeight(); ++y)
+                for (int x = 0; x < card.getWidth(); ++x) {
+                    const uint32_t p = card.pixelAt(x, y);
+                    if (int(p >> 24) < 160 && int((p >> 16) & 0xff) < 120) {  // the dark ink
+                        left = std::min(left, x), right = std::max(right, x);
+                        top = std::min(top, y), bottom = std::max(bottom, y);
+                    }
+                }
+            ASSERT_GE(right, 0) << "the name is drawn";
+            EXPECT_GE(left, 60);
+            EXPECT_LE(right, 440);
+            EXPECT_GE(top, 88);
+            EXPECT_LE(bottom, 152);
+            EXPECT_GE(bottom - top, 16) << "still readable";
+        }
+    }
+    MVUtil::setLang(before);
+    MVGameManager::destroyInstance();
 }
 
 TEST_F(Share, MessagesEndWithABlankAndTheLink) {

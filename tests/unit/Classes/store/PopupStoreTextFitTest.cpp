@@ -7,6 +7,7 @@
 #include "Classes/ui/MVUIMenuGold.h"
 #include "engine/assets/Image.h"
 #include "engine/time/Clock.h"
+#include "engine/ui/TableView.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 #include "tests/unit/Classes/ui/TextFit.h"
 
@@ -90,6 +91,40 @@ TEST_P(StoreTexts, EveryTextFitsAndEachScreenIsPhotographed) {
         screen->removeFromParent();
     }
     EXPECT_TRUE(misfits.empty()) << "in " << langName(GetParam()) << ":\n" << misfits;
+}
+
+// Each store row's seed count stays off the row's seed pile, at the top of the list and at its end.
+TEST_P(StoreTexts, SeedCountsLeaveTheirPilesUncovered) {
+    engine::Node* shop = request(MVPopupType::kShop);
+    ASSERT_NE(shop, nullptr);
+    auto* table = findAs<engine::TableView>(shop, "tableView");
+    ASSERT_NE(table, nullptr);
+    for (bool end : {false, true}) {
+        table->setContentOffset(end ? table->maxContainerOffset() : table->minContainerOffset());
+        frames(1);
+        const auto covered = TextFit::findCoveredPictures(shop);
+        const Frame f = grab();
+        const std::string file =
+            (std::filesystem::path(POPUP_SHOT_DIR) /
+             ("store_shop_" + std::string(end ? "end" : "top") + "_" + langName(GetParam()) + ".png"))
+                .string();
+        EXPECT_TRUE(engine::Image::saveRGBA(file, f.rgba.data(), f.w, f.h)) << file;
+        EXPECT_TRUE(covered.empty()) << (end ? "end" : "top") << " in " << langName(GetParam()) << ":\n"
+                                     << TextFit::describe(covered);
+    }
+    shop->removeFromParent();
+}
+
+// The magic cat's "for a limited time" banner reads as one phrase: its closing mark never wraps alone.
+TEST_P(StoreTexts, LimitedTimeBannerStaysOnOneLineInsideThePanel) {
+    engine::Node* popup = request(MVPopupType::kWitchAd);
+    ASSERT_NE(popup, nullptr);
+    auto* limited = findAs<engine::Label>(popup, "limited");
+    ASSERT_NE(limited, nullptr);
+    EXPECT_EQ(limited->getStringNumLines(), 1) << limited->getString();
+    EXPECT_LE(limited->getContentSize().width * limited->getScaleX(), 490.f) << limited->getString();
+    EXPECT_GE(limited->getFontSize() * limited->getScale(), 24.f) << limited->getString();
+    popup->removeFromParent();
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StoreTexts,

@@ -208,6 +208,9 @@ TEST_P(PopupReturnTexts, StayInsideTheMessageBoxTheButtonAndTheScreen) {
         const float subtitleTop =
             subtitle->convertToWorldSpace(engine::Vec2(0, subtitle->getContentSize().height)).y;
         EXPECT_GE(titleBottom, subtitleTop);
+        // Nor does any text write over the picture under them.
+        const auto covered = TextFit::findCoveredPictures(popup);
+        EXPECT_TRUE(covered.empty()) << amount << "\n" << TextFit::describe(covered);
         popup->removeFromParent();
     }
 }

@@ -183,6 +183,26 @@ TEST_P(PopupTexts, NewVegetableNamesStayOnOneReadableLine) {
     }
 }
 
+// The share caption sits above the share buttons with air between: its letters touch none of them.
+TEST_P(PopupTexts, ShareCaptionClearsTheShareButtons) {
+    MVPopupBase* popup = request(MVPopupType::kParty, 7);
+    ASSERT_NE(popup, nullptr);
+    auto* caption = findAs<engine::Label>(popup, "shareCaption");
+    ASSERT_NE(caption, nullptr);
+    int buttons = 0;
+    for (engine::Node* child : caption->getParent()->getChildren()) {
+        if (child->getName() != "share") continue;
+        ++buttons;
+        const engine::Size s = child->getContentSize();
+        const engine::Vec2 a = child->convertToWorldSpace({0.f, 0.f});
+        const engine::Vec2 b = child->convertToWorldSpace({s.width, s.height});
+        EXPECT_FALSE(TextFit::inkTouches(caption, engine::Rect(a.x, a.y, b.x - a.x, b.y - a.y + 2.f)))
+            << caption->getString() << " touches share button " << child->getTag();
+    }
+    EXPECT_EQ(buttons, 3);
+    popup->removeFromParent();
+}
+
 TEST_P(PopupTexts, ScreenshotsOfEachPopupGoToTheBuildFolder) {
     const std::filesystem::path dir = POPUP_SHOT_DIR;
     std::filesystem::create_directories(dir);

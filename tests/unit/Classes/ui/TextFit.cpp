@@ -255,6 +255,74 @@ bool inkTouches(const engine::Label* label, const engine::Rect& world) {
     return false;
 }
 
+namespace {
+
+// Whether the picture of `sprite` is drawn (not transparent) at screen point `p`.
+bool opaqueAt(const engine::Sprite* sprite, const engine::Vec2& p) {
+    const engine::Size size = sprite->getContentSize();
+    const engine::Vec2 local = sprite->convertToNodeSpace(p);
+    if (local.x < 0.f || local.y < 0.f || local.x >= size.width || local.y >= size.height) return false;
+    engine::Texture2D* texture = const_cast<engine::Sprite*>(sprite)->getTexture();
+    if (texture == nullptr || sprite->isTextureRectRotated()) return true;  // cannot tell: the box counts
+    const engine::Image& image = texture->getImage();
+    const engine::Rect& r = sprite->getTextureRect();
+    const int x = int(r.getMinX() + local.x / size.width * r.size.width);
+    const int y = int(r.getMinY() + (size.height - local.y) / size.height * r.size.height);
+    if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight()) return true;
+    return (image.pixelAt(x, y) & 0xffu) > 64u;
+}
+
+// Whether any drawn pixel of the label lies on a drawn pixel of the picture.
+bool inkOnPicture(const engine::Label* label, const engine::Sprite* sprite) {
+    auto* drawn = const_cast<engine::Label*>(label);  // drawing the text changes no layout
+    engine::Texture2D* texture = drawn->getTexture();
+    if (texture == nullptr) return false;
+    const engine::Image& image = texture->getImage();
+    if (image.getWidth() <= 0 || image.getHeight() <= 0) return false;
+    const engine::Size size = label->getContentSize();
+    const float perPixelX = size.width / float(image.getWidth());
+    const float perPixelY = size.height / float(image.getHeight());
+    const engine::AffineTransform t = label->getNodeToWorldTransform();
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x) {
+            if ((image.pixelAt(x, y) & 0xffu) <= 64u) continue;
+            if (opaqueAt(sprite, t.apply({(float(x) + 0.5f) * perPixelX,
+                                          size.height - (float(y) + 0.5f) * perPixelY})))
+                return true;
+        }
+    return false;
+}
+
+void collectCovers(const engine::Node* node, std::vector<Overflow>& out) {
+    if (!node->isVisible()) return;
+    const auto* label = dynamic_cast<const engine::Label*>(node);
+    if (label != nullptr && !label->getString().empty() && label->getParent() != nullptr) {
+        const engine::Rect bounds = drawnBounds(label);
+        for (const engine::Node* sibling : label->getParent()->getChildren()) {
+            const auto* sprite = dynamic_cast<const engine::Sprite*>(sibling);
+            if (sprite == nullptr || !sprite->isVisible() || sprite->getTexture() == nullptr) continue;
+            const engine::Size size = sprite->getContentSize();
+            if (size.height <= kLineThickness) continue;  // a ruled line: checked on its own
+            const engine::Rect picture = worldRect(sprite, engine::Rect(0.f, 0.f, size.width, size.height));
+            if (!bounds.intersectsRect(picture) || inside(bounds, picture)) continue;
+            if (inkOnPicture(label, sprite)) {
+                out.push_back({label->getString(), "picture", nameOf(sprite), bounds, picture});
+                break;
+            }
+        }
+    }
+    for (const engine::Node* child : node->getChildren())
+        collectCovers(child, out);
+}
+
+}  // namespace
+
+std::vector<Overflow> findCoveredPictures(const engine::Node* root) {
+    std::vector<Overflow> out;
+    if (root != nullptr) collectCovers(root, out);
+    return out;
+}
+
 std::vector<Overflow> findOverflows(const engine::Node* root, const engine::Rect& screen) {
     std::vector<Overflow> out;
     if (root == nullptr) return out;

@@ -22,7 +22,7 @@ namespace TextFit {
 
 struct Overflow {
     std::string text;
-    std::string where;  // "container", "screen", "word gap" or "line"
+    std::string where;  // "container", "screen", "word gap", "line" or "picture"
     std::string container;
     engine::Rect bounds;
     engine::Rect limits;
@@ -40,6 +40,11 @@ bool inkTouches(const engine::Label* label, const engine::Rect& world);
 
 // Every visible label under `root` (itself included) that leaves its container or `screen`.
 std::vector<Overflow> findOverflows(const engine::Node* root, const engine::Rect& screen);
+
+// Every visible label under `root` whose letters reach partly onto a picture beside it (a sibling
+// sprite it does not lie wholly on: a portrait, a pile, an illustration), ink on drawn pixels.
+// Texts written on a plate or a button lie wholly on it and are not reported.
+std::vector<Overflow> findCoveredPictures(const engine::Node* root);
 
 // One line per overflow, for test messages.
 std::string describe(const std::vector<Overflow>& overflows);

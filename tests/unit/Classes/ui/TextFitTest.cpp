@@ -176,11 +176,19 @@ TEST_P(ScreensInEveryLanguage, PlayerMenuTextsFit) {
 TEST_P(ScreensInEveryLanguage, FriendsMenuTextsFitAtBothEnds) {
     menu->openMenu(1);
     hud->show(false);
+    // Besides fitting, a card's texts leave its portrait uncovered (a long attack per second).
+    const auto checkCovers = [this](const std::string& screen) {
+        const auto covered = TextFit::findCoveredPictures(menu->panel);
+        EXPECT_TRUE(covered.empty()) << screen << " in " << GetParam().code << ":\n"
+                                     << TextFit::describe(covered);
+    };
     checkAndShoot("menu_friends");
+    checkCovers("menu_friends");
     auto* party = dynamic_cast<MVUIMenuParty*>(menu->panel);
     ASSERT_NE(party, nullptr);
     party->tableView->setContentOffset(engine::Vec2(0.f, 0.f));
     checkAndShoot("menu_friends_start");
+    checkCovers("menu_friends_start");
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ScreensInEveryLanguage,

@@ -64,6 +64,25 @@ TEST_F(SliderTest, ValueFromCodeMovesTheThumbSilently) {
     EXPECT_FLOAT_EQ(slider->getValue(), 20.f);
 }
 
+// The thumb never hangs past the track's ends (it would cover the frame around it); between them
+// it follows the value.
+TEST_F(SliderTest, TheThumbStaysInsideTheTrackAtBothEnds) {
+    struct Case {
+        float value;
+        float thumbX;
+    };
+    for (Case c :
+         {Case{0.f, 15.f}, Case{0.05f, 15.f}, Case{0.5f, 100.f}, Case{0.9f, 180.f}, Case{1.f, 185.f}}) {
+        slider->setValue(c.value);
+        EXPECT_FLOAT_EQ(thumbX(), c.thumbX) << c.value;
+        EXPECT_FLOAT_EQ(slider->getValue(), c.value);
+    }
+    down(420, 500);  // the track's right end: full, thumb still inside
+    EXPECT_FLOAT_EQ(slider->getValue(), 1.f);
+    EXPECT_FLOAT_EQ(thumbX(), 185.f);
+    up(420, 500);
+}
+
 TEST_F(SliderTest, TouchAndDragSetTheValueAndReportEachChange) {
     down(320, 500);  // the middle of the track
     EXPECT_FLOAT_EQ(slider->getValue(), 0.5f);
