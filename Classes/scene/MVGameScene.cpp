@@ -298,18 +298,18 @@ void MVGameSceneLayer::onOpenMap(engine::EventCustom*) {
     bool& opening = mapOpening();
     const auto& stack = engine::Director::getInstance().getSceneStack();
     if (opening || (!stack.empty() && dynamic_cast<MVMapScene*>(stack.back().get()) != nullptr)) return;
-    // The sheet's pixels are let go while the map is closed: decoded off this thread and uploaded
-    // a frame ahead, the map opens a few frames later instead of stalling its first frame.
+    // The map is built now and shown once the pictures of the fields in its view are decoded off
+    // this thread and uploaded, so no frame both builds it and decodes or uploads them.
     opening = true;
-    engine::RefPtr<engine::Texture2D> sheet(
-        engine::TextureCache::getInstance().getTextureForKey("map/bg/bg.png"));
-    engine::TextureCache::getInstance().prefetch(sheet.get(), [sheet] {
-        if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
-            renderer->preload(sheet.get());
-        engine::MainThreadQueue::getInstance().post([] {
+    engine::RefPtr<MVMapScene> map(MVMapScene::create());
+    if (map == nullptr) {
+        opening = false;
+        return;
+    }
+    map->whenVisiblePicturesReady([map] {
+        engine::MainThreadQueue::getInstance().post([map] {
             mapOpening() = false;
-            MVMapScene* map = MVMapScene::create();
-            if (map != nullptr) engine::Director::getInstance().pushScene(map);
+            engine::Director::getInstance().pushScene(map.get());
         });
     });
 }

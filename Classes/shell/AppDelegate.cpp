@@ -147,7 +147,8 @@ void AppDelegate::initAd() {
 }
 
 void AppDelegate::loadWorldMapSheet() {
-    // Only the sheet's size is read at launch: its pixels are decoded when the map first draws.
+    // Only the sheet's size is read at launch. The map draws each field's own picture; the sheet's
+    // frames stand in for a pack without them, so its pixels are decoded only then.
     engine::MainThreadQueue::getInstance().post([] {
         engine::Texture2D* texture = engine::TextureCache::getInstance().addImage("map/bg/bg.png");
         if (texture == nullptr) {

@@ -8,6 +8,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -67,15 +68,25 @@ bool MVMapNode::init(MVMapScene*, int index) {
     const MVMapData data = manager->getMapData(index);
     reached = index <= manager->mapNum();
 
+    // Each field has a picture of its own, so the map holds only those near its view; the sheet
+    // holding them all is the fallback for a pack without them.
+    const std::string suffix = reached ? "" : "_unopened";
+    const std::string own = format("map/field/%02d%s.png", index, suffix.c_str());
+    const std::string frameName = format("%02d%s.png", index, suffix.c_str());
     auto& frames = engine::SpriteFrameCache::getInstance();
-    const std::string frameName = format("%02d%s.png", index, reached ? "" : "_unopened");
-    engine::Sprite* picture =
-        frames.hasSpriteFrame(frameName) ? engine::Sprite::createWithSpriteFrameName(frameName) : nullptr;
+    engine::Sprite* picture = nullptr;
+    if (engine::FileUtils::getInstance().isFileExist(own)) {
+        picture = engine::Sprite::create(own);
+        ownPicture_ = picture != nullptr;
+    }
+    if (picture == nullptr && frames.hasSpriteFrame(frameName))
+        picture = engine::Sprite::createWithSpriteFrameName(frameName);
     if (picture == nullptr) {
-        engine::logWarn("MVMapNode: the world-map sheet has no frame %s; the field shows no picture",
-                        frameName.c_str());
+        engine::logWarn("MVMapNode: field %d has neither %s nor the sheet frame %s; it shows no picture",
+                        index, own.c_str(), frameName.c_str());
         picture = engine::Sprite::create();
     }
+    picture_ = picture;
     picture->setName("picture");
     picture->setScale(kPictureScale);
     place(picture, Vec2::ANCHOR_BOTTOM_LEFT, 0.f, 0.f);
@@ -143,6 +154,18 @@ bool MVMapNode::init(MVMapScene*, int index) {
         }
     }
     return true;
+}
+
+engine::Texture2D* MVMapNode::holdPicture(bool held) {
+    if (held == pictureHeld_) return nullptr;
+    pictureHeld_ = held;
+    engine::Texture2D* texture = ownPicture_ ? picture_->getTexture() : nullptr;
+    if (texture == nullptr) return nullptr;
+    if (!held) {
+        texture->purge();
+        return nullptr;
+    }
+    return texture;
 }
 
 void MVMapNode::showThumbnails(bool shown) {

@@ -36,6 +36,12 @@ class MVMapNode : public engine::Node {
     // builds and drops them as it scrolls. Their look always follows the saved flags.
     void showThumbnails(bool shown);
     bool hasThumbnails() const { return thumbnailsShown_; }
+    // The field's own picture is loaded only while the field is near the view: held, it returns
+    // the texture the caller should load (nullptr when there is nothing to load); let go, its
+    // pixels and device copy go too. A picture from the shared sheet is left alone.
+    engine::Texture2D* holdPicture(bool held);
+    bool holdsPicture() const { return pictureHeld_; }
+    engine::Sprite* picture() const { return picture_; }
     float pictureHeight() const { return pictureHeight_; }
 
     int fieldIndex = 0;
@@ -53,4 +59,7 @@ class MVMapNode : public engine::Node {
 
     float pictureHeight_ = 0.f;
     bool thumbnailsShown_ = false;
+    engine::Sprite* picture_ = nullptr;
+    bool ownPicture_ = false;
+    bool pictureHeld_ = false;
 };

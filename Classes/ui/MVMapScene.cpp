@@ -19,11 +19,13 @@
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animate.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/render/Renderer.h"
 
 using engine::Vec2;
 using MVUIHelpers::place;
@@ -59,6 +61,8 @@ MVMapScene* MVMapScene::create() {
 }
 
 MVMapScene::~MVMapScene() {
+    loads_->alive = false;
+    loads_->ready = nullptr;
     auto& events = engine::EventDispatcher::getInstance();
     for (engine::ListenerId id : listeners_)
         events.removeEventListener(id);
@@ -258,8 +262,38 @@ void MVMapScene::refreshVisibleFields() {
     const float top = bottom + scrollView->getViewSize().height + 2.f * kFieldSpacing;
     for (MVMapNode* node : mapNodes) {
         const float y = node->getPositionY();
-        node->showThumbnails(y + node->pictureHeight() >= bottom && y <= top);
+        const bool near = y + node->pictureHeight() >= bottom && y <= top;
+        node->showThumbnails(near);
+        if (engine::Texture2D* texture = node->holdPicture(near)) loadPicture(node, texture);
     }
+}
+
+void MVMapScene::loadPicture(MVMapNode* node, engine::Texture2D* texture) {
+    ++loads_->pending;
+    engine::RefPtr<engine::Texture2D> keep(texture);
+    std::shared_ptr<PictureLoads> loads = loads_;
+    engine::TextureCache::getInstance().prefetch(texture, [loads, node, keep] {
+        // A field scrolled away while its picture was decoding lets it go again.
+        if (loads->alive && node->holdsPicture()) {
+            if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+                renderer->preload(keep.get());
+        } else {
+            keep->purge();
+        }
+        if (--loads->pending == 0 && loads->ready) {
+            auto ready = std::move(loads->ready);
+            loads->ready = nullptr;
+            ready();
+        }
+    });
+}
+
+void MVMapScene::whenVisiblePicturesReady(std::function<void()> ready) {
+    if (loads_->pending == 0) {
+        if (ready) ready();
+        return;
+    }
+    loads_->ready = std::move(ready);
 }
 
 void MVMapScene::onShowEnemyDialog(engine::EventCustom* event) {

@@ -2,6 +2,8 @@
 // The world map and picture book: the 20 fields as one tall strip (the first at the bottom) with
 // every vegetable met, the skill review bar, the pair's icon and a close button. Pushed over the
 // harvest scene from the map tab and popped by its close button; rebuilt on every visit.
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "Classes/ui/MVMapNode.h"
@@ -25,8 +27,12 @@ class MVMapScene : public engine::Scene, public engine::ScrollViewDelegate {
     void onShowPartyDialog(engine::EventCustom* event);
     void onShowStoryDialog(engine::EventCustom* event);
 
-    // Builds the thumbnails of the fields near the visible part of the strip and drops the others.
+    // Builds the thumbnails of the fields near the visible part of the strip and drops the others;
+    // loads those fields' pictures (decoded off the main thread, then uploaded) and lets the
+    // others' go.
     void refreshVisibleFields();
+    // Runs `ready` once the pictures of the fields near the view are in (at once when they are).
+    void whenVisiblePicturesReady(std::function<void()> ready);
 
     bool isDragging = false;
     int closeCount = 0;
@@ -47,6 +53,15 @@ class MVMapScene : public engine::Scene, public engine::ScrollViewDelegate {
     // Run when a card opened through an event has finished closing: every fourth card shows an ad.
     void onCardClosed();
 
+    void loadPicture(MVMapNode* node, engine::Texture2D* texture);
+
     std::vector<engine::ListenerId> listeners_;
     float naviHeight_ = 0.f;
+    // Shared with the loads under way, which may finish after the scene is gone.
+    struct PictureLoads {
+        bool alive = true;
+        int pending = 0;
+        std::function<void()> ready;
+    };
+    std::shared_ptr<PictureLoads> loads_ = std::make_shared<PictureLoads>();
 };

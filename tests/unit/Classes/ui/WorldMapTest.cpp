@@ -10,6 +10,7 @@
 #include "Classes/ui/MVMapScene.h"
 #include "Classes/ui/MVPopupEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
+#include "engine/assets/FileUtils.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/LayerColor.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
@@ -130,11 +131,14 @@ TEST_F(WorldMap, FieldsUpToTheCurrentOneAreReachedAndShowNameStoryAndThumbnails)
             EXPECT_EQ(node->reached, reached);
             EXPECT_FLOAT_EQ(node->getPositionY(), 504.f * float(i) + 100.f);
             EXPECT_EQ(node->getLocalZOrder(), 20 - i);
+            // The field's own picture, of the size of the sheet's frame of the same name.
             char frame[32];
             std::snprintf(frame, sizeof frame, "%02d%s.png", i, reached ? "" : "_unopened");
-            const engine::SpriteFrame* shown = findAs<engine::Sprite>(node, "picture")->getSpriteFrame();
+            const auto* shown = findAs<engine::Sprite>(node, "picture");
             ASSERT_NE(shown, nullptr);
-            EXPECT_EQ(shown->getRect(), sheet.getSpriteFrameByName(frame)->getRect());
+            EXPECT_EQ(pictureOf(shown), engine::FileUtils::getInstance().fullPathForFilename(
+                                            std::string("map/field/") + frame));
+            EXPECT_EQ(shown->getContentSize(), sheet.getSpriteFrameByName(frame)->getOriginalSize());
 
             const std::string name = labelText(node, "name");
             if (reached)
@@ -403,6 +407,25 @@ TEST_F(WorldMap, OnlyFieldsNearTheViewHoldThumbnailNodes) {
     scrollTo(0);
     EXPECT_FALSE(badge(field(0), 41)->isVisible());
     EXPECT_TRUE(badge(field(0), 0)->isVisible());
+}
+
+TEST_F(WorldMap, AFieldsPictureIsHeldOnlyWhileNearTheView) {
+    openMap(45);  // field 1 reached
+    auto held = [this] {
+        std::vector<int> fields;
+        for (MVMapNode* node : map->mapNodes)
+            if (node->holdsPicture()) fields.push_back(node->fieldIndex);
+        return fields;
+    };
+    EXPECT_EQ(held(), (std::vector<int>{0, 1, 2, 3}));  // opened on field 1
+    engine::Texture2D* first = field(1)->picture()->getTexture();
+    ASSERT_TRUE(first->getImage().isValid());  // drawn: decoded
+    scrollTo(9);
+    EXPECT_EQ(held(), (std::vector<int>{7, 8, 9, 10, 11}));
+    EXPECT_FALSE(first->hasImageInMemory()) << "a field that left the view keeps its pixels";
+    scrollTo(1);
+    EXPECT_EQ(held(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_FALSE(field(9)->picture()->getTexture()->hasImageInMemory());
 }
 
 TEST_F(WorldMap, TheSkillBarShowsLearnedSkillsAndClosesForThisVisit) {
