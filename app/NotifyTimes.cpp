@@ -5,6 +5,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/MVNativeBridge.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "app/Commands.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
@@ -46,7 +47,7 @@ int runNotifyTimes(int argc, char** argv) {
     const long long skills = static_cast<long long>(glimmora::bridge::getSkillOkTime());
     const long long party = static_cast<long long>(glimmora::bridge::getCanOpenPartyTime());
     const bool allHired = glimmora::bridge::isAllPartyOpened();
-    const bool enabled = engine::Store::getInstance().getBool("ud_mv_enable_notification", true);
+    const bool enabled = engine::Store::getInstance().getBool(MVSaveKey::kEnableNotification, true);
     // What the desktop host would schedule: a reminder per wait still running, none at all once the
     // player has switched notifications off in the settings popup.
     const bool remindSkills = enabled && skills > 0;

@@ -6,6 +6,7 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
@@ -73,9 +74,9 @@ bool MVGameManager::init() {
 
 void MVGameManager::loadFromStore() {
     auto& store = engine::Store::getInstance();
-    coin = sanitizedBalance(store.getDouble("ud_mv_coin_count", 0.0), "ud_mv_coin_count");
-    gold = sanitizedBalance(store.getDouble("ud_mv_gold_count", 0.0), "ud_mv_gold_count");
-    playerLv = store.getInt("ud_mv_user_lv", 1);
+    coin = sanitizedBalance(store.getDouble(MVSaveKey::kCoinCount, 0.0), MVSaveKey::kCoinCount);
+    gold = sanitizedBalance(store.getDouble(MVSaveKey::kGoldCount, 0.0), MVSaveKey::kGoldCount);
+    playerLv = store.getInt(MVSaveKey::kUserLv, 1);
     if (playerLv < 1) {
         engine::logWarn("MVGameManager: saved ud_mv_user_lv %d is below 1; using 1", playerLv);
         playerLv = 1;
@@ -108,7 +109,7 @@ void MVGameManager::setNowCoin(double value) {
     if (coin < value) MVGameEvents::dispatch(MVEvent::kGetCoin);
     coin = value > 0.0 ? value : 0.0;
     auto& store = engine::Store::getInstance();
-    store.setDouble("ud_mv_coin_count", coin);
+    store.setDouble(MVSaveKey::kCoinCount, coin);
     store.flush();
 }
 
@@ -136,7 +137,7 @@ bool MVGameManager::addGold(double delta) {
     gold = delta + gold;
     if (gold < 0.0) gold = 0.0;
     auto& store = engine::Store::getInstance();
-    store.setDouble("ud_mv_gold_count", gold);
+    store.setDouble(MVSaveKey::kGoldCount, gold);
     store.flush();
     return true;
 }

@@ -12,6 +12,7 @@
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
 #include "Classes/ui/MVPopupData.h"
@@ -23,11 +24,11 @@
 namespace {
 
 constexpr int64_t kMaxOfflineSeconds = 86400;
-constexpr const char* kStampKey = "ud_mv_last_time";
+constexpr const char* kStampKey = MVSaveKey::kLastTime;
 // The latest wall-clock time the offline earnings have accounted for: it never moves back, so a
 // clock set back earns nothing until it passes this time again.
-constexpr const char* kPaidUntilKey = "ud_mv_paid_until_time";
-constexpr const char* kUncollectedKey = "UD_MV_UNGET_BACKGROUND_COIN";
+constexpr const char* kPaidUntilKey = MVSaveKey::kPaidUntilTime;
+constexpr const char* kUncollectedKey = MVSaveKey::kUngetBackgroundCoin;
 
 std::string formatAmount(double amount) {
     char text[512];
@@ -164,7 +165,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
 bool MVGameManager::checkLotScene() {
     if (!MVTutorialManager::getInstance()->isRead(MVTutorialStep::kSkillWait)) return false;
     const int64_t lastDraw =
-        MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
+        MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString(MVSaveKey::kLotTime, "0"));
     if (!MVUtil::compareDayWithNow(lastDraw)) return false;
     if (!MVLotScene::isRunning()) MVLotScene::pushNew();
     return true;

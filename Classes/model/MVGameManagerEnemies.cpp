@@ -5,6 +5,7 @@
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 
@@ -18,7 +19,7 @@ constexpr int kTextMapName = 224;
 
 void MVGameManager::initEnemyData() {
     openedEnemies =
-        MVSaveFormat::splitIntegers(engine::Store::getInstance().getString("ud_mv_enemy_open_list", ""));
+        MVSaveFormat::splitIntegers(engine::Store::getInstance().getString(MVSaveKey::kEnemyOpenList, ""));
 }
 
 bool MVGameManager::isEnemyNew(int id) const {
@@ -29,7 +30,7 @@ void MVGameManager::openEnemy(int id) {
     if (!isEnemyNew(id)) return;
     openedEnemies.push_back(id);
     auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_enemy_open_list", MVSaveFormat::joinIntegers(openedEnemies));
+    store.setString(MVSaveKey::kEnemyOpenList, MVSaveFormat::joinIntegers(openedEnemies));
     store.flush();
 }
 

@@ -5,6 +5,7 @@
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
@@ -33,13 +34,13 @@ void applyLevel(MVPartyData& entry, int level) {
 
 void MVGameManager::initPartyData() {
     auto& store = engine::Store::getInstance();
-    std::string saved = store.getString("ud_mv_user_party_lv", "");
+    std::string saved = store.getString(MVSaveKey::kUserPartyLv, "");
     if (saved.empty()) {
         // The pair at level 1, no friend hired.
         std::vector<int> firstLevels(partyTemplates.size(), 0);
         firstLevels[0] = 1;
         saved = MVSaveFormat::joinIntegers(firstLevels);
-        store.setString("ud_mv_user_party_lv", saved);
+        store.setString(MVSaveKey::kUserPartyLv, saved);
     }
     partyLevels = MVSaveFormat::splitIntegers(saved);
     partyCount = static_cast<int>(partyTemplates.size());
@@ -98,14 +99,14 @@ void MVGameManager::partyLvUp(int i) {
     applyLevel(partyList[at], level);
 
     auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_user_party_lv", MVSaveFormat::joinIntegersWithTrailingComma(partyLevels));
+    store.setString(MVSaveKey::kUserPartyLv, MVSaveFormat::joinIntegersWithTrailingComma(partyLevels));
 
     if (i == 0) {
         const int oldStyle = getUnlockedPlayerVisualLv();
         playerLv = level;
         const int newStyle = getUnlockedPlayerVisualLv();
         setPlayerLv();
-        store.setInt("ud_mv_user_lv", level);
+        store.setInt(MVSaveKey::kUserLv, level);
         if (oldStyle != newStyle) {
             // A new look is put on at once, whatever style was chosen before.
             setPlayerVisualLv(newStyle);
@@ -130,12 +131,12 @@ int MVGameManager::getUnlockedPlayerVisualLv() const {
 }
 
 int MVGameManager::getPlayerVisualLv() const {
-    return engine::Store::getInstance().getInt("ud_mv_user_visual_lv", getUnlockedPlayerVisualLv());
+    return engine::Store::getInstance().getInt(MVSaveKey::kUserVisualLv, getUnlockedPlayerVisualLv());
 }
 
 void MVGameManager::setPlayerVisualLv(int style) {
     // Not flushed here: the caller's next flush writes it.
-    engine::Store::getInstance().setInt("ud_mv_user_visual_lv", style);
+    engine::Store::getInstance().setInt(MVSaveKey::kUserVisualLv, style);
 }
 
 int MVGameManager::getPartyZPos(int n, bool rope) const {

@@ -8,6 +8,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
@@ -33,8 +34,8 @@ std::vector<int> withGains(std::vector<int> file, const std::vector<int>& now,
 
 void MVGameManager::reloadFromFile() {
     auto& store = engine::Store::getInstance();
-    const double fileCoin = fileBalance(store, "ud_mv_coin_count");
-    const double fileGold = fileBalance(store, "ud_mv_gold_count");
+    const double fileCoin = fileBalance(store, MVSaveKey::kCoinCount);
+    const double fileGold = fileBalance(store, MVSaveKey::kGoldCount);
     engine::logInfo(
         "MVGameManager: the save can be read now; taking its balances (%.0f acorns, %.0f seeds) and adding "
         "this session's %+.0f acorns and %+.0f seeds",
@@ -43,63 +44,63 @@ void MVGameManager::reloadFromFile() {
     // Balances: spent or earned, the difference goes on top of the file's.
     coin = std::max(0.0, fileCoin + (coin - launch_.coin));
     gold = std::max(0.0, fileGold + (gold - launch_.gold));
-    store.setDouble("ud_mv_coin_count", coin);
-    store.setDouble("ud_mv_gold_count", gold);
+    store.setDouble(MVSaveKey::kCoinCount, coin);
+    store.setDouble(MVSaveKey::kGoldCount, gold);
 
     // Levels bought in this session, on top of the file's.
-    const int fileLv = std::max(1, store.getInt("ud_mv_user_lv", 1));
+    const int fileLv = std::max(1, store.getInt(MVSaveKey::kUserLv, 1));
     const int playerGain = std::max(0, playerLv - launch_.playerLv);
     std::vector<int> fileParty =
-        MVSaveFormat::fitted(MVSaveFormat::splitIntegers(store.getString("ud_mv_user_party_lv", "")),
+        MVSaveFormat::fitted(MVSaveFormat::splitIntegers(store.getString(MVSaveKey::kUserPartyLv, "")),
                              static_cast<size_t>(partyCount));
-    if (!store.has("ud_mv_user_party_lv") && !fileParty.empty()) fileParty[0] = fileLv;
+    if (!store.has(MVSaveKey::kUserPartyLv) && !fileParty.empty()) fileParty[0] = fileLv;
     std::vector<int> party = withGains(fileParty, partyLevels, launch_.partyLevels);
     playerLv = fileLv + playerGain;
     if (!party.empty()) party[0] = playerLv;
-    store.setInt("ud_mv_user_lv", playerLv);
-    store.setString("ud_mv_user_party_lv", MVSaveFormat::joinIntegersWithTrailingComma(party));
+    store.setInt(MVSaveKey::kUserLv, playerLv);
+    store.setString(MVSaveKey::kUserPartyLv, MVSaveFormat::joinIntegersWithTrailingComma(party));
 
     std::vector<int> skillLevels;
     for (const MVSkillData& skill : skills)
         skillLevels.push_back(skill.level);
-    skillLevels =
-        withGains(MVSaveFormat::fitted(
-                      MVSaveFormat::splitIntegers(store.getString("ud_mv_user_skill_lv", "")), skills.size()),
-                  skillLevels, launch_.skillLevels);
+    skillLevels = withGains(
+        MVSaveFormat::fitted(MVSaveFormat::splitIntegers(store.getString(MVSaveKey::kUserSkillLv, "")),
+                             skills.size()),
+        skillLevels, launch_.skillLevels);
     for (size_t i = 0; i < skills.size(); ++i)
         skills[i].level = skillLevels[i];  // a skill under way keeps its clock
-    store.setString("ud_mv_user_skill_lv", MVSaveFormat::joinIntegers(skillLevels));
+    store.setString(MVSaveKey::kUserSkillLv, MVSaveFormat::joinIntegers(skillLevels));
 
     std::vector<int> cuts =
         withGains(MVSaveFormat::fitted(
-                      MVSaveFormat::splitIntegers(store.getString("ud_mv_wait_time_scale", "0,0,0,0,0,0")),
+                      MVSaveFormat::splitIntegers(store.getString(MVSaveKey::kWaitTimeScale, "0,0,0,0,0,0")),
                       waitCutLevels.size()),
                   waitCutLevels, launch_.waitCutLevels);
     for (int& level : cuts)
         level = std::clamp(level, 0, kMaxShopLevel);
-    store.setString("ud_mv_wait_time_scale", MVSaveFormat::joinIntegers(cuts));
+    store.setString(MVSaveKey::kWaitTimeScale, MVSaveFormat::joinIntegers(cuts));
     const int coinScale =
-        std::clamp(store.getInt("ud_mv_get_coin_scale", 0) +
-                       std::max(0, store.sessionInt("ud_mv_get_coin_scale", 0) - launch_.coinScale),
+        std::clamp(store.getInt(MVSaveKey::kGetCoinScale, 0) +
+                       std::max(0, store.sessionInt(MVSaveKey::kGetCoinScale, 0) - launch_.coinScale),
                    0, kMaxShopLevel);
-    store.setInt("ud_mv_get_coin_scale", coinScale);
+    store.setInt(MVSaveKey::kGetCoinScale, coinScale);
 
     // The stage the player reached: the file's, unless this session got further.
-    const int fileStage = std::max(0, store.getInt("ud_mv_stage_num", 0));
+    const int fileStage = std::max(0, store.getInt(MVSaveKey::kStageNum, 0));
     if (static_cast<unsigned>(fileStage) >= stage) {
         stageNum(static_cast<unsigned>(fileStage));
-        isTrainingMode = store.getBool("ud_mv_training_mode", false);
+        isTrainingMode = store.getBool(MVSaveKey::kTrainingMode, false);
     }
-    store.setInt("ud_mv_stage_num", static_cast<int>(stage));
-    store.setBool("ud_mv_training_mode", isTrainingMode);
+    store.setInt(MVSaveKey::kStageNum, static_cast<int>(stage));
+    store.setBool(MVSaveKey::kTrainingMode, isTrainingMode);
 
     // Vegetables met: the file's, then the ones first met in this session.
-    std::vector<int> opened = MVSaveFormat::splitIntegers(store.getString("ud_mv_enemy_open_list", ""));
+    std::vector<int> opened = MVSaveFormat::splitIntegers(store.getString(MVSaveKey::kEnemyOpenList, ""));
     for (int id : openedEnemies) {
         if (std::find(opened.begin(), opened.end(), id) == opened.end()) opened.push_back(id);
     }
     openedEnemies = opened;
-    store.setString("ud_mv_enemy_open_list", MVSaveFormat::joinIntegers(openedEnemies));
+    store.setString(MVSaveKey::kEnemyOpenList, MVSaveFormat::joinIntegers(openedEnemies));
 
     // The records follow the merged levels; the launch values are now these.
     setPlayerLv();

@@ -5,6 +5,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/store/Store.h"
 
@@ -37,7 +38,7 @@ std::vector<MVGoldShopData> MVGameManager::getGoldShopList() const {
 }
 
 int MVGameManager::getCoinScaleLevel() const {
-    return engine::Store::getInstance().getInt("ud_mv_get_coin_scale", 0);
+    return engine::Store::getInstance().getInt(MVSaveKey::kGetCoinScale, 0);
 }
 
 MVGoldShopData MVGameManager::getGoldShopData(int i) const {

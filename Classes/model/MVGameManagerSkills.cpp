@@ -13,6 +13,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
@@ -37,15 +38,15 @@ int damageLabelValue(double amount) {
 
 void MVGameManager::initSkillData() {
     auto& store = engine::Store::getInstance();
-    std::string savedLevels = store.getString("ud_mv_user_skill_lv", "");
+    std::string savedLevels = store.getString(MVSaveKey::kUserSkillLv, "");
     if (savedLevels.empty()) {
         savedLevels = "0,0,0,0,0,0";
-        store.setString("ud_mv_user_skill_lv", savedLevels);
+        store.setString(MVSaveKey::kUserSkillLv, savedLevels);
     }
     const size_t count = skillTempletes.size();
     std::vector<int> levels = MVSaveFormat::splitIntegers(savedLevels);
     std::vector<int> waits =
-        MVSaveFormat::splitIntegers(store.getString("ud_mv_skill_wait_time", "0,0,0,0,0,0"));
+        MVSaveFormat::splitIntegers(store.getString(MVSaveKey::kSkillWaitTime, "0,0,0,0,0,0"));
     if (levels.size() != count || waits.size() != count) {
         engine::logWarn(
             "MVGameManager: saved skill lists hold %zu levels and %zu waits instead of %zu; "
@@ -79,7 +80,7 @@ void MVGameManager::initSkillData() {
     }
     skillCount = static_cast<int>(count);
     waitCutLevels = MVSaveFormat::fitted(
-        MVSaveFormat::splitIntegers(store.getString("ud_mv_wait_time_scale", "0,0,0,0,0,0")), count);
+        MVSaveFormat::splitIntegers(store.getString(MVSaveKey::kWaitTimeScale, "0,0,0,0,0,0")), count);
     for (int& level : waitCutLevels) {
         // A cut beyond the five steps would make recoveries negative.
         if (level < 0 || level > 5) {
@@ -111,7 +112,7 @@ void MVGameManager::skillLvUp(int i) {
     for (const MVSkillData& skill : skills)
         levels.push_back(skill.level);
     auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_user_skill_lv", MVSaveFormat::joinIntegers(levels));
+    store.setString(MVSaveKey::kUserSkillLv, MVSaveFormat::joinIntegers(levels));
     store.flush();
     MVGameEvents::dispatch(MVEvent::kAddSkill);
 }
@@ -200,6 +201,6 @@ void MVGameManager::saveSkillTime() {
         waits.push_back(wait);
     }
     auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_skill_wait_time", MVSaveFormat::joinIntegers(waits));
+    store.setString(MVSaveKey::kSkillWaitTime, MVSaveFormat::joinIntegers(waits));
     store.flush();
 }

@@ -7,6 +7,7 @@
 #include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupTypes.h"
@@ -42,13 +43,13 @@ int MVGameManager::getStageVolume() const {
 
 void MVGameManager::initStageData() {
     auto& store = engine::Store::getInstance();
-    int saved = store.getInt("ud_mv_stage_num", 0);
+    int saved = store.getInt(MVSaveKey::kStageNum, 0);
     if (saved < 0) {
         engine::logWarn("MVGameManager: saved ud_mv_stage_num %d is negative; starting at stage 0", saved);
         saved = 0;
     }
     stageNum(static_cast<unsigned>(saved));
-    isTrainingMode = store.getBool("ud_mv_training_mode", false);
+    isTrainingMode = store.getBool(MVSaveKey::kTrainingMode, false);
 }
 
 void MVGameManager::addStage() {
@@ -111,10 +112,10 @@ void MVGameManager::retireBoss() {
     isBossStage = false;
     loadStageData();
     auto& store = engine::Store::getInstance();
-    store.setBool("ud_mv_training_mode", true);
+    store.setBool(MVSaveKey::kTrainingMode, true);
     store.flush();
     MVGameEvents::dispatch(MVEvent::kLoseBossBattle);
-    store.setBool("ud_mv_training_mode", true);
+    store.setBool(MVSaveKey::kTrainingMode, true);
     store.flush();
     auto* tutorial = MVTutorialManager::getInstance();
     if (!tutorial->isRead(MVTutorialStep::kTraining)) tutorial->open(MVTutorialStep::kTraining, nullptr);

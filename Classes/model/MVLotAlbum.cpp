@@ -3,11 +3,12 @@
 #include <msgpack.hpp>
 
 #include "Classes/model/MVMsgPackUtil.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/Log.h"
 
 namespace {
 
-const char* kAlbumKey = "ud_mv_lot_album";
+const char* kAlbumKey = MVSaveKey::kLotAlbum;
 // A damaged header must not make the reader reserve room for billions of elements.
 const msgpack::unpack_limit kAlbumLimits(0xffff, 0, 0, 0, 0, 8);
 

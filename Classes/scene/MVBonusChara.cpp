@@ -7,6 +7,7 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/actions/ActionEase.h"
@@ -24,7 +25,7 @@ namespace {
 
 constexpr int kTutorialCat = 16;
 constexpr int kSoundCat = 9;
-constexpr const char* kDropCountKey = "ud_mv_bonus_chara_count";
+constexpr const char* kDropCountKey = MVSaveKey::kBonusCharaCount;
 // "Forever" for the hover: a hundred rounds outlast any stay.
 constexpr unsigned kHoverRounds = 100;
 

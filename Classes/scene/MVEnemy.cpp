@@ -9,6 +9,7 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
@@ -131,8 +132,8 @@ void MVEnemy::update() {
     if (!manager->isTrainingMode) {
         manager->addStage();
         auto& store = engine::Store::getInstance();
-        store.setInt("ud_mv_stage_num", static_cast<int>(manager->stageNum()));
-        store.setBool("ud_mv_training_mode", false);
+        store.setInt(MVSaveKey::kStageNum, static_cast<int>(manager->stageNum()));
+        store.setBool(MVSaveKey::kTrainingMode, false);
         store.flush();
     }
 

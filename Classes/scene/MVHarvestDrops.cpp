@@ -12,6 +12,7 @@
 #include "Classes/scene/MVTreasure.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/store/Store.h"
@@ -26,7 +27,7 @@ constexpr int kTreasureZ = 72;
 constexpr int kCatZ = 73;
 constexpr int kTutorialCat = 16;
 constexpr unsigned kCatFromStage = 21;
-constexpr const char* kCatTimeKey = "ud_mv_bonus_chara_time";
+constexpr const char* kCatTimeKey = MVSaveKey::kBonusCharaTime;
 
 // The cat's clock, read from the save on the first check of the process.
 struct CatClock {

@@ -8,6 +8,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
@@ -28,8 +29,8 @@ namespace {
 constexpr int kTextBossCaption = 256;
 
 MVTutorialManager* instance = nullptr;
-const char* kFlagsKey = "ud_mv_tutorial_now_index";
-const char* kTargetKey = "ud_mv_tutorial_target_num";
+const char* kFlagsKey = MVSaveKey::kTutorialNowIndex;
+const char* kTargetKey = MVSaveKey::kTutorialTargetNum;
 
 constexpr int kTapDelayTag = 0x7a01;  // the action that lets taps count after a second
 constexpr uint8_t kGrayOpacity = 150;

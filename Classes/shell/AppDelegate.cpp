@@ -11,6 +11,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
@@ -50,15 +51,15 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The engine draws in 2-D only, so there is no projection to choose.
 
     // The store has no product list until the host answers checkIapItems.
-    store.setBool("ud_mv_shop_item_load", false);
+    store.setBool(MVSaveKey::kShopItemLoad, false);
     store.flush();
 
     // The window and renderer come from the runtime (GameRuntime); without them frames run logic only.
     director.setAnimationInterval(1.0 / 60.0);
 
     auto& audio = engine::AudioEngine::getInstance();
-    audio.setBackgroundMusicVolume(store.getFloat("ud_mv_bgm_volume", 1.0f));
-    audio.setEffectsVolume(store.getFloat("ud_mv_effect_volume", 1.0f));
+    audio.setBackgroundMusicVolume(store.getFloat(MVSaveKey::kBgmVolume, 1.0f));
+    audio.setEffectsVolume(store.getFloat(MVSaveKey::kEffectVolume, 1.0f));
 
     MVServerSettingUtil::fetch(MVServerSettingUtil::ePromotion);
     MVServerSettingUtil::fetch(MVServerSettingUtil::eAppSetting);

@@ -5,6 +5,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
@@ -112,7 +113,7 @@ void onIapCallback(const std::vector<std::string>& ids, const std::vector<std::s
     }
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kLoadShopItem);
     auto& store = engine::Store::getInstance();
-    store.setBool("ud_mv_shop_item_load", true);
+    store.setBool(MVSaveKey::kShopItemLoad, true);
     store.flush();
 }
 

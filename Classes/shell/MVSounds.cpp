@@ -6,6 +6,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/director/Director.h"
 #include "engine/store/Store.h"
@@ -43,7 +44,7 @@ bool preloaded = false;
 // time means never.
 double lastPlayed[kSoundEffectCount] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
 
-const char* kNowBgmKey = "ud_mv_now_bgm_name";
+const char* kNowBgmKey = MVSaveKey::kNowBgmName;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The review request rule: how often the review popup asks, and never again for a version whose
 // review was written or declined.
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupReview.h"
@@ -15,8 +16,8 @@ constexpr int kRequestsPerPrompt = 20;
 
 bool MVUtil::funcShowReview() {
     auto& store = engine::Store::getInstance();
-    if (store.getString("ud_mv_review_no_show", "0") == MVPopupReview::kVersion) return false;
-    const int count = store.getInt("ud_mv_review_count", 0);
+    if (store.getString(MVSaveKey::kReviewNoShow, "0") == MVPopupReview::kVersion) return false;
+    const int count = store.getInt(MVSaveKey::kReviewCount, 0);
     bool shown = false;
     if (count == 0) {
         MVPopupData request;
@@ -37,7 +38,7 @@ bool MVUtil::funcShowReview() {
     // A damaged counter outside 0–19 starts again at the next prompt.
     int next = count < 0 || count >= kRequestsPerPrompt ? 0 : (count + 1) % kRequestsPerPrompt;
     if (count == 0 && !shown) next = 0;
-    store.setInt("ud_mv_review_count", next);
+    store.setInt(MVSaveKey::kReviewCount, next);
     store.flush();
     return shown;
 }

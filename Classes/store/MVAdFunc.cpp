@@ -10,6 +10,7 @@
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVAdConfig.h"
@@ -33,7 +34,7 @@ using MVAdConfig::kNetworkNend;
 
 constexpr int kTextVideoRewardPaid = 148;
 constexpr const char* kSavedSettingsKey = "ad_saved_ad_settings";
-constexpr const char* kMovieViewKey = "ud_mv_ad_movie_view";
+constexpr const char* kMovieViewKey = MVSaveKey::kAdMovieView;
 // An ad-settings document is a few hundred bytes; anything this large is not one.
 constexpr size_t kMaxSettingsBytes = 64 * 1024;
 // A network whose loads keep failing is asked again at once the first time, then after waits that

@@ -13,6 +13,7 @@
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIHelpers.h"
@@ -89,7 +90,7 @@ bool isToday(int64_t t) {
 }
 
 int64_t savedDrawTime() {
-    return MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString("ud_mv_lot_time", "0"));
+    return MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString(MVSaveKey::kLotTime, "0"));
 }
 
 engine::Label* textLabel(const std::string& words, float size, float width,
@@ -158,10 +159,10 @@ bool MVLotScene::init() {
     if (isToday(savedDrawTime())) {
         auto& store = engine::Store::getInstance();
         phase = kResult;
-        wallpaperIndex = store.getInt("ud_mv_lot_bg", -1);
-        drawKind = store.getInt("ud_mv_lot_type", -1);
-        drawIndex = store.getInt("ud_mv_lot_chara", -1);
-        showPairOverlay = store.getBool("ud_mv_lot_pairo_appear", false);
+        wallpaperIndex = store.getInt(MVSaveKey::kLotBg, -1);
+        drawKind = store.getInt(MVSaveKey::kLotType, -1);
+        drawIndex = store.getInt(MVSaveKey::kLotChara, -1);
+        showPairOverlay = store.getBool(MVSaveKey::kLotPairoAppear, false);
         // A saved draw that names no picture of the pack is made afresh rather than shown broken.
         const bool kindKnown = drawKind == kFriend || drawKind == kVegetable || drawKind == kStyle;
         if (wallpaperIndex < 0 || wallpaperIndex >= kWallpaperCount || !kindKnown || drawIndex < 0) {
@@ -315,11 +316,11 @@ void MVLotScene::pickLot() {
 
 void MVLotScene::recordDraw() {
     auto& store = engine::Store::getInstance();
-    store.setInt("ud_mv_lot_bg", wallpaperIndex);
-    store.setInt("ud_mv_lot_chara", drawIndex);
-    store.setInt("ud_mv_lot_type", drawKind);
-    store.setBool("ud_mv_lot_pairo_appear", showPairOverlay);
-    store.setString("ud_mv_lot_time", MVSaveFormat::formatTimeStamp(engine::Clock::now()));
+    store.setInt(MVSaveKey::kLotBg, wallpaperIndex);
+    store.setInt(MVSaveKey::kLotChara, drawIndex);
+    store.setInt(MVSaveKey::kLotType, drawKind);
+    store.setBool(MVSaveKey::kLotPairoAppear, showPairOverlay);
+    store.setString(MVSaveKey::kLotTime, MVSaveFormat::formatTimeStamp(engine::Clock::now()));
 
     MVLotAlbum album = MVLotAlbum::load();
     const int list = drawKind == kStyle ? MVLotAlbum::kStyles
@@ -327,7 +328,7 @@ void MVLotScene::recordDraw() {
     if (!album.setFlag(list, drawIndex, wallpaperIndex))
         engine::logWarn("MVLotScene: the album has no place for entry %d of list %d", drawIndex, list);
     // Not flushed: the caller writes the draw in one go with whatever it was paid with.
-    store.setData("ud_mv_lot_album", album.toData());
+    store.setData(MVSaveKey::kLotAlbum, album.toData());
     engine::logInfo("MVLotScene: drew background %d, kind %d, index %d, overlay %d", wallpaperIndex, drawKind,
                     drawIndex, showPairOverlay ? 1 : 0);
 }

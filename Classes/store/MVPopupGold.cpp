@@ -8,6 +8,7 @@
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
 #include "Classes/ui/MVPopupParts.h"
@@ -181,7 +182,7 @@ void MVPopupGold::buy() {
             gm->resetSkillWait(item.target);
             break;
         case MVGoldShopData::kCoinGain:
-            store.setInt("ud_mv_get_coin_scale", store.getInt("ud_mv_get_coin_scale", 0) + 1);
+            store.setInt(MVSaveKey::kGetCoinScale, store.getInt(MVSaveKey::kGetCoinScale, 0) + 1);
             store.flush();
             break;
         case MVGoldShopData::kWaitCut: {
@@ -190,7 +191,7 @@ void MVPopupGold::buy() {
             std::string levels;
             for (size_t i = 0; i < gm->waitCutLevels.size(); ++i)
                 levels += (i == 0 ? "" : ",") + std::to_string(gm->waitCutLevels[i]);
-            store.setString("ud_mv_wait_time_scale", levels);
+            store.setString(MVSaveKey::kWaitTimeScale, levels);
             store.flush();
             break;
         }

@@ -12,6 +12,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVAdFunc.h"
 #include "Classes/ui/MVPopupData.h"
@@ -42,8 +43,8 @@ constexpr int kTextShareTomorrow = 542;
 constexpr int kTextTweet = 544;
 constexpr int kTwitter = 0;
 
-const char* kShareKey = "ud_mv_reward_share";
-const char* kVideoKey = "ud_mv_reward_moviead";
+const char* kShareKey = MVSaveKey::kRewardShare;
+const char* kVideoKey = MVSaveKey::kRewardMoviead;
 
 // A long button with an icon at its left and a wrapped caption in the room right of it.
 engine::Button* rewardButton(bool available, const std::string& icon, const std::string& grayIcon,

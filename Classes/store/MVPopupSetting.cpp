@@ -1,5 +1,6 @@
 #include "Classes/store/MVPopupSetting.h"
 
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/audio/AudioEngine.h"
@@ -18,7 +19,7 @@ constexpr float kControlX = 450.f;
 // A row label ends this far before its control (the button or slider is centred at x 450).
 constexpr float kLabelRoom = 220.f;
 
-const char* const kNotificationKey = "ud_mv_enable_notification";
+const char* const kNotificationKey = MVSaveKey::kEnableNotification;
 
 engine::Label* rowLabel(int row, float y) {
     engine::Label* label = MVPopupParts::label(MVPopupParts::text(row), 36.f);
@@ -111,12 +112,12 @@ void MVPopupSetting::toggleNotification() {
 
 void MVPopupSetting::bgmVolumeChanged(float value) {
     engine::AudioEngine::getInstance().setBackgroundMusicVolume(value);
-    engine::Store::getInstance().setFloat("ud_mv_bgm_volume", value);
+    engine::Store::getInstance().setFloat(MVSaveKey::kBgmVolume, value);
 }
 
 void MVPopupSetting::effectVolumeChanged(float value) {
     engine::AudioEngine::getInstance().setEffectsVolume(value);
-    engine::Store::getInstance().setFloat("ud_mv_effect_volume", value);
+    engine::Store::getInstance().setFloat(MVSaveKey::kEffectVolume, value);
 }
 
 void MVPopupSetting::close() {

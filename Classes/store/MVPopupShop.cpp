@@ -5,6 +5,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
 #include "Classes/ui/MVPopupParts.h"
@@ -91,7 +92,7 @@ bool MVPopupShop::init() {
     setCellSize();
     tableView->reloadData();
 
-    if (!engine::Store::getInstance().getBool("ud_mv_shop_item_load", false)) {
+    if (!engine::Store::getInstance().getBool(MVSaveKey::kShopItemLoad, false)) {
         NativeManager::checkIapItems();
         auto& events = engine::EventDispatcher::getInstance();
         loadListener_ = events.addCustomEventListener(MVEvent::kLoadShopItem, [this](engine::EventCustom*) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
@@ -94,9 +95,9 @@ void removeStalePictures(size_t banners, size_t apps) {
 std::string MVServerSettingUtil::getTimeKey(int kind) {
     switch (kind) {
         case ePromotion:
-            return "UD_MV_SERVER_SETTING_TIME";
+            return MVSaveKey::kServerSettingTime;
         case eAppSetting:
-            return "UD_MV_SERVER_APPSETTING_TIME";
+            return MVSaveKey::kServerAppsettingTime;
         default:
             return "";
     }
@@ -105,9 +106,9 @@ std::string MVServerSettingUtil::getTimeKey(int kind) {
 std::string MVServerSettingUtil::getJsonKey(int kind) {
     switch (kind) {
         case ePromotion:
-            return "UD_MV_SERVER_SETTING_JSON";
+            return MVSaveKey::kServerSettingJson;
         case eAppSetting:
-            return "UD_MV_SERVER_APPSETTING_JSON";
+            return MVSaveKey::kServerAppsettingJson;
         default:
             return "";
     }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/shell/MVSaveKeys.h"
+
 struct MVServerSetting {
     struct Banner {
         std::string imageEn;
@@ -32,7 +34,7 @@ class MVServerSettingUtil {
   public:
     enum eDataType { ePromotion = 0, eAppSetting = 1 };
 
-    static constexpr const char* kShareUrlKey = "ud_mv_share_url";
+    static constexpr const char* kShareUrlKey = MVSaveKey::kShareUrl;
     // Entries read from a promotion document; later ones are ignored with a log line. Two dozen
     // pages of each turn for two minutes on the Other screen: more is no promotion, only load.
     static constexpr size_t kMaxBanners = 24;

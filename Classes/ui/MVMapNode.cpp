@@ -6,6 +6,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVMsgPackUtil.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
@@ -20,7 +21,7 @@ using MVUIHelpers::place;
 
 namespace {
 
-constexpr const char* kShowListKey = "ud_mv_enemy_popup_show_list";
+constexpr const char* kShowListKey = MVSaveKey::kEnemyPopupShowList;
 constexpr int kTextStory = 253;
 constexpr int kLastField = 19;
 constexpr int kLastChapter = 10;

@@ -7,6 +7,7 @@
 #include "Classes/model/MVLotAlbum.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIGame.h"
@@ -117,18 +118,18 @@ void MVPopupDebug::updateLabel() {
 void MVPopupDebug::clearProgress() {
     auto& store = engine::Store::getInstance();
     for (const char* key :
-         {"ud_mv_user_skill_lv", "ud_mv_user_party_lv", "ud_mv_enemy_open_list", "ud_mv_tutorial_now_index",
-          "UD_MV_SERVER_SETTING_JSON", "UD_MV_SERVER_SETTING_TIME", "ud_mv_last_time",
-          "ud_mv_enemy_popup_show_list", "ud_mv_review_no_show"})
+         {MVSaveKey::kUserSkillLv, MVSaveKey::kUserPartyLv, MVSaveKey::kEnemyOpenList,
+          MVSaveKey::kTutorialNowIndex, MVSaveKey::kServerSettingJson, MVSaveKey::kServerSettingTime,
+          MVSaveKey::kLastTime, MVSaveKey::kEnemyPopupShowList, MVSaveKey::kReviewNoShow})
         store.setString(key, "");
-    store.setDouble("ud_mv_coin_count", 0.0);
-    store.setDouble("ud_mv_gold_count", 0.0);
-    store.setInt("ud_mv_user_lv", 1);
-    store.setInt("ud_mv_user_visual_lv", 0);
-    store.setInt("ud_mv_stage_num", 0);
-    store.setBool("ud_mv_training_mode", false);
-    store.setInt("ud_mv_review_count", 0);
-    store.setData("ud_mv_lot_album", engine::Bytes());
+    store.setDouble(MVSaveKey::kCoinCount, 0.0);
+    store.setDouble(MVSaveKey::kGoldCount, 0.0);
+    store.setInt(MVSaveKey::kUserLv, 1);
+    store.setInt(MVSaveKey::kUserVisualLv, 0);
+    store.setInt(MVSaveKey::kStageNum, 0);
+    store.setBool(MVSaveKey::kTrainingMode, false);
+    store.setInt(MVSaveKey::kReviewCount, 0);
+    store.setData(MVSaveKey::kLotAlbum, engine::Bytes());
     store.flush();
 }
 
@@ -151,7 +152,7 @@ void MVPopupDebug::funcDebug(int button) {
             }
             manager->setNowCoin(manager->coin + earned);
             auto& store = engine::Store::getInstance();
-            store.setInt("ud_mv_stage_num", static_cast<int>(manager->stageNum()));
+            store.setInt(MVSaveKey::kStageNum, static_cast<int>(manager->stageNum()));
             store.flush();
             if (MVGameSceneLayer* layer = harvestLayer()) {
                 layer->reloadBGImages(static_cast<int>(manager->stageNum()));

@@ -10,6 +10,7 @@
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/pz_utils.h"
 #include "Classes/ui/MVPopupParts.h"
 #include "engine/base/Log.h"
@@ -74,11 +75,11 @@ void MVPopupReturn::keepForLater() {
 // The saved key holds every uncollected payout: this popup's share is replaced by `add`.
 void MVPopupReturn::storeUncollected(double add) {
     auto& store = engine::Store::getInstance();
-    double kept = store.getDouble("UD_MV_UNGET_BACKGROUND_COIN", 0.0);
+    double kept = store.getDouble(MVSaveKey::kUngetBackgroundCoin, 0.0);
     if (!std::isfinite(kept) || kept < 0.0) kept = 0.0;
     kept = std::max(0.0, kept - savedAmount_);
     savedAmount_ = add;
-    store.setDouble("UD_MV_UNGET_BACKGROUND_COIN", kept + add);
+    store.setDouble(MVSaveKey::kUngetBackgroundCoin, kept + add);
     store.flush();
 }
 

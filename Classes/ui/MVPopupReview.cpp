@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
 #include "Classes/ui/MVPopupParts.h"
@@ -41,7 +42,7 @@ MVPopupReview* MVPopupReview::create(bool flag) {
 
 void MVPopupReview::saveReview() {
     auto& store = engine::Store::getInstance();
-    store.setString("ud_mv_review_no_show", kVersion);
+    store.setString(MVSaveKey::kReviewNoShow, kVersion);
     store.flush();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/ui/MVPopupParts.h"
 #include "engine/store/Store.h"
 
@@ -26,9 +27,9 @@ bool MVPopupTips::init() {
     if (!MVPopupBase::init()) return false;
     using namespace MVPopupParts;
     auto& store = engine::Store::getInstance();
-    advice = store.getInt("ud_mv_tips_num", 0) % kAdviceCount;
+    advice = store.getInt(MVSaveKey::kTipsNum, 0) % kAdviceCount;
     if (advice < 0) advice += kAdviceCount;  // a damaged count still picks an advice
-    store.setInt("ud_mv_tips_num", advice == kAdviceCount - 1 ? 0 : advice + 1);
+    store.setInt(MVSaveKey::kTipsNum, advice == kAdviceCount - 1 ? 0 : advice + 1);
     store.flush();
 
     // Built bottom-up: the advice text, its picture, the heading; the panel grows to hold them.
