@@ -5,6 +5,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
@@ -23,14 +24,13 @@
 
 namespace {
 
-constexpr int kTutorialCat = 16;
 constexpr int kSoundCat = 9;
 constexpr const char* kDropCountKey = MVSaveKey::kBonusCharaCount;
 // "Forever" for the hover: a hundred rounds outlast any stay.
 constexpr unsigned kHoverRounds = 100;
 
 bool tutorialShown() {
-    return MVTutorialManager::getInstance()->isReading(kTutorialCat);
+    return MVTutorialManager::getInstance()->isReading(MVTutorialStep::kMagicCat);
 }
 
 engine::ActionInterval* easeInOut(engine::ActionInterval* action) {

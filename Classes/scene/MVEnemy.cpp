@@ -7,6 +7,7 @@
 #include "Classes/model/MVGameTemplates.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
@@ -28,8 +29,6 @@ constexpr float kEnemyY = 530.f;  // above the banner strip
 constexpr float kFlightSeconds = 0.7f;
 constexpr int kSoundPull = 1;    // "nyu.mp3"
 constexpr int kSoundChange = 2;  // "change.mp3"
-constexpr int kTutorialFirstHarvest = 3;
-constexpr int kTutorialBoss = 10;
 
 }  // namespace
 
@@ -194,12 +193,12 @@ void MVEnemy::endAnimation() {
     request.value = enemyId;
     request.closeCallback = [](int type) {
         auto* tutorial = MVTutorialManager::getInstance();
-        if (tutorial->isRead(kTutorialFirstHarvest)) {
+        if (tutorial->isRead(MVTutorialStep::kAcorns)) {
             if (type == MVPopupType::kNewEnemy)
                 engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kMonsterNext);
             return;
         }
-        tutorial->open(kTutorialFirstHarvest, [](int) {
+        tutorial->open(MVTutorialStep::kAcorns, [](int) {
             engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kMonsterNext);
         });
     };
@@ -213,7 +212,8 @@ void MVEnemy::pop() {
     startChange();
     if (isBoss) {
         auto* tutorial = MVTutorialManager::getInstance();
-        if (!tutorial->isRead(kTutorialBoss)) tutorial->open(kTutorialBoss, nullptr);
+        if (!tutorial->isRead(MVTutorialStep::kBossTimer))
+            tutorial->open(MVTutorialStep::kBossTimer, nullptr);
         MVSounds::reloadBGM();
     } else {
         manager->isSettled = false;

@@ -16,6 +16,7 @@
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVSkillEffects.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/ss/DataRegistry.h"
@@ -55,10 +56,6 @@ constexpr int kEffectZ = 70;  // particles, tap effects and the shout
 constexpr int kSquidBodyZ = -26;
 constexpr int kTapEffectCount = 3;
 constexpr size_t kPopupRecordLimit = 32;
-constexpr int kTutorialFirst = 2;
-constexpr int kTutorialSkillReady = 13;
-constexpr int kTutorialFirstSkill = 11;
-constexpr int kTutorialSecondSkill = 12;
 constexpr int kRopeRows[] = {0, 1, 3, 4, 5};  // row 2 stands on the pair's own rope
 
 // The integer of an "integer value" payload, or `fallback` without one.
@@ -157,7 +154,7 @@ void MVGameSceneLayer::initUI() {
         tutorial->layerNode->removeFromParent();
         addChild(tutorial->layerNode.get(), kTutorialZ);
     }
-    if (!tutorial->isRead(kTutorialFirst)) tutorial->open(kTutorialFirst, nullptr);
+    if (!tutorial->isRead(MVTutorialStep::kFirstTaps)) tutorial->open(MVTutorialStep::kFirstTaps, nullptr);
 }
 
 void MVGameSceneLayer::initCharacter() {
@@ -207,10 +204,10 @@ void MVGameSceneLayer::initTapEffects() {
 void MVGameSceneLayer::initFunc() {
     auto* tutorial = MVTutorialManager::getInstance();
     // Killed between learning the skill and using it: the using part is shown again first.
-    if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSecondSkill))
-        tutorial->open(kTutorialSecondSkill, nullptr);
-    if (tutorial->isRead(kTutorialFirstSkill) && !tutorial->isRead(kTutorialSkillReady))
-        tutorial->open(kTutorialSkillReady, nullptr);
+    if (tutorial->isRead(MVTutorialStep::kLearnSkill) && !tutorial->isRead(MVTutorialStep::kAwakening))
+        tutorial->open(MVTutorialStep::kAwakening, nullptr);
+    if (tutorial->isRead(MVTutorialStep::kLearnSkill) && !tutorial->isRead(MVTutorialStep::kSkillWait))
+        tutorial->open(MVTutorialStep::kSkillWait, nullptr);
 }
 
 void MVGameSceneLayer::addParty(const MVPartyData& data, bool /*hiredNow*/) {
@@ -376,7 +373,8 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
         return;
     }
     auto* tutorial = MVTutorialManager::getInstance();
-    if (tutorial->isReading(kTutorialFirstSkill) || tutorial->isReading(kTutorialSecondSkill)) return;
+    if (tutorial->isReading(MVTutorialStep::kLearnSkill) || tutorial->isReading(MVTutorialStep::kAwakening))
+        return;
     popupRequests.back().shown = true;
     addChild(node,
              request->type == MVPopupType::kNewEnemy ? MVPopupType::kZNewEnemy : MVPopupType::kZDefault);
@@ -401,30 +399,33 @@ void MVGameSceneLayer::onTutorialNext(engine::EventCustom* event) {
     auto closeTabs = [this] {
         if (menu != nullptr) menu->closeMenu();
     };
-    if (type == 4 && page == 1) {
+    if (type == MVTutorialStep::kPairLevelUp && page == 1) {
         showTab(0);
-    } else if (type == 4 && page == 3) {
+    } else if (type == MVTutorialStep::kPairLevelUp && page == 3) {
         openTab(0);
-    } else if ((type == 5 || type == 9 || type == 11 || type == 12) && page == 1) {
+    } else if ((type == MVTutorialStep::kStyles || type == MVTutorialStep::kFriendLevelUp ||
+                type == MVTutorialStep::kLearnSkill || type == MVTutorialStep::kAwakening) &&
+               page == 1) {
         closeTabs();
-    } else if (type == 6 && page == 0) {
+    } else if (type == MVTutorialStep::kHireFriend && page == 0) {
         closeTabs();
         showTab(1);
-    } else if (type == 6 && page == 2) {
+    } else if (type == MVTutorialStep::kHireFriend && page == 2) {
         openTab(1);
-    } else if ((type == 7 && page == 2) || (type == 8 && page == 0)) {
+    } else if ((type == MVTutorialStep::kFriendHelps && page == 2) ||
+               (type == MVTutorialStep::kBossSign && page == 0)) {
         closeTabs();
-    } else if (type == 8 && page == 6) {
+    } else if (type == MVTutorialStep::kBossSign && page == 6) {
         openTab(1);
-    } else if (type == 13 && page == 1) {
+    } else if (type == MVTutorialStep::kSkillWait && page == 1) {
         for (int tab : {2, 3, 4})
             showTab(tab);
-    } else if (type == 16 && page == 2) {
+    } else if (type == MVTutorialStep::kMagicCat && page == 2) {
         if (bonusChara != nullptr) {
             bonusChara->showTreasure();
             bonusChara->disAppear(0.f);
         }
-    } else if (type == 16 && page == 6) {
+    } else if (type == MVTutorialStep::kMagicCat && page == 6) {
         engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kTutorialWitch);
     }
 }

@@ -13,6 +13,7 @@
 #include "Classes/scene/MVRope.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
@@ -201,31 +202,31 @@ void MVGameSceneLayer::checkTutorial() {
     auto read = [tutorial](int k) { return tutorial->isRead(k); };
     // Only one tutorial at a time.
     if (tutorial->type < 0) {
-        if (read(2) && !read(3)) {
-            tutorial->open(3, nullptr);
-        } else if (read(3) && s >= 3 && !read(4)) {
-            tutorial->open(4, nullptr);
-        } else if (read(4) && !read(5)) {
-            tutorial->read(2);
-            tutorial->read(3);
+        if (read(MVTutorialStep::kFirstTaps) && !read(MVTutorialStep::kAcorns)) {
+            tutorial->open(MVTutorialStep::kAcorns, nullptr);
+        } else if (read(MVTutorialStep::kAcorns) && s >= 3 && !read(MVTutorialStep::kPairLevelUp)) {
+            tutorial->open(MVTutorialStep::kPairLevelUp, nullptr);
+        } else if (read(MVTutorialStep::kPairLevelUp) && !read(MVTutorialStep::kStyles)) {
+            tutorial->read(MVTutorialStep::kFirstTaps);
+            tutorial->read(MVTutorialStep::kAcorns);
             if (menu != nullptr) menu->showTabButton(1);
-            tutorial->open(5, nullptr);
-        } else if (s >= 5 && !read(6)) {
-            tutorial->open(6, nullptr);
-        } else if (read(6) && !read(7)) {
-            tutorial->open(7, nullptr);
-        } else if (s >= 8 && !read(8)) {
+            tutorial->open(MVTutorialStep::kStyles, nullptr);
+        } else if (s >= 5 && !read(MVTutorialStep::kHireFriend)) {
+            tutorial->open(MVTutorialStep::kHireFriend, nullptr);
+        } else if (read(MVTutorialStep::kHireFriend) && !read(MVTutorialStep::kFriendHelps)) {
+            tutorial->open(MVTutorialStep::kFriendHelps, nullptr);
+        } else if (s >= 8 && !read(MVTutorialStep::kBossSign)) {
             if (manager->getPartyData(1).level != 1) {
-                tutorial->read(8);
-                tutorial->read(9);
+                tutorial->read(MVTutorialStep::kBossSign);
+                tutorial->read(MVTutorialStep::kFriendLevelUp);
             } else {
-                tutorial->open(8, nullptr);
+                tutorial->open(MVTutorialStep::kBossSign, nullptr);
             }
-        } else if (read(8) && !read(9)) {
-            tutorial->open(9, nullptr);
-        } else if (s >= 10 && !read(11)) {
-            tutorial->read(10);
-            tutorial->open(11, nullptr);
+        } else if (read(MVTutorialStep::kBossSign) && !read(MVTutorialStep::kFriendLevelUp)) {
+            tutorial->open(MVTutorialStep::kFriendLevelUp, nullptr);
+        } else if (s >= 10 && !read(MVTutorialStep::kLearnSkill)) {
+            tutorial->read(MVTutorialStep::kBossTimer);
+            tutorial->open(MVTutorialStep::kLearnSkill, nullptr);
         }
     }
     tutorial->showCounter();

@@ -11,6 +11,7 @@
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTreasure.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/Log.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr int kTreasureZ = 72;
 constexpr int kCatZ = 73;
-constexpr int kTutorialCat = 16;
 constexpr unsigned kCatFromStage = 21;
 constexpr const char* kCatTimeKey = MVSaveKey::kBonusCharaTime;
 
@@ -169,7 +169,7 @@ void checkBonusChara(engine::Node* layer, MVBonusChara*& bonusChara) {
     if (now - clock.lastAppearance < clock.interval) return;
 
     auto* tutorial = MVTutorialManager::getInstance();
-    if (!tutorial->isRead(kTutorialCat)) tutorial->open(kTutorialCat, nullptr);
+    if (!tutorial->isRead(MVTutorialStep::kMagicCat)) tutorial->open(MVTutorialStep::kMagicCat, nullptr);
     if (bonusChara == nullptr) {
         bonusChara = MVBonusChara::create();
         if (bonusChara == nullptr) return;

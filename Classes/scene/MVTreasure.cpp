@@ -3,6 +3,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupData.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kTutorialCat = 16;
 constexpr float kFallSeconds = 0.3f;
 
 }  // namespace
@@ -56,7 +56,7 @@ MVTreasure::~MVTreasure() {
 
 void MVTreasure::startAnimation(const engine::Vec2& p) {
     auto* tutorial = MVTutorialManager::getInstance();
-    const bool tutorialShown = tutorial->isReading(kTutorialCat);
+    const bool tutorialShown = tutorial->isReading(MVTutorialStep::kMagicCat);
     const float drop = tutorialShown ? 650.f : 500.f + static_cast<float>(engine::Random::rand() % 50);
     treasureSprite->stopAllActions();
     treasureSprite->setPosition(p);

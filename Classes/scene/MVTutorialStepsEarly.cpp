@@ -4,6 +4,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialStepSupport.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupParty.h"
 #include "Classes/ui/MVPopupTypes.h"
@@ -100,7 +101,7 @@ bool pairLevelUp(MVTutorialManager& t, int page) {
         case 4: {
             MVGameManager* gm = MVGameManager::getInstance();
             if (gm->playerLv == 1) gm->partyLvUp(0);  // the first level is on the house
-            t.skip(4, 5);
+            t.skip(MVTutorialStep::kPairLevelUp, MVTutorialStep::kStyles);
             return true;
         }
     }
@@ -190,7 +191,7 @@ bool hireFriend(MVTutorialManager& t, int page) {
             return true;
         }
         case 4:
-            t.skip(6, 7);
+            t.skip(MVTutorialStep::kHireFriend, MVTutorialStep::kFriendHelps);
             return true;
     }
     return false;
@@ -258,7 +259,7 @@ bool bossSign(MVTutorialManager& t, int page) {
             t.enableTapNow();
             return true;
         case 7:
-            t.skip(8, 9);
+            t.skip(MVTutorialStep::kBossSign, MVTutorialStep::kFriendLevelUp);
             if (gm->getPartyData(kFriend).level == 1) gm->partyLvUp(kFriend);
             return true;
     }
@@ -284,21 +285,21 @@ bool friendLevelUp(MVTutorialManager& t, int page) {
 
 bool MVTutorialSteps::show(MVTutorialManager& tutorial, int type, int page) {
     switch (type) {
-        case 2:
+        case MVTutorialStep::kFirstTaps:
             return firstTaps(tutorial, page);
-        case 3:
+        case MVTutorialStep::kAcorns:
             return acorns(tutorial, page);
-        case 4:
+        case MVTutorialStep::kPairLevelUp:
             return pairLevelUp(tutorial, page);
-        case 5:
+        case MVTutorialStep::kStyles:
             return styles(tutorial, page);
-        case 6:
+        case MVTutorialStep::kHireFriend:
             return hireFriend(tutorial, page);
-        case 7:
+        case MVTutorialStep::kFriendHelps:
             return friendHelps(tutorial, page);
-        case 8:
+        case MVTutorialStep::kBossSign:
             return bossSign(tutorial, page);
-        case 9:
+        case MVTutorialStep::kFriendLevelUp:
             return friendLevelUp(tutorial, page);
         default:
             return MVTutorialStepSupport::showLate(tutorial, type, page);

@@ -5,6 +5,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialStepSupport.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "Classes/ui/MVPopupSkill.h"
@@ -117,15 +118,15 @@ bool learnSkill(MVTutorialManager& t, int page) {
                 t.layerNode->addChild(card, -1);
             }
             MVTutorialManager* tutorial = &t;
-            t.layerNode->runAction(
-                engine::Sequence::create(engine::DelayTime::create(3.f), engine::CallFunc::create([tutorial] {
-                                             if (!tutorial->isReading(11) || tutorial->page != 2) return;
-                                             tutorial->makeGray(engine::Rect(208.f, 270.f, 224.f, 115.f));
-                                             // The given place points below the learn button.
-                                             tutorial->makePoint(at(320.f - MVTutorialManager::kPointTipX,
-                                                                    327.f - MVTutorialManager::kPointTipY));
-                                             tutorial->makeTapMark(at(321.f, 502.f));
-                                         })));
+            t.layerNode->runAction(engine::Sequence::create(
+                engine::DelayTime::create(3.f), engine::CallFunc::create([tutorial] {
+                    if (!tutorial->isReading(MVTutorialStep::kLearnSkill) || tutorial->page != 2) return;
+                    tutorial->makeGray(engine::Rect(208.f, 270.f, 224.f, 115.f));
+                    // The given place points below the learn button.
+                    tutorial->makePoint(
+                        at(320.f - MVTutorialManager::kPointTipX, 327.f - MVTutorialManager::kPointTipY));
+                    tutorial->makeTapMark(at(321.f, 502.f));
+                })));
             return true;
         }
         case 3:
@@ -133,7 +134,7 @@ bool learnSkill(MVTutorialManager& t, int page) {
             if (gm->skills[static_cast<size_t>(kSkill)].level == 0)
                 gm->skillLvUp(kSkill);  // learned for free
             t.layerNode->removeChildByTag(MVTutorialManager::kTagSkillPopup);
-            t.skip(11, 12);
+            t.skip(MVTutorialStep::kLearnSkill, MVTutorialStep::kAwakening);
             return true;
     }
     return false;
@@ -254,7 +255,7 @@ bool bossTimeUp(MVTutorialManager& t, int page) {
             t.layerNode->runAction(
                 engine::Sequence::create(engine::DelayTime::create(0.2f), engine::CallFunc::create([] {
                                              MVTutorialManager* tutorial = MVTutorialManager::getInstance();
-                                             if (!tutorial->isReading(14)) return;
+                                             if (!tutorial->isReading(MVTutorialStep::kBossTimeUp)) return;
                                              MVGameManager* gm = MVGameManager::getInstance();
                                              gm->tutorialPause = false;
                                              gm->continueBoss();  // a full timer, for free this once
@@ -322,12 +323,12 @@ bool magicCat(MVTutorialManager& t, int page) {
             // The harvest layer has the cat drop its treasure and leave; the step goes on by itself.
             t.hideMessage();
             t.tapArea = kNoTap;
-            t.layerNode->runAction(
-                engine::Sequence::create(engine::DelayTime::create(1.f), engine::CallFunc::create([] {
-                                             MVTutorialManager* tutorial = MVTutorialManager::getInstance();
-                                             if (tutorial->isReading(16) && tutorial->page == 2)
-                                                 tutorial->advance();
-                                         })));
+            t.layerNode->runAction(engine::Sequence::create(
+                engine::DelayTime::create(1.f), engine::CallFunc::create([] {
+                    MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+                    if (tutorial->isReading(MVTutorialStep::kMagicCat) && tutorial->page == 2)
+                        tutorial->advance();
+                })));
             return true;
         }
         case 3:
@@ -358,19 +359,19 @@ bool magicCat(MVTutorialManager& t, int page) {
 
 bool MVTutorialStepSupport::showLate(MVTutorialManager& tutorial, int type, int page) {
     switch (type) {
-        case 10:
+        case MVTutorialStep::kBossTimer:
             return bossTimer(tutorial, page);
-        case 11:
+        case MVTutorialStep::kLearnSkill:
             return learnSkill(tutorial, page);
-        case 12:
+        case MVTutorialStep::kAwakening:
             return awakening(tutorial, page);
-        case 13:
+        case MVTutorialStep::kSkillWait:
             return skillWait(tutorial, page);
-        case 14:
+        case MVTutorialStep::kBossTimeUp:
             return bossTimeUp(tutorial, page);
-        case 15:
+        case MVTutorialStep::kTraining:
             return training(tutorial, page);
-        case 16:
+        case MVTutorialStep::kMagicCat:
             return magicCat(tutorial, page);
     }
     return false;

@@ -6,6 +6,7 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
@@ -17,13 +18,12 @@ namespace {
 constexpr int kTextSkill = 456;
 constexpr int kTextLearn = 376;
 constexpr int kSoundLearn = 5;
-constexpr int kTutorialLearnSkill = 11;
-constexpr int kTutorialUseSkill = 12;
 constexpr float kAboveRule = 8.f;
 
 bool tutorialReadingSkillSteps() {
     const MVTutorialManager* tutorial = MVTutorialManager::getInstance();
-    return tutorial->isReading(kTutorialLearnSkill) || tutorial->isReading(kTutorialUseSkill);
+    return tutorial->isReading(MVTutorialStep::kLearnSkill) ||
+           tutorial->isReading(MVTutorialStep::kAwakening);
 }
 
 double learningCost(const MVSkillData& skill) {
@@ -52,7 +52,7 @@ bool MVPopupSkill::init(int index) {
     const float h = learned ? kLearnedHeight : kUnlearnedHeight;
     engine::Scale9Sprite* card = addPanel(this, w, h);
     // While the tutorial teaches learning, the card can only be left through its button.
-    if (!MVTutorialManager::getInstance()->isReading(kTutorialLearnSkill))
+    if (!MVTutorialManager::getInstance()->isReading(MVTutorialStep::kLearnSkill))
         addCloseButton(card, [this](engine::Ref*) { closePopup(); });
 
     if (auto* plate = engine::Sprite::create("ui/popup/magical_no-bg.png")) {

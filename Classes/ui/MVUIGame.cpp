@@ -7,6 +7,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
@@ -419,7 +420,9 @@ void MVUIGame::pushSkillButton(engine::Ref* sender) {
     } else if (skill.state == MVSkillData::kRecovering) {
         MVTutorialManager* tutorial = MVTutorialManager::getInstance();
         // The seed item that ends this skill's wait follows the three other seed items.
-        if (!tutorial->isReading(11) && !tutorial->isReading(12)) requestPopup(MVPopupType::kGold, i + 3);
+        if (!tutorial->isReading(MVTutorialStep::kLearnSkill) &&
+            !tutorial->isReading(MVTutorialStep::kAwakening))
+            requestPopup(MVPopupType::kGold, i + 3);
     } else {
         gm->startSkill(i, false);
     }
@@ -472,7 +475,7 @@ void MVUIGame::shakeGoldUI(engine::EventCustom*) {
 
 bool MVUIGame::isSkillShowOK() const {
     MVTutorialManager* tutorial = MVTutorialManager::getInstance();
-    return tutorial->isReading(11) || tutorial->isRead(11);
+    return tutorial->isReading(MVTutorialStep::kLearnSkill) || tutorial->isRead(MVTutorialStep::kLearnSkill);
 }
 
 void MVUIGame::appearBoss() {

@@ -4,6 +4,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVUIHelpers.h"
@@ -65,7 +66,8 @@ bool MVUIMenu::init() {
         badge->setVisible(false);
         button->addChild(badge, 3);
         // Tabs appear as the tutorial introduces them.
-        button->setVisible(tab <= kPartyTab ? tutorial->isRead(4) : tutorial->isRead(13));
+        button->setVisible(tab <= kPartyTab ? tutorial->isRead(MVTutorialStep::kPairLevelUp)
+                                            : tutorial->isRead(MVTutorialStep::kSkillWait));
         row->addChild(button);
         tabButtons.emplace_back(button);
         badges.push_back(badge);

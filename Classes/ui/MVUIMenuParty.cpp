@@ -5,6 +5,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
@@ -80,8 +81,8 @@ int MVUIMenuParty::silhouetteNumber(int friendId) {
 bool MVUIMenuParty::isAffordable(int k) {
     MVGameManager* gm = MVGameManager::getInstance();
     MVTutorialManager* tutorial = MVTutorialManager::getInstance();
-    return gm->coin > gm->getPartyData(k).lvUpCost || tutorial->isReading(4) || tutorial->isReading(6) ||
-           tutorial->isReading(8);
+    return gm->coin > gm->getPartyData(k).lvUpCost || tutorial->isReading(MVTutorialStep::kPairLevelUp) ||
+           tutorial->isReading(MVTutorialStep::kHireFriend) || tutorial->isReading(MVTutorialStep::kBossSign);
 }
 
 bool MVUIMenuParty::initWithSize(const engine::Size& size) {
@@ -129,7 +130,7 @@ ptrdiff_t MVUIMenuParty::numberOfCellsInTableView(engine::TableView*) {
 void MVUIMenuParty::setCellSize() {
     MVGameManager* gm = MVGameManager::getInstance();
     // Early on only the first friend is offered, unless the tutorial is hiring it right now.
-    if (gm->stageNum() <= 5 && !MVTutorialManager::getInstance()->isReading(6)) {
+    if (gm->stageNum() <= 5 && !MVTutorialManager::getInstance()->isReading(MVTutorialStep::kHireFriend)) {
         cellCount = 1;
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
@@ -36,7 +37,8 @@ std::string stylePicture(int style) {
 
 bool tutorialShowsButtonsActive() {
     MVTutorialManager* tutorial = MVTutorialManager::getInstance();
-    return tutorial->isReading(4) || tutorial->isReading(6) || tutorial->isReading(8);
+    return tutorial->isReading(MVTutorialStep::kPairLevelUp) ||
+           tutorial->isReading(MVTutorialStep::kHireFriend) || tutorial->isReading(MVTutorialStep::kBossSign);
 }
 
 }  // namespace
