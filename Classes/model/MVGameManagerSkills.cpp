@@ -22,9 +22,6 @@ namespace {
 
 constexpr int kTextSkillName = 345;
 constexpr int kTextSkillDescription = 396;
-constexpr int kSkillAwakening = 0;
-constexpr int kSkillAlterEgo = 4;
-constexpr int kSoundAwakening = 6;
 constexpr int kParticleDamage = 0;
 
 // A damage number shows the whole part, saturated at the int range.
@@ -126,7 +123,7 @@ void MVGameManager::startSkill(int i, bool free) {
     // Saved at once as the recovery to come: a game killed during the activation never comes
     // back with the skill ready.
     saveSkillTime();
-    if (i == kSkillAwakening) MVSounds::playSE(kSoundAwakening);
+    if (i == MVSkill::kAwakening) MVSounds::playSE(MVSound::kAwakening);
 }
 
 void MVGameManager::resetSkillWait(int i) {
@@ -148,7 +145,7 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
         if (skill.state == MVSkillData::kReady) continue;
         skill.time -= elapsed;
 
-        if (i == kSkillAlterEgo && skill.state == MVSkillData::kActive && !isSettled) {
+        if (i == MVSkill::kAlterEgo && skill.state == MVSkillData::kActive && !isSettled) {
             cloneTimer -= elapsed;
             if (cloneTimer < 0.0) {
                 attack(playerAtk);
@@ -160,7 +157,7 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
                 };
                 if (auto* particles = MVParticleManager::getInstance())
                     particles->makeParticle(kParticleDamage, request);
-                cloneTimer = 1.0 / getSkillPower(kSkillAlterEgo);
+                cloneTimer = 1.0 / getSkillPower(MVSkill::kAlterEgo);
             }
         }
 
@@ -177,7 +174,7 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
             if (!atLaunch) resetSkillWait(i);
             auto* tutorial = MVTutorialManager::getInstance();
             // A launch leaves a finished wait at 0 s for the first frame to end; open the step only once.
-            if (i == kSkillAwakening && !tutorial->isRead(MVTutorialStep::kSkillWait) &&
+            if (i == MVSkill::kAwakening && !tutorial->isRead(MVTutorialStep::kSkillWait) &&
                 !tutorial->isReading(MVTutorialStep::kSkillWait)) {
                 tutorial->open(MVTutorialStep::kSkillWait, nullptr);
             }

@@ -92,7 +92,7 @@ void MVGameManager::loadStageData(bool newVegetable) {
         }
     }
     enemyHp = enemyMaxHp;
-    if (isUseSkill(2)) enemyHp *= getSkillPower(2);
+    if (isUseSkill(MVSkill::kRain)) enemyHp *= getSkillPower(MVSkill::kRain);
     MVSounds::reloadBGM();
 }
 

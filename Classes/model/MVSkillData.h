@@ -2,6 +2,13 @@
 // A skill with its state: 0 ready, 1 active, 2 recovering; `time` counts down the current state.
 #include <string>
 
+// The six skills by index, in the order of the skill table.
+namespace MVSkill {
+
+enum : int { kAwakening = 0, kCheer = 1, kRain = 2, kBubble = 3, kAlterEgo = 4, kCritical = 5 };
+
+}  // namespace MVSkill
+
 class MVSkillData {
   public:
     enum State { kReady = 0, kActive = 1, kRecovering = 2 };

@@ -24,7 +24,6 @@
 
 namespace {
 
-constexpr int kSoundCat = 9;
 constexpr const char* kDropCountKey = MVSaveKey::kBonusCharaCount;
 // "Forever" for the hover: a hundred rounds outlast any stay.
 constexpr unsigned kHoverRounds = 100;
@@ -136,7 +135,7 @@ void MVBonusChara::updateCheck(float dt) {
 bool MVBonusChara::onTouchBegan(const engine::Vec2& location) {
     if (state_ != kFlyingIn && state_ != kHovering) return false;
     if (!charaSprite->getBoundingBox().containsPoint(convertToNodeSpace(location))) return false;
-    MVSounds::playSE(kSoundCat);
+    MVSounds::playSE(MVSound::kWitch);
     showTreasure();
     disAppear(0.f);
     return false;

@@ -16,7 +16,6 @@
 namespace {
 
 constexpr int kCoinZ = 71;
-constexpr int kSoundCoin = 7;
 constexpr float kFirstJumpSeconds = 0.4f;
 constexpr float kSecondJumpSeconds = 0.2f;
 constexpr float kFirstJumpHeight = 100.f;
@@ -140,7 +139,7 @@ void MVCoin::startAnimation(const engine::Vec2& p) {
 void MVCoin::endCoinShow(float) {
     // A tap and the end of the wait can both ask; the coin flies (and pays) once.
     if (state_ == kFlying || state_ == kPaid) return;
-    MVSounds::playSE(kSoundCoin);
+    MVSounds::playSE(MVSound::kCoin);
     listener_->setEnabled(false);
     coinSprite->setScale(kFlightScale);
     const engine::Vec2 p = coinSprite->getPosition();

@@ -27,8 +27,6 @@ namespace {
 constexpr float kEnemyX = 100.f;
 constexpr float kEnemyY = 530.f;  // above the banner strip
 constexpr float kFlightSeconds = 0.7f;
-constexpr int kSoundPull = 1;    // "nyu.mp3"
-constexpr int kSoundChange = 2;  // "change.mp3"
 
 }  // namespace
 
@@ -143,14 +141,14 @@ void MVEnemy::update() {
         animation->setData(dataName("_ko"));
         animation->setEndOfPlayCallback([this](ss::Player* player) { endBossAnimation(player); });
         animation->play("ko/anime_1", 1);
-        MVSounds::playSE(kSoundPull);
+        MVSounds::playSE(MVSound::kPull);
     } else {
         animation->setVisible(false);
         animation->play("wait/anime_1", 0);
         animation->setLoop(0);
         flyAway(100.f);
-        MVSounds::playSE(kSoundPull);
-        MVSounds::playSE(kSoundChange);
+        MVSounds::playSE(MVSound::kPull);
+        MVSounds::playSE(MVSound::kChange);
     }
 
     holeSprite->stopAllActions();
@@ -179,7 +177,7 @@ void MVEnemy::flyAway(float rise) {
 void MVEnemy::endBossAnimation(ss::Player*) {
     animation->setVisible(false);
     flyAway(200.f);
-    MVSounds::playSE(kSoundChange);
+    MVSounds::playSE(MVSound::kChange);
 }
 
 void MVEnemy::endAnimation() {

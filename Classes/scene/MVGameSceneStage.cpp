@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kSkillCheer = 1;
-constexpr int kSkillCloneTag = 4;
 constexpr float kWalkSeconds = 1.0f;
 constexpr float kCheerWalkSeconds = 0.5f;
 constexpr unsigned kReviewFromStage = 40;
@@ -135,7 +133,7 @@ void MVGameSceneLayer::showReviewPopup() {
 
 void MVGameSceneLayer::startWalk() {
     const float duration =
-        MVGameManager::getInstance()->isUseSkill(kSkillCheer) ? kCheerWalkSeconds : kWalkSeconds;
+        MVGameManager::getInstance()->isUseSkill(MVSkill::kCheer) ? kCheerWalkSeconds : kWalkSeconds;
     startRun(duration);
     if (ui != nullptr && ui->miniMap != nullptr) ui->miniMap->startRun(duration);
 }
@@ -164,7 +162,7 @@ void MVGameSceneLayer::startRun(float duration) {
     }
     moveNextBossSigns(duration);
     scheduleOnce(&MVGameSceneLayer::endRun, duration);
-    if (MVGameManager::getInstance()->isUseSkill(kSkillCloneTag)) {
+    if (MVGameManager::getInstance()->isUseSkill(MVSkill::kAlterEgo)) {
         for (const char* name : {"magical_04_back", "magical_04_front"})
             if (engine::Node* clone = getChildByName(name)) clone->setVisible(false);
     }
@@ -178,7 +176,7 @@ void MVGameSceneLayer::endRun(float) {
         actor->changeCharaAnimation(eCHARA_ANIMATION_TYPE_WAIT);
     next();
     unschedule(&MVGameSceneLayer::endRun);
-    if (MVGameManager::getInstance()->isUseSkill(kSkillCloneTag)) {
+    if (MVGameManager::getInstance()->isUseSkill(MVSkill::kAlterEgo)) {
         for (const char* name : {"magical_04_back", "magical_04_front"}) {
             auto* clone = getChildByName<ss::Player*>(name);
             if (clone == nullptr) continue;

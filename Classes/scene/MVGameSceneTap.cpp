@@ -20,9 +20,6 @@
 
 namespace {
 
-constexpr int kSkillCheer = 1;
-constexpr int kSkillBubble = 3;
-constexpr int kSoundAttack = 0;  // "attack.mp3"
 constexpr float kShoutSeconds = 0.33f;
 constexpr int kPartyNumberX = 200;
 constexpr float kPartyNumberY = 700.f;  // above the banner strip
@@ -67,7 +64,7 @@ bool MVGameSceneLayer::onTouchBegan(engine::Touch* touch, engine::Event*) {
     const engine::Vec2 location = touch != nullptr ? touch->getLocation() : engine::Vec2();
     showTapEffect(location, anySkill);
 
-    if (manager->isUseSkill(kSkillBubble)) {
+    if (manager->isUseSkill(MVSkill::kBubble)) {
         ShowGold coin;
         coin.amount = MVGameManager::getEnemyAverageEen(static_cast<int>(manager->stageNum())) / 10.0;
         coin.position = location;
@@ -100,13 +97,13 @@ void MVGameSceneLayer::attack() {
     player->attack();
     player->changeCharaAnimation(eCHARA_ANIMATION_TYPE_ATTACK);
     enemy->attack();
-    MVSounds::playSE(kSoundAttack);
+    MVSounds::playSE(MVSound::kAttack);
 }
 
 void MVGameSceneLayer::updatePartyAttack(float dt) {
     MVGameManager* manager = MVGameManager::getInstance();
-    partyAttackTimer -= manager->isUseSkill(kSkillCheer)
-                            ? dt * static_cast<float>(MVGameManager::getSkillPower(kSkillCheer))
+    partyAttackTimer -= manager->isUseSkill(MVSkill::kCheer)
+                            ? dt * static_cast<float>(MVGameManager::getSkillPower(MVSkill::kCheer))
                             : dt;
     const ShoutPlace place = shoutPlace(partyList.size());
     if (partyAttackTimer <= kClockSlack) {

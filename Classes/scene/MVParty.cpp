@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kSkillCheer = 1;
-
 std::string picture(const char* format, const char* prefix, int a, int b) {
     char path[64];
     std::snprintf(path, sizeof path, format, prefix, a, b);
@@ -30,7 +28,7 @@ T* createNode(T* node) {
 }  // namespace
 
 const char* MVParty::picturePrefix() {
-    return MVGameManager::getInstance()->isUseSkill(kSkillCheer) ? "cheer/" : "";
+    return MVGameManager::getInstance()->isUseSkill(MVSkill::kCheer) ? "cheer/" : "";
 }
 
 MVParty* MVParty::create() {
@@ -97,7 +95,7 @@ void MVParty::changeCharaAnimation(eCHARA_ANIMATION_TYPE type) {
     charaSprite->stopAllActions();
     if (type < eCHARA_ANIMATION_TYPE_WAIT || type > eCHARA_ANIMATION_TYPE_CHEER) return;
     animationType = type;
-    const bool cheer = MVGameManager::getInstance()->isUseSkill(kSkillCheer);
+    const bool cheer = MVGameManager::getInstance()->isUseSkill(MVSkill::kCheer);
     const char* prefix = picturePrefix();
     const int id = partyData.id;
     switch (type) {

@@ -19,8 +19,6 @@ namespace {
 constexpr float kPairX = 294.f;
 constexpr float kPairY = 610.f;  // above the banner strip
 constexpr float kRopeX = 194.f;
-constexpr int kSkillAwakening = 0;
-constexpr int kSkillCritical = 5;
 constexpr int kCriticalFactor = 5;
 constexpr double kDebugDamageShare = 0.25;
 constexpr int kDamageNumberX = 100;
@@ -217,7 +215,7 @@ void MVPlayer::moveRope(float duration) {
 }
 
 void MVPlayer::startEffect(int skill) {
-    if (skill != kSkillAwakening) return;
+    if (skill != MVSkill::kAwakening) return;
     magicalEffect->setVisible(true);
     magicalEffect->setTag(0);
     magicalEffect->setEndOfPlayCallback([](ss::Player* effect) {
@@ -230,7 +228,7 @@ void MVPlayer::startEffect(int skill) {
 }
 
 void MVPlayer::stopEffect(int skill) {
-    if (skill != kSkillAwakening) return;
+    if (skill != MVSkill::kAwakening) return;
     magicalEffect->stop();
     magicalEffect->setVisible(false);
 }
@@ -254,12 +252,12 @@ void MVPlayer::attack() {
     MVGameManager* manager = MVGameManager::getInstance();
     const int draw = static_cast<int>(engine::Random::next() % 100u);
     int chance = manager->criticalRate;
-    if (manager->isUseSkill(kSkillCritical))
-        chance = static_cast<int>(chance + MVGameManager::getSkillPower(kSkillCritical));
+    if (manager->isUseSkill(MVSkill::kCritical))
+        chance = static_cast<int>(chance + MVGameManager::getSkillPower(MVSkill::kCritical));
     const bool critical = draw < chance;
 
     double damage = manager->playerAtk * (critical ? kCriticalFactor : 1);
-    if (manager->isUseSkill(kSkillAwakening)) damage *= MVGameManager::getSkillPower(kSkillAwakening);
+    if (manager->isUseSkill(MVSkill::kAwakening)) damage *= MVGameManager::getSkillPower(MVSkill::kAwakening);
     const double shown = damage;
     if (manager->isDebugMode) damage = manager->enemyMaxHp * kDebugDamageShare;
     manager->attack(damage);

@@ -17,15 +17,6 @@
 
 namespace {
 
-enum Skill {
-    kSkillAwakening = 0,
-    kSkillCheer = 1,
-    kSkillRain = 2,
-    kSkillBubble = 3,
-    kSkillAlterEgo = 4,
-    kSkillCritical = 5
-};
-
 constexpr int kBackdropZ = -8;  // rain fog and cheer backdrop, behind the vegetable
 constexpr int kFrontZ = 48;     // cheer guest and bubbles, over the vegetable
 const engine::Color3B kCheerPurple(59, 13, 95);
@@ -194,23 +185,23 @@ namespace MVSkillEffects {
 void start(MVGameSceneLayer* layer, int skill) {
     if (layer == nullptr) return;
     switch (skill) {
-        case kSkillAwakening:
-            layer->player->startEffect(kSkillAwakening);
+        case MVSkill::kAwakening:
+            layer->player->startEffect(MVSkill::kAwakening);
             break;
-        case kSkillCheer:
+        case MVSkill::kCheer:
             startCheer(layer);
             refreshFriends(layer);
             break;
-        case kSkillRain:
+        case MVSkill::kRain:
             startRain(layer);
             break;
-        case kSkillBubble:
+        case MVSkill::kBubble:
             addEffectPlayer(layer, kBubblePlayer, engine::Vec2(320.f, Glimmora::game_height / 2.f), kFrontZ);
             break;
-        case kSkillAlterEgo:
+        case MVSkill::kAlterEgo:
             startAlterEgos(layer);
             break;
-        case kSkillCritical:
+        case MVSkill::kCritical:
             addEffectPlayer(layer, kCriticalPlayer, engine::Vec2(294.f, Glimmora::ad_height + 510.f),
                             layer->player->getLocalZOrder() - 1);
             break;
@@ -222,24 +213,24 @@ void start(MVGameSceneLayer* layer, int skill) {
 void end(MVGameSceneLayer* layer, int skill) {
     if (layer == nullptr) return;
     switch (skill) {
-        case kSkillAwakening:
-            layer->player->stopEffect(kSkillAwakening);
+        case MVSkill::kAwakening:
+            layer->player->stopEffect(MVSkill::kAwakening);
             break;
-        case kSkillCheer:
+        case MVSkill::kCheer:
             endCheer(layer);
             refreshFriends(layer);
             break;
-        case kSkillRain:
+        case MVSkill::kRain:
             endRain(layer);
             break;
-        case kSkillBubble:
+        case MVSkill::kBubble:
             removeEffectPlayer(layer, kBubble);
             break;
-        case kSkillAlterEgo:
+        case MVSkill::kAlterEgo:
             removeEffectPlayer(layer, kAlterEgoBack);
             removeEffectPlayer(layer, kAlterEgoFront);
             break;
-        case kSkillCritical:
+        case MVSkill::kCritical:
             removeEffectPlayer(layer, kCritical);
             break;
         default:

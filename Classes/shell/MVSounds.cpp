@@ -32,6 +32,7 @@ const SoundEffect kSoundEffects[] = {
     {"witch.mp3", 1.5f, "sound/se/witch.mp3"},
 };
 constexpr int kSoundEffectCount = static_cast<int>(sizeof kSoundEffects / sizeof kSoundEffects[0]);
+static_assert(kSoundEffectCount == MVSound::kCount, "one row per numbered effect");
 
 // The same effect is not played twice within 25 ms, so a burst of taps in one frame sounds once.
 // Measured on the director's frame clock rather than processor time: an idle game uses little

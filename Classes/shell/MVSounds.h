@@ -4,6 +4,25 @@
 // the store ("ud_mv_now_bgm_name"), so asking for the current track again never restarts it.
 #include <string>
 
+// The effects by number, in the order of the effect table.
+namespace MVSound {
+
+enum : int {
+    kAttack = 0,     // "attack.mp3": a tap
+    kPull = 1,       // "nyu.mp3": a vegetable pulled
+    kChange = 2,     // "change.mp3": a vegetable comes out
+    kClick = 3,      // "click.mp3": a dialog's button
+    kLevelUp = 4,    // "partylvup.mp3"
+    kOpenSkill = 5,  // "openmagical.mp3": a skill learnt
+    kAwakening = 6,  // "magical_00.mp3"
+    kCoin = 7,       // "coin.mp3"
+    kNewEnemy = 8,   // "newenemy.mp3"
+    kWitch = 9,      // "witch.mp3": the magic cat
+    kCount = 10,
+};
+
+}  // namespace MVSound
+
 class MVSounds {
   public:
     // Preloads the tap effect and forgets the track name a previous run left in the store.

@@ -11,7 +11,6 @@ constexpr float kMessageTop = 90.f;  // below the panel's top
 constexpr float kMessageGap = 40.f;
 constexpr float kBottomMargin = 65.f;
 constexpr float kButtonY = 65.f;
-constexpr int kOkSound = 3;
 
 }  // namespace
 
@@ -70,7 +69,7 @@ void MVPopupDialog::answer(engine::Ref* button, bool withSound) {
     // One answer per dialog: a second tap during the closing fade must not repeat the action.
     if (answered_) return;
     answered_ = true;
-    if (withSound) MVSounds::playSE(kOkSound);
+    if (withSound) MVSounds::playSE(MVSound::kClick);
     if (buttonCallback) {
         auto callback = buttonCallback;
         callback(button);

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kOpenSound = 8;
 constexpr uint8_t kDimmerOpacity = 200;
 constexpr float kVegetableWidth = 280.f;
 constexpr int kTextAddedToGuide = 368;
@@ -41,7 +40,7 @@ bool MVPopupNewEnemy::init(int vegetableId) {
     }
     if (!MVPopupBase::init()) return false;
     using namespace MVPopupParts;
-    MVSounds::playSE(kOpenSound);
+    MVSounds::playSE(MVSound::kNewEnemy);
     dimmer->setOpacity(kDimmerOpacity);
 
     const float H = Glimmora::game_height;

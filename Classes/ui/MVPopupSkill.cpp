@@ -17,7 +17,6 @@ namespace {
 
 constexpr int kTextSkill = 456;
 constexpr int kTextLearn = 376;
-constexpr int kSoundLearn = 5;
 constexpr float kAboveRule = 8.f;
 
 bool tutorialReadingSkillSteps() {
@@ -153,7 +152,7 @@ void MVPopupSkill::onClickButton(engine::Ref*) {
         // Learned meanwhile (another card of the same skill): the card offers learning only.
         engine::logInfo("MVPopupSkill: skill %d is already learned; nothing charged", skillIndex);
     } else if (game->coin > cost) {
-        MVSounds::playSE(kSoundLearn);
+        MVSounds::playSE(MVSound::kOpenSkill);
         game->skillLvUp(skillIndex);
         game->setNowCoin(game->coin - cost);
     }

@@ -24,7 +24,6 @@ namespace {
 constexpr int kTextSec = 244;
 constexpr int kTextAddToFriends = 276;
 constexpr int kTextTotal = 389;
-constexpr int kLevelUpSound = 4;
 
 // Friends whose own silhouette would give them away borrow another one's.
 struct Silhouette {
@@ -248,7 +247,7 @@ void MVUIMenuParty::onTouchLvUpButton(engine::Ref* sender) {
         requestFriendPopup(entry.id);
         scrollToEnd();
     }
-    MVSounds::playSE(kLevelUpSound);
+    MVSounds::playSE(MVSound::kLevelUp);
 }
 
 void MVUIMenuParty::update(float) {

@@ -26,7 +26,6 @@ constexpr int kTextStyleDescription = 391;
 constexpr int kStyleCardTag = 200;
 constexpr int kStylePictureTag = 201;
 constexpr int kStyleMarkTag = 202;
-constexpr int kLevelUpSound = 4;
 
 std::string stylePicture(int style) {
     if (style == 0) return MVUtil::getLangFilePath("ui/morph/00", "png");
@@ -169,7 +168,7 @@ void MVUIMenuPlayer::onTouchLvUpButton(engine::Ref*) {
     gm->setNowCoin(gm->coin - pair.lvUpCost);
     gm->partyLvUp(0);
     reload();
-    MVSounds::playSE(kLevelUpSound);
+    MVSounds::playSE(MVSound::kLevelUp);
 }
 
 void MVUIMenuPlayer::changeStyle(int style) {
