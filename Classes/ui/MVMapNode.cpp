@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVGameTemplates.h"
 #include "Classes/model/MVMsgPackUtil.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
@@ -23,11 +24,15 @@ namespace {
 
 constexpr const char* kShowListKey = MVSaveKey::kEnemyPopupShowList;
 constexpr int kTextStory = 253;
-constexpr int kLastField = 19;
 constexpr int kLastChapter = 10;
 // A met vegetable's picture is drawn at this scale; a locked one is fitted to the same box.
 constexpr float kThumbnailScale = 0.43f;
 constexpr float kThumbnailBox = 200.f * kThumbnailScale;
+
+// The fields are the rows of the field table; the last one has the gold banner and the last chapter.
+int fieldCount() {
+    return static_cast<int>(mapTemplates.size());
+}
 
 std::string format(const char* pattern, int a, const char* b = "") {
     char text[64];
@@ -57,7 +62,7 @@ MVMapNode* MVMapNode::create(MVMapScene* scene, int index) {
 }
 
 int MVMapNode::chapterOf(int field) {
-    if (field == kLastField) return kLastChapter;
+    if (field == fieldCount() - 1) return kLastChapter;
     return field % 2 == 1 ? -1 : field / 2;
 }
 
@@ -98,7 +103,7 @@ bool MVMapNode::init(MVMapScene*, int index) {
 
     const int chapter = chapterOf(index);
     engine::Sprite* banner =
-        MVUIHelpers::makeSprite(index == kLastField ? "map/banner_gold.png" : "map/banner.png");
+        MVUIHelpers::makeSprite(index == fieldCount() - 1 ? "map/banner_gold.png" : "map/banner.png");
     banner->setName("banner");
     place(banner, Vec2::ANCHOR_TOP_LEFT, 24.f, H - 136.f);
     const engine::Size bannerSize = banner->getContentSize();
@@ -132,7 +137,7 @@ bool MVMapNode::init(MVMapScene*, int index) {
         banner->addChild(story);
     }
 
-    if (index == manager->mapNum() % 20) {
+    if (index == manager->mapNum() % fieldCount()) {
         engine::Sprite* marker = MVUIHelpers::makeSprite("ui/stage/location.png");
         marker->setName("location");
         marker->setPosition(bannerSize.width / 2.f, bannerSize.height);

@@ -34,7 +34,6 @@ namespace {
 
 constexpr int kTextTitle = 251;
 constexpr int kTextSkillReview = 252;
-constexpr int kFieldCount = 20;
 constexpr int kChapterCount = 11;
 
 // The integer a dialog event carries, or nothing when it came without one.
@@ -142,7 +141,7 @@ bool MVMapScene::init() {
 
     // The current field sits at the bottom of the view, or the strip shows its top when nearer.
     const float viewHeight = scrollView->getViewSize().height;
-    const float wanted = kFieldSpacing * static_cast<float>(manager->mapNum() % kFieldCount);
+    const float wanted = kFieldSpacing * static_cast<float>(manager->mapNum() % std::max(n, 1));
     scrollView->setContentOffset(Vec2(0.f, -std::min(wanted, C - viewHeight)), false);
     addChild(scrollView, 0);
     refreshVisibleFields();
