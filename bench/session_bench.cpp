@@ -90,11 +90,28 @@ class OverdrawRenderer final : public engine::Renderer {
                 const Vertex& c = v[cmds[i].firstVertex + k + 2];
                 paintedPixels += onScreenArea(a, b, c);
             }
+        if (const char* path = std::getenv("SESSION_BENCH_DRAWLIST")) dumpDrawList(path, cmds, count, v);
     }
     void bindTarget(engine::Texture2D*, const engine::Color4B*) override {}
     void clearFrame(const engine::Color4B&) override {}
 
   private:
+    // One line per queued command: global z, texture (or "solid"), triangles and on-screen pixels.
+    static void dumpDrawList(const char* path, const Command* cmds, size_t count, const Vertex* v) {
+        std::FILE* out = std::fopen(path, "w");
+        if (!out) return;
+        for (size_t i = 0; i < count; ++i) {
+            double area = 0;
+            for (uint32_t k = 0; k + 2 < cmds[i].vertexCount; k += 3)
+                area += onScreenArea(v[cmds[i].firstVertex + k], v[cmds[i].firstVertex + k + 1],
+                                     v[cmds[i].firstVertex + k + 2]);
+            const engine::Texture2D* t = cmds[i].texture;
+            std::fprintf(out, "%g\t%p\t%s\t%u\t%.0f\n", double(cmds[i].globalZ), static_cast<const void*>(t),
+                         t ? (t->getPath().empty() ? "(unnamed)" : t->getPath().c_str()) : "solid",
+                         cmds[i].vertexCount / 3, area);
+        }
+        std::fclose(out);
+    }
     // The part of a triangle on the screen, cut against its four edges in turn.
     static double onScreenArea(const Vertex& a, const Vertex& b, const Vertex& c) {
         std::vector<std::pair<double, double>> poly{{a.x, a.y}, {b.x, b.y}, {c.x, c.y}}, next;

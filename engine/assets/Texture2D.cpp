@@ -1,5 +1,7 @@
 #include "engine/assets/Texture2D.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -29,6 +31,27 @@ void Texture2D::setImage(Image&& image) const {
     imageBytes -= bytesOf(image_);
     image_ = std::move(image);
     imageBytes += bytesOf(image_);
+    // Renderers skip what an opaque band of a picture hides; the scan stops at a row's first
+    // see-through pixel, so mostly clear pictures (labels) cost about one read per row.
+    if (const SDL_Surface* s = image_.getSurface(); s && s->format->format == SDL_PIXELFORMAT_RGBA32) {
+        int bestTop = 0, bestBottom = 0, runTop = 0;
+        for (int y = 0; y <= s->h; ++y) {
+            bool opaque = y < s->h;
+            if (opaque) {
+                const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch);
+                for (int x = 0; x < s->w && opaque; ++x)
+                    opaque = row[4 * x + 3] == 255;
+            }
+            if (!opaque) {
+                if (y - runTop > bestBottom - bestTop) bestTop = runTop, bestBottom = y;
+                runTop = y + 1;
+            }
+        }
+        opaqueTop_ = bestTop;
+        opaqueBottom_ = bestBottom;
+    } else if (s) {
+        opaqueTop_ = opaqueBottom_ = 0;
+    }
 }
 
 const Image& Texture2D::getImage() const {

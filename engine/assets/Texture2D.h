@@ -73,6 +73,13 @@ class Texture2D : public Ref {
     // Replaces the pixels (same or new size); backends re-upload on next use.
     void updateWithImage(Image&& image);
     uint64_t getContentVersion() const { return contentVersion_; }
+    // The longest run of image rows [top, bottom) whose every pixel is opaque, known once the
+    // pixels were decoded (and kept when they are let go); false when there is none or not yet.
+    bool getOpaqueRows(int& top, int& bottom) const {
+        top = opaqueTop_;
+        bottom = opaqueBottom_;
+        return opaqueBottom_ > opaqueTop_;
+    }
 
     // Linear filtering by default; nearest for pixel-exact drawing.
     void setAntiAlias(bool on) { antiAlias_ = on; }
@@ -93,6 +100,7 @@ class Texture2D : public Ref {
     void setImage(Image&& image) const;
 
     mutable Image image_;
+    mutable int opaqueTop_ = 0, opaqueBottom_ = 0;
     bool reloadable_ = false;
     mutable bool decodeFailed_ = false;
     mutable bool onDevice_ = false;

@@ -393,7 +393,7 @@ void Renderer::popRenderTarget() {
 
 void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
     size_t count = commands_.size() - firstCommand;
-    const Command* cmds = commands_.data() + firstCommand;
+    Command* cmds = commands_.data() + firstCommand;
     bool sorted = true;
     for (size_t i = 1; i < count && sorted; ++i)
         sorted = cmds[i - 1].globalZ <= cmds[i].globalZ;
@@ -420,6 +420,7 @@ void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
         }
         cmds = sortScratch_.data();
     }
+    if (targetStack_.empty()) hideCovered(cmds, count);
     size_t quads = 0;
     for (size_t i = 0; i < count; ++i)
         quads += cmds[i].vertexCount / 6;
@@ -428,6 +429,90 @@ void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
     if (count > 0) submit(cmds, count, vertices_.data());
     commands_.resize(firstCommand);
     vertices_.resize(firstVertex);
+}
+
+void Renderer::hideCovered(Command* cmds, size_t count) {
+    constexpr size_t kMaxCovers = 8;
+    // Only large bands are worth the checks every quad below them pays.
+    const float minArea = pixelSize_.width * pixelSize_.height / 16.f;
+    const float outW = pixelSize_.width, outH = pixelSize_.height;
+    coverScratch_.clear();
+    for (size_t i = count; i-- > 0;) {
+        Command& cmd = cmds[i];
+        for (uint32_t k = 0; k + 5 < cmd.vertexCount; k += 6) {
+            Vertex* q = vertices_.data() + cmd.firstVertex + k;
+            // An upright quad as drawQuad queues it: (0 1 2) (1 3 2), corners 0 1 along the bottom.
+            const Vertex &v0 = q[0], &v1 = q[1], &v2 = q[2], &v3 = q[4];
+            if (q[3].x != v1.x || q[3].y != v1.y || q[5].x != v2.x || q[5].y != v2.y) continue;
+            if (v0.y != v1.y || v2.y != v3.y || v0.x != v2.x || v1.x != v3.x) continue;
+            // What of it lands on the output: the rest paints nothing to hide or to hide with.
+            float x0 = std::max(std::min(v0.x, v1.x), 0.f), x1 = std::min(std::max(v0.x, v1.x), outW);
+            float y0 = std::max(std::min(v0.y, v2.y), 0.f), y1 = std::min(std::max(v0.y, v2.y), outH);
+            if (x0 >= x1 || y0 >= y1) continue;
+            float cy0 = y0, cy1 = y1;
+            for (const Clip& c : coverScratch_) {
+                if (c.x0 > x0 || c.x1 < x1) continue;
+                if (c.y0 <= cy0 && c.y1 >= cy1) {
+                    cy1 = cy0;
+                    break;
+                }
+                if (c.y0 <= cy0 && c.y1 > cy0)
+                    cy0 = c.y1;
+                else if (c.y1 >= cy1 && c.y0 < cy1)
+                    cy1 = c.y0;
+            }
+            const Vertex o = v0, ox = v1, oy = v2;  // before any cut
+            if (cy1 <= cy0) {
+                // Wholly hidden: a point draws nothing.
+                for (int m = 0; m < 6; ++m)
+                    q[m] = Vertex{x0, y0, o.u, o.v, o.color};
+                continue;
+            }
+            if (cy0 > y0 || cy1 < y1) {
+                // Texture coordinates are affine over the quad: follow them from the original corners.
+                const float du = 1.f / (ox.x - o.x), dv = 1.f / (oy.y - o.y);
+                for (int m = 0; m < 6; ++m) {
+                    Vertex& c = q[m];
+                    c.y = std::clamp(c.y, cy0, cy1);
+                    const float fx = (c.x - o.x) * du, fy = (c.y - o.y) * dv;
+                    c.u = o.u + (ox.u - o.u) * fx + (oy.u - o.u) * fy;
+                    c.v = o.v + (ox.v - o.v) * fx + (oy.v - o.v) * fy;
+                }
+            }
+            // Does this quad hide what comes before it? Its picture's opaque rows, fully opaque colour.
+            if (coverScratch_.size() >= kMaxCovers || !cmd.texture || cmd.texture->isRenderTarget()) continue;
+            if (o.color.a != 255 || ox.color.a != 255 || oy.color.a != 255 || v3.color.a != 255) continue;
+            if (o.u != oy.u || o.v != ox.v || o.v == oy.v) continue;  // rows of the picture run along x
+            int top = 0, bottom = 0;
+            if (!cmd.texture->getOpaqueRows(top, bottom)) continue;
+            if (o.u < 0.f || ox.u < 0.f || o.u > 1.f || ox.u > 1.f) continue;
+            const float texH = float(std::max(1, cmd.texture->getPixelsHigh()));
+            auto rowToY = [&](float row) { return o.y + (row / texH - o.v) / (oy.v - o.v) * (oy.y - o.y); };
+            const bool topFirst = rowToY(float(top)) <= rowToY(float(bottom));
+            float by0 = rowToY(float(topFirst ? top : bottom)), by1 = rowToY(float(topFirst ? bottom : top));
+            // A pixel inside where the band ends on the screen next to clear rows, so filtering
+            // never reads one; where it runs on past the quad or ends with the picture, none is read.
+            auto pictureEdge = [&](int row) { return row == 0 || row == cmd.texture->getPixelsHigh(); };
+            const bool topInside = by0 > y0 - 0.5f && !pictureEdge(topFirst ? top : bottom);
+            const bool bottomInside = by1 < y1 + 0.5f && !pictureEdge(topFirst ? bottom : top);
+            by0 = std::ceil(std::max(by0, y0)) + (topInside ? 1.f : 0.f);
+            by1 = std::floor(std::min(by1, y1)) - (bottomInside ? 1.f : 0.f);
+            // Whole rows are opaque, so any column of the picture is: only whole pixels count.
+            const float bx0 = std::ceil(x0), bx1 = std::floor(x1);
+            if (by1 <= by0 || bx1 <= bx0) continue;
+            // The copies of a scrolling layer sit side by side: together they span the screen.
+            bool joined = false;
+            for (Clip& c : coverScratch_)
+                if (c.y0 == by0 && c.y1 == by1 && c.x0 <= bx1 + 1.f && c.x1 >= bx0 - 1.f) {
+                    c.x0 = std::min(c.x0, bx0);
+                    c.x1 = std::max(c.x1, bx1);
+                    joined = true;
+                    break;
+                }
+            if (!joined && (by1 - by0) * (bx1 - bx0) >= minArea)
+                coverScratch_.push_back(Clip{bx0, by0, bx1, by1, 0});
+        }
+    }
 }
 
 bool Renderer::readTargetPixels(const Texture2D*, std::vector<uint8_t>&, int&, int&) {

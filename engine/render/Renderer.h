@@ -174,6 +174,9 @@ class Renderer {
     };
     const Clip* activeClip() const;
     void flushFrom(size_t firstCommand, size_t firstVertex);
+    // Cuts the parts of upright quads that a later opaque band of a picture paints over, so the
+    // backend does not paint them only to paint them again (sky and far hills under the ground).
+    void hideCovered(Command* cmds, size_t count);
 
     Size designSize_{1.f, 1.f};
     bool designGiven_ = false;
@@ -194,6 +197,7 @@ class Renderer {
     std::vector<float> zScratch_;  // distinct global z values of a flush
     std::vector<Target> targetStack_;
     std::vector<Clip> clipStack_;
+    std::vector<Clip> coverScratch_;  // opaque output rectangles of a flush, latest first
 };
 
 // Draws into `window` (which must outlive it) with SDL's hardware renderer when there is one,

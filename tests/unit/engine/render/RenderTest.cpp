@@ -237,6 +237,87 @@ TEST_F(RenderTest, QuadsWhollyOutsideTheOutputAreNotQueued) {
     }
 }
 
+// Sums the area of the triangles a flush hands to the backend, in output pixels.
+class PaintedArea final : public Renderer {
+  public:
+    PaintedArea() {
+        setPixelSize(Size(100.f, 100.f));
+        setDesignResolution(Size(100.f, 100.f), ResolutionPolicy::ShowAll);
+    }
+    Kind kind() const override { return Kind::Offscreen; }
+    double painted = 0;
+
+  protected:
+    void submit(const Command* cmds, size_t count, const Vertex* v) override {
+        painted = 0;
+        for (size_t i = 0; i < count; ++i)
+            for (uint32_t k = 0; k + 2 < cmds[i].vertexCount; k += 3) {
+                const Vertex &a = v[cmds[i].firstVertex + k], &b = v[cmds[i].firstVertex + k + 1],
+                             &c = v[cmds[i].firstVertex + k + 2];
+                painted += std::fabs(double(b.x - a.x) * (c.y - a.y) - double(c.x - a.x) * (b.y - a.y)) / 2.0;
+            }
+    }
+    void bindTarget(Texture2D*, const Color4B*) override {}
+    void clearFrame(const Color4B&) override {}
+};
+
+TEST_F(RenderTest, WhatAnOpaqueBandOfALaterPicturePaintsOverIsNotPaintedFirst) {
+    // A red picture under a second one whose rows from 40 down are opaque green and clear above,
+    // so the red shows in the top 40 rows (design y 60..100) only.
+    struct Case {
+        const char* name;
+        uint8_t coverAlpha;  // of the lower rows
+        uint8_t opacity;     // of the covering sprite
+        int copies;          // side by side across the width, as a scrolling layer's copies
+        double hiddenRows;   // of the red picture that are not painted (about)
+    };
+    const Case cases[] = {
+        {"one opaque cover", 255, 255, 1, 58},
+        {"two copies side by side", 255, 255, 2, 58},
+        {"cover drawn faded", 255, 254, 1, 0},
+        {"cover nearly opaque", 254, 255, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Sprite* under = Sprite::createWithTexture(texture("under.png", 100, 100, [](int, int) {
+            return Color4B{255, 0, 0, 255};
+        }));
+        under->setAnchorPoint(Vec2(0.f, 0.f));
+        scene->addChild(under);
+        const int w = 100 / c.copies;
+        Texture2D* band = texture("band" + std::to_string(&c - cases) + ".png", w, 100, [&c](int, int y) {
+            return y < 40 ? Color4B{0, 0, 0, 0} : Color4B{0, 255, 0, c.coverAlpha};
+        });
+        for (int k = 0; k < c.copies; ++k) {
+            Sprite* cover = Sprite::createWithTexture(band);
+            cover->setAnchorPoint(Vec2(0.f, 0.f));
+            cover->setPosition(float(k * w), 0.f);
+            cover->setOpacity(c.opacity);
+            scene->addChild(cover);
+        }
+        // Every pixel is what the two pictures make, whatever was left out.
+        const bool opaque = c.coverAlpha == 255 && c.opacity == 255;
+        const Frame f = drawFrame();
+        for (int y = 0; y < 100; ++y)
+            for (int x : {0, 49, 50, 99}) {
+                const Color4B got = f.at(x, y);
+                if (y < 40)
+                    EXPECT_EQ(got, kRed) << x << "," << y;
+                else if (opaque)
+                    EXPECT_EQ(got, kGreen) << x << "," << y;
+                else
+                    EXPECT_GE(got.g, 250) << x << "," << y << " " << got;
+            }
+        PaintedArea area;
+        area.beginFrame(kBlack);
+        scene->visit(&area, AffineTransform::IDENTITY);
+        area.endFrame();
+        const double hidden = (2 * 100 * 100 - area.painted) / 100.0;
+        EXPECT_NEAR(hidden, c.hiddenRows, 1.5) << "painted " << area.painted;
+    }
+}
+
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
     Sprite* s = Sprite::createWithTexture(quadrants());
     s->setPosition(50, 50);
