@@ -84,7 +84,10 @@ void paintIcon(cairo_t* cr, const AssetEntry& e, double w, double h) {
     Rgb c = colorOf(e);
     std::string shape = e.param("shape", "star");
     if (shape == "star" && e.intParam("phase") == 2) c = hex("#ffffff");
-    drawIcon(cr, shape, w / 2, h / 2, std::min(w, h), c);
+    // size: the shape's share of the picture, middle: its centre down from the top (both in %),
+    // for an icon that leaves room for a caption drawn over its lower part.
+    const double size = std::min(w, h) * e.intParam("size", 100) / 100.0;
+    drawIcon(cr, shape, w / 2, h * e.intParam("middle", 50) / 100.0, size, c);
     if (e.intParam("gray")) {
         // keep the shape but wash it out, as a greyed-out control
         cairo_set_operator(cr, CAIRO_OPERATOR_ATOP);

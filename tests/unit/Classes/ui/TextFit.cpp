@@ -266,8 +266,10 @@ bool opaqueAt(const engine::Sprite* sprite, const engine::Vec2& p) {
     if (texture == nullptr || sprite->isTextureRectRotated()) return true;  // cannot tell: the box counts
     const engine::Image& image = texture->getImage();
     const engine::Rect& r = sprite->getTextureRect();
-    const int x = int(r.getMinX() + local.x / size.width * r.size.width);
-    const int y = int(r.getMinY() + (size.height - local.y) / size.height * r.size.height);
+    // A point on the picture's right or bottom edge belongs to its last column or row.
+    const int x = std::min(int(r.getMinX() + local.x / size.width * r.size.width), int(r.getMaxX()) - 1);
+    const int y = std::min(int(r.getMinY() + (size.height - local.y) / size.height * r.size.height),
+                           int(r.getMaxY()) - 1);
     if (x < 0 || y < 0 || x >= image.getWidth() || y >= image.getHeight()) return true;
     return (image.pixelAt(x, y) & 0xffu) > 64u;
 }

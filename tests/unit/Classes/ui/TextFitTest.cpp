@@ -162,6 +162,10 @@ class ScreensInEveryLanguage : public UiTest, public testing::WithParamInterface
 
 TEST_P(ScreensInEveryLanguage, HudTextsFit) {
     checkAndShoot("hud");
+    // The "Open" caption of a skill that can be learned sits under the lock, not on it.
+    ASSERT_TRUE(hud->skillButtons[3]->getChildByName("addOkLabel")->isVisible());
+    const auto covered = TextFit::findCoveredPictures(hud->skillMenu);
+    EXPECT_TRUE(covered.empty()) << GetParam().code << ":\n" << TextFit::describe(covered);
     hud->setTrainingMode(true);
     hud->miniMap->showTrainingLayer(true);
     checkAndShoot("hud_training");

@@ -56,6 +56,9 @@ TEST_P(TutorialTexts, FitTheirBoxes) {
         frames(1);
         const auto overflows = TextFit::findOverflows(t->layerNode.get(), engine::Rect(0, 0, 640, 1136));
         EXPECT_TRUE(overflows.empty()) << TextFit::describe(overflows);
+        // The letters end short of the speaker's picture beside them.
+        const auto covered = TextFit::findCoveredPictures(t->layerNode.get());
+        EXPECT_TRUE(covered.empty()) << picture << ":\n" << TextFit::describe(covered);
         // The blinking next-arrow stays clear of the letters, and a button shown as the box's picture
         // inside the box.
         engine::Node* box = t->layerNode->getChildByTag(MVTutorialManager::kTagMessage);
