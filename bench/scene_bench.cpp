@@ -46,6 +46,7 @@
 #include "Classes/ss/Player.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "bench/FrameBench.h"
+#include "bench/GameBench.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
@@ -135,7 +136,6 @@ constexpr int kCoinsInFlight = 100;
 constexpr int kCoinZ = 71;                   // coins on the harvest layer
 constexpr int kCoinRequestsPerFrame = 4;     // spreads the coins' arrivals over the frames
 const engine::Vec2 kTapPoint(200.f, 560.f);  // on the field, clear of the cat's path and the HUD
-constexpr int64_t kStartTime = 1767268800;   // 2026-01-01 12:00 UTC: the wall clock is held still
 
 // --- the renderer glue: the only place that knows the renderer's insides ----------------------
 
@@ -281,31 +281,10 @@ using framebench::ms;
 // Writes what a long-played save holds before the game reads it: the opening story and every
 // tutorial seen (no story scene, no tutorial pause), today's daily draw taken, the stage.
 void prepareSave() {
+    gamebench::presetSave(kStage);
     auto& store = engine::Store::getInstance();
-    std::string flags;
-    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
-        flags += k == 0 ? "1" : ",1";
-    store.setString("ud_mv_tutorial_now_index", flags);
-    store.setString("ud_mv_lot_time", std::to_string(kStartTime));
-    store.setInt("ud_mv_stage_num", kStage);
     store.setDouble("ud_mv_bonus_chara_time", 0.0);  // the cat is due at the first check
     store.flush();
-}
-
-// The rest through the game manager, as the menus would do it.
-void hireEveryone(MVGameManager* m) {
-    m->setNowCoin(1e15);
-    m->addGold(1000);
-    for (int lv = 1; lv < kPairLevel; ++lv)
-        m->partyLvUp(0);
-    for (int id = 1; id < m->partyCount; ++id)
-        for (int lv = 0; lv < kFriendLevel; ++lv)
-            m->partyLvUp(id);
-    for (int i = 0; i < m->skillCount; ++i) {
-        while (m->getSkillData(i).level < 1)
-            m->skillLvUp(i);
-        m->startSkill(i, false);
-    }
 }
 
 int visibleChildrenAt(engine::Node* layer, int z) {
@@ -353,25 +332,10 @@ void topUpCoins(int inFlight) {
 
 void BM_PeakHarvestScene(benchmark::State& state) {
     engine::setLogLevel(engine::LogLevel::Warn);
-    char dirTemplate[] = "/tmp/glimmora-scene-bench-XXXXXX";
-    if (!mkdtemp(dirTemplate)) {
-        state.SkipWithError("no temporary data directory");
-        return;
-    }
-    const std::string dataDir = dirTemplate;
-    setenv("GLIMMORA_DATA_DIR", dataDir.c_str(), 1);
-    engine::setDataDirectory(dataDir);
-    engine::Clock::setNow(kStartTime);
+    const std::string dataDir = gamebench::makeDataDir(state, "scene-bench");
+    if (dataDir.empty()) return;
     prepareSave();
-
-    glimmora::RuntimeOptions options;
-    options.dataDir = dataDir;
-    options.headless = true;
-    options.lang = 1;
-    if (!glimmora::startRuntime(options, nullptr)) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
+    if (!gamebench::startGame(state, dataDir)) return;
     engine::Director& director = engine::Director::getInstance();
     engine::Renderer* renderer = glimmora::runtimeRenderer();
     AppDelegate* app = glimmora::runtimeDelegate();
@@ -392,7 +356,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         return;
     }
     MVGameSceneLayer* layer = scene->layer;
-    hireEveryone(manager);
+    gamebench::hireEveryone(manager, kPairLevel, kFriendLevel);
     glimmora::stepFrame();
     const bool menuOpen = std::getenv("SCENE_BENCH_MENU") != nullptr;
     if (menuOpen && layer->menu != nullptr) {
@@ -524,10 +488,7 @@ void BM_PeakHarvestScene(benchmark::State& state) {
         state.counters["direct_ms"] = g.directMs;
         state.counters["allocs_per_frame"] = g.allocationsPerFrame;
     }
-    glimmora::stopRuntime();
-    engine::Clock::useSystemTime();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    gamebench::stopGame(dataDir);
 }
 BENCHMARK(BM_PeakHarvestScene)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 

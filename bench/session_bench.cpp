@@ -36,6 +36,7 @@
 #include "Classes/ui/MVMapScene.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "bench/FrameBench.h"
+#include "bench/GameBench.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
@@ -52,9 +53,8 @@ using Clock = std::chrono::steady_clock;
 using framebench::ms;
 
 constexpr int kWidth = 640, kHeight = 1136;
-constexpr int kStage = 798;             // field 19, as the harvest benchmark
-constexpr int kStartTime = 1767268800;  // 2026-01-01 12:00 UTC
-constexpr int kHarvestWarmup = 120;     // coins and effects reach their steady numbers
+constexpr int kStage = 798;          // field 19, as the harvest benchmark
+constexpr int kHarvestWarmup = 120;  // coins and effects reach their steady numbers
 constexpr int kHarvestFrames = 300;
 const engine::Vec2 kFieldTap(200.f, 560.f);  // on the field, clear of the HUD
 
@@ -172,30 +172,10 @@ Figures g_figures;
 std::string g_failure;
 
 void prepareSave() {
+    gamebench::presetSave(kStage);
     auto& store = engine::Store::getInstance();
-    std::string flags;
-    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
-        flags += k == 0 ? "1" : ",1";
-    store.setString("ud_mv_tutorial_now_index", flags);
-    store.setString("ud_mv_lot_time", std::to_string(kStartTime));
-    store.setInt("ud_mv_stage_num", kStage);
     store.setDouble("ud_mv_gold_count", 100.0);
     store.flush();
-}
-
-void hireEveryone(MVGameManager* m) {
-    m->setNowCoin(1e15);
-    m->addGold(1000);
-    for (int lv = 1; lv < 49; ++lv)
-        m->partyLvUp(0);
-    for (int id = 1; id < m->partyCount; ++id)
-        for (int lv = 0; lv < 50; ++lv)
-            m->partyLvUp(id);
-    for (int i = 0; i < m->skillCount; ++i) {
-        while (m->getSkillData(i).level < 1)
-            m->skillLvUp(i);
-        m->startSkill(i, false);
-    }
 }
 
 void tap(engine::Vec2 at) {
@@ -245,15 +225,8 @@ class Session {
 
 void BM_Session(benchmark::State& state) {
     engine::setLogLevel(engine::LogLevel::Error);
-    char dirTemplate[] = "/tmp/glimmora-session-bench-XXXXXX";
-    if (!mkdtemp(dirTemplate)) {
-        state.SkipWithError("no temporary data directory");
-        return;
-    }
-    const std::string dataDir = dirTemplate;
-    setenv("GLIMMORA_DATA_DIR", dataDir.c_str(), 1);
-    engine::setDataDirectory(dataDir);
-    engine::Clock::setNow(kStartTime);
+    const std::string dataDir = gamebench::makeDataDir(state, "session-bench");
+    if (dataDir.empty()) return;
     prepareSave();
 
     Figures& g = g_figures;
@@ -263,14 +236,7 @@ void BM_Session(benchmark::State& state) {
         std::filesystem::create_directories(shots);
     }
     const auto launchStart = Clock::now();
-    glimmora::RuntimeOptions options;
-    options.dataDir = dataDir;
-    options.headless = true;
-    options.lang = 1;
-    if (!glimmora::startRuntime(options, nullptr)) {
-        state.SkipWithError("the game did not start");
-        return;
-    }
+    if (!gamebench::startGame(state, dataDir)) return;
     glimmora::stepFrame();
     g.launchMs = ms(Clock::now() - launchStart);
     AppDelegate* app = glimmora::runtimeDelegate();
@@ -293,7 +259,7 @@ void BM_Session(benchmark::State& state) {
     for (auto _ : state) {
         (void)_;
         // The harvest at full load: taps every frame, every friend, every skill.
-        hireEveryone(manager);
+        gamebench::hireEveryone(manager, 49, 50);
         for (int i = 0; i < kHarvestWarmup + kHarvestFrames; ++i) {
             manager->enemyHp = manager->enemyMaxHp;
             tap(kFieldTap);
@@ -369,7 +335,8 @@ void BM_Session(benchmark::State& state) {
         session.frames(30, "harvest after the store");
 
         // The daily draw: its intro, the 5 s draw, the result.
-        engine::Store::getInstance().setString("ud_mv_lot_time", std::to_string(kStartTime - 2 * 86400));
+        engine::Store::getInstance().setString("ud_mv_lot_time",
+                                               std::to_string(gamebench::kStartTime - 2 * 86400));
         engine::Clock::advance(60);
         manager->checkLotScene();
         session.frames(30, "daily draw intro");
@@ -418,10 +385,7 @@ void BM_Session(benchmark::State& state) {
     g.fontFaces = engine::Label::getOpenFontFaceCount();
 #endif
     g.valid = g_failure.empty();
-    glimmora::stopRuntime();
-    engine::Clock::useSystemTime();
-    std::error_code ec;
-    std::filesystem::remove_all(dataDir, ec);
+    gamebench::stopGame(dataDir);
 }
 BENCHMARK(BM_Session)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
