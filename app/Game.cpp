@@ -245,7 +245,9 @@ int runGame(int argc, char** argv) {
 
     if (recorder) recorder->beforeLaunch(args.runtime.lang);
     // Ctrl-C, a termination and a closed terminal end the game like closing the window does, also
-    // when they arrive during the launch.
+    // when they arrive during the launch. The director is made first, so the handlers only ever
+    // set its flag and never construct it.
+    engine::Director::getInstance();
     for (int signal : {SIGINT, SIGTERM, SIGHUP})
         std::signal(signal, onSignal);
     if (!glimmora::startRuntime(args.runtime, makeHost())) {

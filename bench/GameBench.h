@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVSaveFormat.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/GameRuntime.h"
+#include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
@@ -37,12 +40,10 @@ inline std::string makeDataDir(benchmark::State& state, const std::string& name)
 // Every tutorial read and today's draw done, at `stage`; the caller adds its own keys and flushes.
 inline void presetSave(int stage) {
     auto& store = engine::Store::getInstance();
-    std::string flags;
-    for (int k = 0; k < MVTutorialManager::kFlagCount; ++k)
-        flags += k == 0 ? "1" : ",1";
-    store.setString("ud_mv_tutorial_now_index", flags);
-    store.setString("ud_mv_lot_time", std::to_string(kStartTime));
-    store.setInt("ud_mv_stage_num", stage);
+    store.setString(MVSaveKey::kTutorialNowIndex,
+                    MVSaveFormat::joinIntegers(std::vector<int>(MVTutorialManager::kFlagCount, 1)));
+    store.setString(MVSaveKey::kLotTime, MVSaveFormat::formatTimeStamp(kStartTime));
+    store.setInt(MVSaveKey::kStageNum, stage);
 }
 
 // The game launched headless in English on `dataDir`; false (and the benchmark skipped) when not.

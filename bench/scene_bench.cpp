@@ -345,14 +345,14 @@ void BM_PeakHarvestScene(benchmark::State& state) {
     CaptureRenderer capture;
     if (!renderer || !scene || !scene->layer || !direct.ok()) {
         state.SkipWithError("no harvest scene or no offscreen renderer");
-        glimmora::stopRuntime();
+        gamebench::stopGame(dataDir);
         return;
     }
     glimmora::stepFrame();
     if (director.getRunningScene() != scene) {
         g_failure = "the harvest scene is not the running scene after launch";
         state.SkipWithError(g_failure.c_str());
-        glimmora::stopRuntime();
+        gamebench::stopGame(dataDir);
         return;
     }
     MVGameSceneLayer* layer = scene->layer;

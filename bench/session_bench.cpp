@@ -246,7 +246,7 @@ void BM_Session(benchmark::State& state) {
     MVGameManager* manager = MVGameManager::getInstance();
     if (!renderer || !scene || !scene->layer || !scene->layer->menu) {
         state.SkipWithError("no harvest scene or no offscreen renderer");
-        glimmora::stopRuntime();
+        gamebench::stopGame(dataDir);
         return;
     }
     MVGameSceneLayer* layer = scene->layer;

@@ -1,6 +1,5 @@
 // The wall clock: the time stamp of the last departure, the offline payout and the daily-draw check.
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -42,13 +41,7 @@ enum class SavedTime { Missing, Damaged, Valid };
 SavedTime readSavedTime(const char* key, int64_t& out) {
     const std::string text = engine::Store::getInstance().getString(key, "");
     if (text.empty()) return SavedTime::Missing;
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const int64_t value = std::strtoll(begin, &end, 10);
-    if (end == begin || *end != '\0' || errno == ERANGE || value < 0) return SavedTime::Damaged;
-    out = value;
-    return SavedTime::Valid;
+    return MVSaveFormat::tryParseTimeStamp(text, out) ? SavedTime::Valid : SavedTime::Damaged;
 }
 
 // Stamps `now` and moves the paid-up-to time to it unless it already lies later (a departure

@@ -1,5 +1,6 @@
 #include "Classes/model/MVSaveFormat.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "Classes/shell/MVUtil.h"
@@ -36,4 +37,14 @@ std::string MVSaveFormat::formatTimeStamp(int64_t seconds) {
 int64_t MVSaveFormat::parseTimeStamp(const std::string& text) {
     // strtoll saturates out-of-range text, where atoll's result would be undefined.
     return static_cast<int64_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+bool MVSaveFormat::tryParseTimeStamp(const std::string& text, int64_t& seconds) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(begin, &end, 10);
+    if (end == begin || *end != '\0' || errno == ERANGE || value < 0) return false;
+    seconds = static_cast<int64_t>(value);
+    return true;
 }

@@ -19,4 +19,6 @@ class MVSaveFormat {
     // where a stamp past 2038 would wrap); text beyond the range saturates.
     static std::string formatTimeStamp(int64_t seconds);
     static int64_t parseTimeStamp(const std::string& text);
+    // The strict reading: whole decimal seconds, 0 or later, in range; false for anything else.
+    static bool tryParseTimeStamp(const std::string& text, int64_t& seconds);
 };

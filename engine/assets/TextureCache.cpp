@@ -95,10 +95,12 @@ void TextureCache::prefetch(Texture2D* texture, std::function<void()> ready) {
     }
     RefPtr<Texture2D> keep(texture);
     const std::string path = texture->getPath();
-    BackgroundWorker::getInstance().post([keep, path, ready = std::move(ready)]() mutable {
+    // The reference is moved, never copied, on the worker: its count is only touched on the main
+    // thread, where the texture's other owners retain and release it.
+    BackgroundWorker::getInstance().post([keep = std::move(keep), path, ready = std::move(ready)]() mutable {
         auto image = std::make_shared<Image>();
         image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
-        MainThreadQueue::getInstance().post([keep, image, ready = std::move(ready)]() {
+        MainThreadQueue::getInstance().post([keep = std::move(keep), image, ready = std::move(ready)]() {
             keep->adoptImage(std::move(*image));
             if (ready) ready();
         });

@@ -155,7 +155,8 @@ class Director {
     bool animationStopped_ = false;
     bool paused_ = false;
     bool nextDeltaTimeZero_ = true;
-    bool quitRequested_ = false;
+    // Also set from a signal handler (the desktop's Ctrl-C): lock-free, never torn.
+    std::atomic<bool> quitRequested_{false};
     bool inFrame_ = false;
     float deltaTime_ = 0.f;
     double totalTime_ = 0;

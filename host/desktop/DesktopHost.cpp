@@ -13,6 +13,7 @@
 
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeBridge.h"
+#include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVServerAddress.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
@@ -49,28 +50,18 @@ DesktopHostOptions DesktopHostOptions::fromEnvironment() {
     options.videoAdsReady = envFlag("GLIMMORA_VIDEO_ADS", false);
     options.openUrls = envFlag("GLIMMORA_OPEN_URLS", true);
     if (const char* failing = std::getenv("GLIMMORA_AD_FAIL")) {
-        std::string list = failing;
-        size_t start = 0;
-        while (start <= list.size()) {
-            const size_t end = std::min(list.find(',', start), list.size());
-            if (end > start) options.adFailures.insert(list.substr(start, end - start));
-            start = end + 1;
-        }
+        for (const std::string& network : MVUtil::stringSplit(failing, ","))
+            if (!network.empty()) options.adFailures.insert(network);
     }
     const char* close = std::getenv("GLIMMORA_AD_CLOSE");
     options.adPanelsWait = close != nullptr && std::string(close) == "tap";
     if (const char* answers = std::getenv("GLIMMORA_PURCHASE_ANSWERS")) {
-        std::string list = answers;
-        size_t start = 0;
-        while (start <= list.size()) {
-            const size_t end = std::min(list.find(',', start), list.size());
-            const std::string answer = list.substr(start, end - start);
+        for (const std::string& answer : MVUtil::stringSplit(answers, ",")) {
             if (answer == "buy" || answer == "decline")
                 options.purchaseAnswers.push_back(answer == "buy");
             else if (!answer.empty())
                 engine::logWarn("GLIMMORA_PURCHASE_ANSWERS: \"%s\" is neither buy nor decline; skipped",
                                 answer.c_str());
-            start = end + 1;
         }
     }
     if (const char* server = std::getenv("GLIMMORA_SERVER_URL")) options.serverUrl = server;

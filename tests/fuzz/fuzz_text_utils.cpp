@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (MVSaveFormat::splitIntegers(MVSaveFormat::joinIntegersWithTrailingComma(values)) != values)
         __builtin_trap();
     if (MVSaveFormat::fitted(values, 8).size() != 8) __builtin_trap();
-    long stamp = MVSaveFormat::parseTimeStamp(text);
+    int64_t stamp = MVSaveFormat::parseTimeStamp(text);
     if (MVSaveFormat::parseTimeStamp(MVSaveFormat::formatTimeStamp(stamp)) != stamp) __builtin_trap();
     MVUtil::compareDayWithNow(stamp);
 
