@@ -5,7 +5,7 @@
 // The six skills by index, in the order of the skill table.
 namespace MVSkill {
 
-enum : int { kAwakening = 0, kCheer = 1, kRain = 2, kBubble = 3, kAlterEgo = 4, kCritical = 5 };
+enum : int { kAwakening = 0, kCheer = 1, kRain = 2, kBubble = 3, kAlterEgo = 4, kCritical = 5, kCount = 6 };
 
 }  // namespace MVSkill
 

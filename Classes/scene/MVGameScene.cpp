@@ -378,6 +378,7 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
     popupRequests.back().shown = true;
     addChild(node,
              request->type == MVPopupType::kNewEnemy ? MVPopupType::kZNewEnemy : MVPopupType::kZDefault);
+    request->shown = node;
 }
 
 void MVGameSceneLayer::onTutorialNext(engine::EventCustom* event) {

@@ -12,8 +12,6 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
-#include "engine/assets/Image.h"
-#include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/TouchDispatcher.h"
@@ -24,9 +22,6 @@
 #include "engine/store/Store.h"
 
 namespace {
-
-// The caption of the HUD's re-challenge button ("BOSS").
-constexpr int kTextBossCaption = 256;
 
 MVTutorialManager* instance = nullptr;
 const char* kFlagsKey = MVSaveKey::kTutorialNowIndex;
@@ -77,47 +72,16 @@ void fitMessageText(engine::Label* label, float boxHeight) {
     constexpr float kPadding = 14.f;
     constexpr float kMinFontShare = 0.7f;
     label->setScale(1.f);
-    const float original = label->getFontSize();
-    MVUIHelpers::fitWrappedText(label, boxHeight - 2.f * kPadding, original * kMinFontShare);
-    if (label->getFontSize() < original)
-        engine::logInfo("tutorial: \"%s\" set at %.1f instead of %.1f to fit its box",
-                        label->getString().c_str(), label->getFontSize(), original);
-}
-
-// The drawn letters' first and last rows, from the label's top, in points; false when nothing is drawn.
-bool inkRows(engine::Label* label, float& top, float& bottom) {
-    engine::Texture2D* texture = label->getTexture();
-    if (texture == nullptr) return false;
-    const engine::Image& image = texture->getImage();
-    int first = -1, last = -1;
-    for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if ((image.pixelAt(x, y) & 0xffu) > 64u) {
-                if (first < 0) first = y;
-                last = y;
-                break;
-            }
-    if (first < 0) return false;
-    const float perPixel = label->getContentSize().height / float(image.getHeight());
-    top = float(first) * perPixel;
-    bottom = float(last + 1) * perPixel;
-    return true;
+    MVUIHelpers::fitWrappedText(label, boxHeight - 2.f * kPadding, label->getFontSize() * kMinFontShare);
 }
 
 // The blinking next-arrow at the foot of the box keeps its band: the letters take the room above
-// it, a little smaller when they need to.
+// it, a little smaller when they need to, their middle at the middle of the room.
 void keepClearOfArrow(engine::Label* label, float boxHeight) {
     constexpr float kArrowBandTop = 46.f, kPadding = 12.f, kMinFontShare = 0.7f;
     const float room = boxHeight - kPadding - kArrowBandTop;
-    const float original = label->getFontSize();
-    float top = 0.f, bottom = 0.f;
-    while (inkRows(label, top, bottom) && bottom - top > room &&
-           label->getFontSize() - 1.f >= original * kMinFontShare)
-        label->setFontSize(label->getFontSize() - 1.f);
-    if (!inkRows(label, top, bottom)) return;
-    // Anchored at its middle: the letters' middle goes to the middle of the room.
-    const float inkMiddleBelowCentre = (top + bottom) * 0.5f - label->getContentSize().height * 0.5f;
-    label->setPositionY(kArrowBandTop + room * 0.5f + inkMiddleBelowCentre * label->getScaleY());
+    MVUIHelpers::fitInk(label, room, label->getFontSize() * kMinFontShare);
+    MVUIHelpers::centreInkAt(label, kArrowBandTop + room * 0.5f);
 }
 
 }  // namespace
@@ -406,12 +370,7 @@ void MVTutorialManager::makeMessage(const std::string& text, const engine::Vec2&
         const float room = 2.f * (box->getContentSize().width - chara->getPositionX() - 10.f);
         const float width = chara->getContentSize().width;
         if (width > room && width > 0.f) chara->setScale(room / width);
-        engine::Label* caption =
-            MVUIHelpers::makeLabel(MVUIHelpers::text(kTextBossCaption), 20.f, engine::Color3B::WHITE);
-        caption->setName("caption");
-        caption->setPosition(54.f, chara->getContentSize().height * 0.5f);
-        MVUIHelpers::shrinkToWidth(caption, 90.f);
-        chara->addChild(caption, 1);
+        MVUIHelpers::addRetryCaption(chara, chara->getContentSize().height * 0.5f);
     }
 
     engine::Node* arrow = box->getChildByTag(kTagMessageArrow);

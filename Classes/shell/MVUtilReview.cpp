@@ -25,14 +25,12 @@ bool MVUtil::funcShowReview() {
         request.closeCallback = [](int) {
             engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kReviewPopupClose);
         };
-        MVPopupReview* before = MVPopupReview::lastBuilt();
         engine::EventCustom event(MVEvent::kShowPopup, &request);
         engine::EventDispatcher::getInstance().dispatchEvent(&event);
-        // Dispatch is synchronous: a popup that is shown already hangs in the scene. One dropped (no
-        // harvest layer, a tutorial step that takes no popups) must not make the caller wait for
-        // its closing, and is asked again next time.
-        MVPopupReview* popup = MVPopupReview::lastBuilt();
-        shown = popup != nullptr && popup != before && popup->getParent() != nullptr;
+        // Dispatch is synchronous: the request comes back with the popup put on the screen. One
+        // dropped (no harvest layer, a tutorial step that takes no popups) must not make the caller
+        // wait for its closing, and is asked again next time.
+        shown = request.shown != nullptr;
         if (!shown) engine::logInfo("review popup not shown; asked again at the next request");
     }
     // A damaged counter outside 0–19 starts again at the next prompt.

@@ -15,7 +15,6 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
@@ -95,7 +94,7 @@ int64_t savedDrawTime() {
 
 engine::Label* textLabel(const std::string& words, float size, float width,
                          engine::TextHAlignment align = engine::TextHAlignment::CENTER) {
-    engine::Label* label = MVPopupParts::label(words, size, kBrown4, width, align);
+    engine::Label* label = MVUIHelpers::makeLabel(words, size, kBrown4, width, align);
     return label;
 }
 
@@ -221,8 +220,8 @@ void MVLotScene::makeIntro() {
         phaseNodes->addChild(extra, kZAnimationExtra);
     }
 
-    engine::Button* draw = MVPopupParts::button("ui/btn/brown_long.png", MVUIHelpers::text(kTextDraw), 30.f,
-                                                [this](engine::Ref*) { next(); });
+    engine::Button* draw = MVUIHelpers::makeButton("ui/btn/brown_long.png", MVUIHelpers::text(kTextDraw),
+                                                   30.f, [this](engine::Ref*) { next(); });
     draw->setName("lotDraw");
     MVUIHelpers::place(draw, engine::Vec2(0.5f, 1.f), W / 2.f, H - 700.f);
     phaseNodes->addChild(draw);
@@ -389,7 +388,7 @@ void MVLotScene::makeResult() {
     preview->addChild(chara);
 
     const bool overlay = showPairOverlay;
-    engine::Button* download = MVPopupParts::button(
+    engine::Button* download = MVUIHelpers::makeButton(
         "ui/btn/red_long.png", MVUIHelpers::text(kTextDownload), 30.f,
         [wallpaper, character, overlay](engine::Ref*) { MVUtil::downloadWP(wallpaper, character, overlay); });
     download->setName("lotDownload");
@@ -407,8 +406,8 @@ void MVLotScene::makeResult() {
     MVUIHelpers::place(deadline, engine::Vec2(0.5f, 1.f), W / 2.f, kDeadlineTop);
     phaseNodes->addChild(deadline);
 
-    engine::Button* again = MVPopupParts::button("ui/btn/brown_long.png", MVUIHelpers::text(kTextRedraw),
-                                                 30.f, [this](engine::Ref*) { openPopup(); });
+    engine::Button* again = MVUIHelpers::makeButton("ui/btn/brown_long.png", MVUIHelpers::text(kTextRedraw),
+                                                    30.f, [this](engine::Ref*) { openPopup(); });
     again->setName("lotAgain");
     MVUIHelpers::place(again, engine::Vec2(0.5f, 1.f), W / 2.f, kRedrawTop);
     phaseNodes->addChild(again);
@@ -440,14 +439,14 @@ void MVLotScene::openPopup() {
     dialogNodes->addChild(box);
 
     const float panelWidth = 600.f;
-    engine::Button* back = MVPopupParts::button("ui/btn/brown.png", MVUIHelpers::text(kTextBack), 30.f,
-                                                [this](engine::Ref*) { onPopupButton(0); });
+    engine::Button* back = MVUIHelpers::makeButton("ui/btn/brown.png", MVUIHelpers::text(kTextBack), 30.f,
+                                                   [this](engine::Ref*) { onPopupButton(0); });
     back->setName("lotDialogBack");
     back->setTag(0);
     MVUIHelpers::place(back, engine::Vec2(0.5f, 0.f), 166.f, 50.f);
     box->addChild(back);
-    engine::Button* draw = MVPopupParts::button("ui/btn/red.png", MVUIHelpers::text(kTextDraw), 30.f,
-                                                [this](engine::Ref*) { onPopupButton(1); });
+    engine::Button* draw = MVUIHelpers::makeButton("ui/btn/red.png", MVUIHelpers::text(kTextDraw), 30.f,
+                                                   [this](engine::Ref*) { onPopupButton(1); });
     draw->setName("lotDialogDraw");
     draw->setTag(1);
     MVUIHelpers::place(draw, engine::Vec2(0.5f, 0.f), 434.f, 50.f);
@@ -474,7 +473,7 @@ void MVLotScene::openPopup() {
 
     box->setContentSize(engine::Size(panelWidth, top + 50.f));
     box->setPosition(W / 2.f, H / 2.f);
-    MVPopupParts::addCloseButton(box, [this](engine::Ref*) { closePopup(); })->setName("lotDialogClose");
+    MVUIHelpers::addCloseButton(box, [this](engine::Ref*) { closePopup(); })->setName("lotDialogClose");
 
     // The balance the redraw is paid from.
     engine::Sprite* balance = MVUIHelpers::makeSprite("ui/status/bg.png");

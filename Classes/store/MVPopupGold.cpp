@@ -11,7 +11,7 @@
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scale9Sprite.h"
@@ -35,7 +35,7 @@ constexpr int kConversionPayouts = 50;  // a conversion pays the acorns of this 
 const engine::Color4B kHoldingShort(247, 104, 74, 255);
 
 std::string description(const MVGoldShopData& item) {
-    using MVPopupParts::text;
+    using MVUIHelpers::text;
     switch (item.type) {
         case MVGoldShopData::kConvertToCoin:
             return MVUtil::replace(text(kTextConvert), "◯", std::to_string(item.price));
@@ -78,7 +78,7 @@ bool MVPopupGold::init(int itemIndex) {
     }
     const bool atMax = isMax();
 
-    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, 720.f);
+    engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, 720.f);
     engine::Button* close = engine::Button::create("ui/popup/close.png");
     close->setName("close");
     close->setAnchorPoint(engine::Vec2::ANCHOR_TOP_RIGHT);
@@ -96,13 +96,14 @@ bool MVPopupGold::init(int itemIndex) {
     const engine::Size buttonSize = buyButton->getContentSize();
 
     char caption[128];
-    std::snprintf(caption, sizeof caption, "%d %s", item.price, MVPopupParts::text(kTextUse).c_str());
-    engine::Label* captionLabel = MVPopupParts::label(atMax ? "MAX" : caption, 30.f, engine::Color4B::WHITE);
+    std::snprintf(caption, sizeof caption, "%d %s", item.price, MVUIHelpers::text(kTextUse).c_str());
+    engine::Label* captionLabel = MVUIHelpers::makeLabel(
+        atMax ? "MAX" : caption, 30.f, engine::Color4B::WHITE, 0.f, engine::TextHAlignment::CENTER);
     captionLabel->setName("caption");
     captionLabel->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_LEFT);
     engine::Sprite* buttonSeed = engine::Sprite::create("ui/status/seed.png");
     const float seedW = buttonSeed != nullptr ? buttonSeed->getContentSize().width : 0.f;
-    MVPopupParts::shrinkToFit(captionLabel, buttonSize.width - 2.f * seedW - 20.f, buttonSize.height);
+    MVUIHelpers::shrinkToBox(captionLabel, buttonSize.width - 2.f * seedW - 20.f, buttonSize.height);
     const float captionX =
         buttonSize.width / 2.f - captionLabel->getBoundingBox().size.width / 2.f + seedW / 2.f;
     captionLabel->setPosition(captionX, buttonSize.height / 2.f);
@@ -114,9 +115,10 @@ bool MVPopupGold::init(int itemIndex) {
 
     char holding[128];
     std::snprintf(holding, sizeof holding, "%s %s", pz_utils::formatText(gm->gold).c_str(),
-                  MVPopupParts::text(kTextBelongings).c_str());
+                  MVUIHelpers::text(kTextBelongings).c_str());
     engine::Label* holdings =
-        MVPopupParts::label(holding, 30.f, item.price <= gm->gold ? MVPopupParts::kTextColor : kHoldingShort);
+        MVUIHelpers::makeLabel(holding, 30.f, item.price <= gm->gold ? MVUIHelpers::kBrown : kHoldingShort,
+                               0.f, engine::TextHAlignment::CENTER);
     holdings->setName("holdings");
     holdings->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_LEFT);
     engine::Sprite* holdingSeed = engine::Sprite::create("ui/status/seed.png");
@@ -141,14 +143,16 @@ bool MVPopupGold::init(int itemIndex) {
     picture->setPosition(kMidX, pictureY);
     box->addChild(picture, 1);
 
-    engine::Label* about = MVPopupParts::label(description(item), 40.f, MVPopupParts::kTextColor, kTextWidth);
+    engine::Label* about = MVUIHelpers::makeLabel(description(item), 40.f, MVUIHelpers::kBrown, kTextWidth,
+                                                  engine::TextHAlignment::CENTER);
     about->setName("description");
     about->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     const float aboutY = pictureY + picture->getContentSize().height + 10.f;
     about->setPosition(kMidX, aboutY);
     box->addChild(about, 1);
 
-    engine::Label* title = MVPopupParts::label(item.title, 60.f, MVPopupParts::kTextColor, kTextWidth);
+    engine::Label* title = MVUIHelpers::makeLabel(item.title, 60.f, MVUIHelpers::kBrown, kTextWidth,
+                                                  engine::TextHAlignment::CENTER);
     title->setName("title");
     title->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     const float titleY = aboutY + about->getContentSize().height + 10.f;

@@ -17,8 +17,8 @@
 #include "Classes/store/MVAdFunc.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDialog.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVPopupTypes.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
@@ -64,11 +64,12 @@ engine::Button* rewardButton(bool available, const std::string& icon, const std:
     // The caption is centred in the room right of the icon, in at most two lines.
     const float left = picture != nullptr ? 60.f + iconW / 2.f + 10.f : 20.f;
     const float room = std::min(330.f, size.width - left - 16.f);
-    engine::Label* label = MVPopupParts::label(caption, 25.f, engine::Color4B::WHITE, room);
+    engine::Label* label =
+        MVUIHelpers::makeLabel(caption, 25.f, engine::Color4B::WHITE, room, engine::TextHAlignment::CENTER);
     label->setName("caption");
     label->setPosition(left + room / 2.f, size.height / 2.f);
-    MVPopupParts::fitLines(label, 2);
-    MVPopupParts::shrinkToFit(label, room, size.height - 8.f);
+    MVUIHelpers::fitLines(label, 2);
+    MVUIHelpers::shrinkToBox(label, room, size.height - 8.f);
     button->addChild(label, 2);
     return button;
 }
@@ -77,7 +78,7 @@ void openDialog(int textRow, std::function<void(engine::Ref*)> onButton) {
     MVPopupData request;
     request.type = MVPopupType::kDialog;
     request.value = MVPopupDialog::kOk;
-    request.text = MVPopupParts::text(textRow);
+    request.text = MVUIHelpers::text(textRow);
     request.buttonCallback = std::move(onButton);
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kShowPopup, &request);
 }
@@ -106,7 +107,7 @@ std::string MVPopupReward::waitText(double readyAt) {
     char hour[8], minute[8];
     std::snprintf(hour, sizeof hour, "%02d", local.hour);
     std::snprintf(minute, sizeof minute, "%02d", local.minute);
-    return MVUtil::replace(MVUtil::replace(MVPopupParts::text(kTextVideoAgainAt), "◯", hour), "△", minute);
+    return MVUtil::replace(MVUtil::replace(MVUIHelpers::text(kTextVideoAgainAt), "◯", hour), "△", minute);
 }
 
 bool MVPopupReward::init() {
@@ -114,12 +115,11 @@ bool MVPopupReward::init() {
     setName("MVPopupReward");
     MVGameManager::getInstance()->popupPause = true;
 
-    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, 720.f);
+    engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, 720.f);
 
     const bool canShare = isShareAvailable();
-    engine::Button* shareButton =
-        rewardButton(canShare, "common/share_tw.png", "common/share_tw_gray.png",
-                     MVPopupParts::text(canShare ? kTextShare : kTextShareTomorrow));
+    engine::Button* shareButton = rewardButton(canShare, "common/share_tw.png", "common/share_tw_gray.png",
+                                               MVUIHelpers::text(canShare ? kTextShare : kTextShareTomorrow));
     shareButton->setName("shareButton");
     shareButton->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     shareButton->setPosition(kMidX, 65.f);
@@ -129,7 +129,7 @@ bool MVPopupReward::init() {
 
     const bool canWatch = isVideoAvailable();
     const std::string videoCaption = canWatch
-                                         ? MVPopupParts::text(kTextWatchVideo)
+                                         ? MVUIHelpers::text(kTextWatchVideo)
                                          : waitText(engine::Store::getInstance().getDouble(kVideoKey, 0.0));
     engine::Button* videoButton =
         rewardButton(canWatch, "ui/popup/sumaho.png", "ui/popup/sumaho_gray.png", videoCaption);
@@ -140,8 +140,8 @@ bool MVPopupReward::init() {
     videoButton->addClickEventListener([this](engine::Ref*) { watchVideo(); });
     box->addChild(videoButton, 1);
 
-    engine::Label* title =
-        MVPopupParts::label(MVPopupParts::text(kTextTitle), 50.f, MVPopupParts::kTextColor, 450.f);
+    engine::Label* title = MVUIHelpers::makeLabel(MVUIHelpers::text(kTextTitle), 50.f, MVUIHelpers::kBrown,
+                                                  450.f, engine::TextHAlignment::CENTER);
     title->setName("title");
     title->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     const float titleY = videoY + videoButton->getContentSize().height + 30.f;
@@ -150,7 +150,7 @@ bool MVPopupReward::init() {
 
     // Whole points: a fractional height leaves a seam between the panel's slices.
     box->setContentSize(engine::Size(kPanelW, std::ceil(titleY + title->getContentSize().height + 75.f)));
-    MVPopupParts::addCloseButton(box, [this](engine::Ref*) { closeRewardPopup(); });
+    MVUIHelpers::addCloseButton(box, [this](engine::Ref*) { closeRewardPopup(); });
     return true;
 }
 
@@ -190,7 +190,7 @@ void MVPopupReward::share() {
             engine::logWarn("MVPopupReward: the share picture came without a path; nothing shared");
             return;
         }
-        MVUtil::shareTwitter(MVPopupParts::text(kTextTweet), *path);
+        MVUtil::shareTwitter(MVUIHelpers::text(kTextTweet), *path);
     });
     MVUtil::getShareImage(0, index);
 }
@@ -214,7 +214,7 @@ void MVPopupReward::onShareBonus() {
 void MVPopupReward::watchVideo() {
     if (isClosing() || !isVideoAvailable()) return;
     if (!MVUtil::canShowVideoAds()) {
-        engine::MessageBox::show(MVPopupParts::text(kTextNoVideo), MVPopupParts::text(kTextError));
+        engine::MessageBox::show(MVUIHelpers::text(kTextNoVideo), MVUIHelpers::text(kTextError));
         return;
     }
     retain();  // released once the video has been paid or dropped with its completion

@@ -1,7 +1,6 @@
 #include "Classes/store/MVPopupSetting.h"
 
 #include "Classes/shell/MVSaveKeys.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/nodes/Sprite.h"
@@ -22,10 +21,11 @@ constexpr float kLabelRoom = 220.f;
 const char* const kNotificationKey = MVSaveKey::kEnableNotification;
 
 engine::Label* rowLabel(int row, float y) {
-    engine::Label* label = MVPopupParts::label(MVPopupParts::text(row), 36.f);
+    engine::Label* label = MVUIHelpers::makeLabel(MVUIHelpers::text(row), 36.f, MVUIHelpers::kBrown, 0.f,
+                                                  engine::TextHAlignment::CENTER);
     label->setAnchorPoint(engine::Vec2(0.f, 0.5f));
     label->setPosition(kRowLabelX, y);
-    MVPopupParts::shrinkToFit(label, kLabelRoom, 0.f);
+    MVUIHelpers::shrinkToBox(label, kLabelRoom, 0.f);
     return label;
 }
 
@@ -47,13 +47,14 @@ bool MVPopupSetting::init() {
     const float T = kPanelHeight;
     auto& audio = engine::AudioEngine::getInstance();
 
-    panel = MVPopupParts::panel(MVPopupParts::kPanelWidth, T);
+    panel = MVUIHelpers::makePanel(MVUIHelpers::kPanelWidth, T);
     panel->setName("settingPanel");
     panel->setPosition(320.f, dimmer->getContentSize().height / 2.f);
     dimmer->addChild(panel);
-    MVPopupParts::addCloseButton(panel, [this](engine::Ref*) { close(); })->setName("settingClose");
+    MVUIHelpers::addCloseButton(panel, [this](engine::Ref*) { close(); })->setName("settingClose");
 
-    engine::Label* title = MVPopupParts::label(MVPopupParts::text(kTextTitle), 40.f);
+    engine::Label* title = MVUIHelpers::makeLabel(MVUIHelpers::text(kTextTitle), 40.f, MVUIHelpers::kBrown,
+                                                  0.f, engine::TextHAlignment::CENTER);
     title->setName("settingTitle");
     title->setPosition(300.f, T - 68.f);
     panel->addChild(title);

@@ -8,7 +8,6 @@
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/LayerColor.h"
@@ -54,7 +53,7 @@ bool MVPopupShop::init() {
     MVNativeManager::sendEventTracking("open_gold_shop", "done", "", -1);
     MVGameManager::getInstance()->popupPause = true;
 
-    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, kPanelH);
+    engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, kPanelH);
     engine::Button* close = engine::Button::create("ui/popup/close.png");
     close->setName("close");
     close->setAnchorPoint(engine::Vec2::ANCHOR_TOP_RIGHT);

@@ -10,8 +10,8 @@
 #include "Classes/store/MVPopupReward.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDialog.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVPopupTypes.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
@@ -37,10 +37,10 @@ bool MVPopupWitchAd::init() {
     setName("MVPopupWitchAd");
     MVGameManager::getInstance()->popupPause = true;
 
-    engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, 500.f);
+    engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, 500.f);
 
-    engine::Button* watch = MVPopupParts::button("ui/btn/red_long.png", MVPopupParts::text(kTextGetSeeds),
-                                                 30.f, [this](engine::Ref*) { watchVideo(); });
+    engine::Button* watch = MVUIHelpers::makeButton("ui/btn/red_long.png", MVUIHelpers::text(kTextGetSeeds),
+                                                    30.f, [this](engine::Ref*) { watchVideo(); });
     watch->setName("videoButton");
     watch->setPosition(kMidX, 42.f + watch->getContentSize().height / 2.f);
     box->addChild(watch, 1);
@@ -55,8 +55,9 @@ bool MVPopupWitchAd::init() {
         top += 20.f + cat->getContentSize().height;
     }
 
-    engine::Label* offer = MVPopupParts::label(MVPopupParts::text(kTextWatchForSeed), 30.f,
-                                               MVPopupParts::kTextColor, kTextWidth);
+    engine::Label* offer =
+        MVUIHelpers::makeLabel(MVUIHelpers::text(kTextWatchForSeed), 30.f, MVUIHelpers::kBrown, kTextWidth,
+                               engine::TextHAlignment::CENTER);
     offer->setName("offer");
     offer->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     offer->setPosition(kMidX, top + 30.f);
@@ -65,8 +66,9 @@ bool MVPopupWitchAd::init() {
 
     // One phrase between its marks: shrunk onto one line rather than wrapped, which would leave
     // the closing mark alone on a line of its own.
-    engine::Label* limited = MVPopupParts::label(MVPopupParts::text(kTextLimited), 40.f);
-    MVPopupParts::shrinkToFit(limited, kTextWidth, 0.f);
+    engine::Label* limited = MVUIHelpers::makeLabel(MVUIHelpers::text(kTextLimited), 40.f,
+                                                    MVUIHelpers::kBrown, 0.f, engine::TextHAlignment::CENTER);
+    MVUIHelpers::shrinkToBox(limited, kTextWidth, 0.f);
     limited->setName("limited");
     limited->setAnchorPoint(engine::Vec2::ANCHOR_MIDDLE_BOTTOM);
     limited->setPosition(kMidX, top + 20.f);
@@ -75,7 +77,7 @@ bool MVPopupWitchAd::init() {
 
     // Whole points: a fractional height leaves a seam between the panel's slices.
     box->setContentSize(engine::Size(kPanelW, std::ceil(top + 40.f)));
-    MVPopupParts::addCloseButton(box, [this](engine::Ref*) { closeWitchPopup(); });
+    MVUIHelpers::addCloseButton(box, [this](engine::Ref*) { closeWitchPopup(); });
     return true;
 }
 
@@ -98,7 +100,7 @@ void MVPopupWitchAd::watchVideo() {
         MVPopupData request;
         request.type = MVPopupType::kDialog;
         request.value = MVPopupDialog::kOk;
-        request.text = MVPopupParts::text(kTextVideoDone);
+        request.text = MVUIHelpers::text(kTextVideoDone);
         request.buttonCallback = [hold](engine::Ref*) {
             MVNativeManager::sendEventTracking("ad_witch_watch", "done", "", -1);
             getGold();

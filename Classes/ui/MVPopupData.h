@@ -5,8 +5,9 @@
 #include <string>
 
 namespace engine {
+class Node;
 class Ref;
-}
+}  // namespace engine
 
 class MVPopupData {
   public:
@@ -17,6 +18,9 @@ class MVPopupData {
     std::string text;
     std::function<void(engine::Ref*)> buttonCallback;  // dialogs only: called with the pressed button
     std::function<void(int)> closeCallback;            // called with the popup type once it has closed
+    // Answered by the harvest layer: the popup it put on the screen for this request, or nullptr
+    // when the request was dropped.
+    engine::Node* shown = nullptr;
 
     // The tag of the pressed dialog button a buttonCallback is given (buttons carry their meaning
     // in the tag); −1 without one.

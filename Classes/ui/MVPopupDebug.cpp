@@ -5,12 +5,13 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVLotAlbum.h"
+#include "Classes/model/MVSkillData.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVUIGame.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/store/Store.h"
@@ -24,7 +25,6 @@ constexpr int kColumns = 4;
 constexpr float kColumnStep = 130.f;
 constexpr float kFirstRowY = 330.f;
 constexpr float kRowStep = 140.f;
-constexpr int kSkillCount = 6;
 constexpr double kSeedGift = 100.0;
 constexpr double kAcornHarvests = 10.0;
 
@@ -57,15 +57,15 @@ MVPopupDebug* MVPopupDebug::create() {
 bool MVPopupDebug::init() {
     if (!MVPopupBase::init()) return false;
     setName("MVPopupDebug");
-    panel = MVPopupParts::panel(kPanelWidth, kPanelHeight);
+    panel = MVUIHelpers::makePanel(kPanelWidth, kPanelHeight);
     panel->setName("debugPanel");
     panel->setPosition(320.f, dimmer->getContentSize().height / 2.f);
     dimmer->addChild(panel);
-    MVPopupParts::addCloseButton(panel, [this](engine::Ref*) { closePopup(); })->setName("debugClose");
+    MVUIHelpers::addCloseButton(panel, [this](engine::Ref*) { closePopup(); })->setName("debugClose");
 
     statusLabel = japaneseLabel("", 26.f);
     statusLabel->setName("debugStatus");
-    statusLabel->setTextColor(MVPopupParts::kTextColor);
+    statusLabel->setTextColor(MVUIHelpers::kBrown);
     statusLabel->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     statusLabel->setPosition(kPanelWidth / 2.f, kPanelHeight - 90.f);
     panel->addChild(statusLabel);
@@ -83,8 +83,8 @@ bool MVPopupDebug::init() {
         button->setTitleColor(engine::Color3B::WHITE);
         button->setTitleText(kTitles[tag]);
         button->getTitleRenderer()->setHorizontalAlignment(engine::TextHAlignment::CENTER);
-        MVPopupParts::shrinkToFit(button->getTitleRenderer(), button->getContentSize().width - 12.f,
-                                  button->getContentSize().height - 12.f);
+        MVUIHelpers::shrinkToBox(button->getTitleRenderer(), button->getContentSize().width - 12.f,
+                                 button->getContentSize().height - 12.f);
         const int column = tag % kColumns;
         const int row = tag / kColumns;
         button->setPosition(
@@ -171,7 +171,7 @@ void MVPopupDebug::funcDebug(int button) {
             manager->addGold(kSeedGift);
             break;
         case kSkillRecovery:
-            for (int i = 0; i < kSkillCount; ++i)
+            for (int i = 0; i < MVSkill::kCount; ++i)
                 manager->resetSkillWait(i);
             break;
         case kReset:

@@ -1,7 +1,7 @@
 #include "Classes/ui/MVPopupDialog.h"
 
 #include "Classes/shell/MVSounds.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 
 namespace {
 
@@ -20,9 +20,9 @@ MVPopupDialog* MVPopupDialog::create(const std::string& text, int kind) {
 
 bool MVPopupDialog::init(const std::string& text, int kind) {
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
 
-    engine::Label* message = label(text, 30.f, kTextColor, kMessageWidth);
+    engine::Label* message = makeLabel(text, 30.f, kBrown, kMessageWidth, engine::TextHAlignment::CENTER);
     message->setLineHeight(40.f);
     message->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     message->setName("message");
@@ -31,14 +31,14 @@ bool MVPopupDialog::init(const std::string& text, int kind) {
     engine::Button* yes = nullptr;
     engine::Button* ok = nullptr;
     if (kind == kYesNo) {
-        no = button("ui/btn/brown.png", "No", 30.f, [this](engine::Ref* b) { answer(b, false); });
+        no = makeButton("ui/btn/brown.png", "No", 30.f, [this](engine::Ref* b) { answer(b, false); });
         no->setTag(0);
         no->setName("no");
-        yes = button("ui/btn/red.png", "Yes", 30.f, [this](engine::Ref* b) { answer(b, false); });
+        yes = makeButton("ui/btn/red.png", "Yes", 30.f, [this](engine::Ref* b) { answer(b, false); });
         yes->setTag(1);
         yes->setName("yes");
     } else if (kind == kOk) {
-        ok = button("ui/btn/red.png", "OK", 20.f, [this](engine::Ref* b) { answer(b, true); });
+        ok = makeButton("ui/btn/red.png", "OK", 20.f, [this](engine::Ref* b) { answer(b, true); });
         ok->setName("ok");
     }
     engine::Button* first = yes != nullptr ? yes : ok;

@@ -6,7 +6,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ss/DataRegistry.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/ui/Button.h"
 
@@ -44,7 +44,7 @@ bool MVPopupEnemy::init(int id) {
         return false;
     }
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     vegetableId = id;
     isBoss = game->isBossEnemy(id);
 
@@ -84,7 +84,8 @@ bool MVPopupEnemy::init(int id) {
 
     // English descriptions are set a little smaller and tighter to stay on the two ruled lines.
     const bool english = MVUtil::getLang() == eMVLanguageEnglish;
-    engine::Label* about = label(record.description, english ? 28.f : 33.f, kTextColor, 490.f);
+    engine::Label* about =
+        makeLabel(record.description, english ? 28.f : 33.f, kBrown, 490.f, engine::TextHAlignment::CENTER);
     about->setLineHeight(40.f);
     if (english) about->setAdditionalKerning(kEnglishKerning);
     about->setAnchorPoint(engine::Vec2(0.5f, 1.f));
@@ -139,6 +140,6 @@ void MVPopupEnemy::onClickThumbnail(engine::Ref*) {
 void MVPopupEnemy::share(engine::Ref* button) {
     auto* node = dynamic_cast<engine::Node*>(button);
     if (node == nullptr) return;
-    MVPopupParts::share(MVPopupParts::kShareVegetable, vegetableId, node->getTag(), kTextShareVegetable,
-                        "yasai");
+    MVUIHelpers::share(MVUIHelpers::kShareVegetable, vegetableId, node->getTag(), kTextShareVegetable,
+                       "yasai");
 }

@@ -6,8 +6,8 @@
 #include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupParts.h"
 #include "Classes/ui/MVPopupTypes.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/nodes/Sprite.h"
 
 namespace {
@@ -27,7 +27,7 @@ MVPopupLose* MVPopupLose::create() {
 
 bool MVPopupLose::init() {
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     const float w = kPanelWidth;
     const float h = kPanelHeight;
     engine::Scale9Sprite* box = addPanel(this, w, h);
@@ -39,7 +39,8 @@ bool MVPopupLose::init() {
         box->addChild(title);
     }
 
-    engine::Label* message = label(text(kTextMessage), 30.f, kTextColor, 500.f);
+    engine::Label* message =
+        makeLabel(text(kTextMessage), 30.f, kBrown, 500.f, engine::TextHAlignment::CENTER);
     message->setLineHeight(40.f);
     // Two lines are all the room above the buttons; a longer translation is set smaller.
     fitLines(message, 2);
@@ -50,15 +51,15 @@ bool MVPopupLose::init() {
 
     // While the tutorial explains this moment, only "Try again" may be chosen, and it is free.
     const bool explaining = MVTutorialManager::getInstance()->isReading(MVTutorialStep::kBossTimeUp);
-    engine::Button* giveUpButton = button(explaining ? "ui/btn/gray.png" : "ui/btn/brown.png",
-                                          text(kTextGiveUp), 30.f, [this](engine::Ref*) { giveUp(); });
+    engine::Button* giveUpButton = makeButton(explaining ? "ui/btn/gray.png" : "ui/btn/brown.png",
+                                              text(kTextGiveUp), 30.f, [this](engine::Ref*) { giveUp(); });
     giveUpButton->setPosition(164.f, 95.f);
     giveUpButton->setEnabled(!explaining);
     giveUpButton->setName("giveUp");
     box->addChild(giveUpButton);
 
     engine::Button* tryAgainButton =
-        button("ui/btn/red.png", text(kTextTryAgain), 30.f, [this](engine::Ref*) { tryAgain(); });
+        makeButton("ui/btn/red.png", text(kTextTryAgain), 30.f, [this](engine::Ref*) { tryAgain(); });
     tryAgainButton->setPosition(432.f, 95.f);
     tryAgainButton->setName("tryAgain");
     box->addChild(tryAgainButton);

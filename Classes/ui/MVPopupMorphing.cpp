@@ -8,7 +8,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 
@@ -55,7 +55,7 @@ MVPopupMorphing::~MVPopupMorphing() {
 std::string MVPopupMorphing::styleName(int style) {
     if (style == -1) style = 1;
     if (style < 1 || style > static_cast<int>(std::size(kStyleNames))) return "";
-    return MVPopupParts::text(kStyleNames[style - 1]);
+    return MVUIHelpers::text(kStyleNames[style - 1]);
 }
 
 bool MVPopupMorphing::init(int value) {
@@ -80,12 +80,13 @@ bool MVPopupMorphing::init(int value) {
 }
 
 void MVPopupMorphing::startAnimation(int phase) {
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     const float h = Glimmora::game_height;
     const float a = Glimmora::ad_height;
     switch (phase) {
         case 0: {
-            engine::Label* title = label(text(kTextStyle), 100.f, engine::Color4B::WHITE);
+            engine::Label* title = makeLabel(text(kTextStyle), 100.f, engine::Color4B::WHITE, 0.f,
+                                             engine::TextHAlignment::CENTER);
             title->setAnchorPoint(engine::Vec2(0.5f, 1.f));
             title->setAlignment(engine::TextHAlignment::CENTER);
             title->setPosition(320.f, h / 2.f + 50.f);
@@ -146,7 +147,8 @@ void MVPopupMorphing::startAnimation(int phase) {
             const std::string mark = kStyleMark;
             const size_t where = words.find(mark);
             if (where != std::string::npos) words.replace(where, mark.size(), styleName(styleNumber));
-            engine::Label* message = label(words, 50.f, engine::Color4B::WHITE);
+            engine::Label* message =
+                makeLabel(words, 50.f, engine::Color4B::WHITE, 0.f, engine::TextHAlignment::CENTER);
             message->setAlignment(engine::TextHAlignment::CENTER);
             message->setPosition(320.f, h - 200.f);
             message->setVisible(false);
@@ -168,7 +170,7 @@ void MVPopupMorphing::startAnimation(int phase) {
 void MVPopupMorphing::titleStep() {
     if (titleCalls_ == 0) {
         if (auto* title = shade->getChildByTag<engine::Label*>(kTagTitle)) {
-            const std::string words = MVPopupParts::text(kTextStyle) + "\n" + MVPopupParts::text(kTextChange);
+            const std::string words = MVUIHelpers::text(kTextStyle) + "\n" + MVUIHelpers::text(kTextChange);
             title->setString(words);
         }
     } else if (titleCalls_ == 1) {

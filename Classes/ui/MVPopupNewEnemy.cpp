@@ -7,7 +7,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
@@ -39,7 +39,7 @@ bool MVPopupNewEnemy::init(int vegetableId) {
         return false;
     }
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     MVSounds::playSE(MVSound::kNewEnemy);
     dimmer->setOpacity(kDimmerOpacity);
 
@@ -71,7 +71,7 @@ bool MVPopupNewEnemy::init(int vegetableId) {
         addChild(vegetable);
     }
 
-    engine::Label* name = label(record.name, 70.f, kNameColor, 600.f);
+    engine::Label* name = makeLabel(record.name, 70.f, kNameColor, 600.f, engine::TextHAlignment::CENTER);
     // Stands on its place, so the whole name shows between the message box and the vegetable.
     name->setPosition(320.f, H * 0.5f - 222.f);
     name->setAnchorPoint(engine::Vec2(0.5f, 0.f));
@@ -92,16 +92,17 @@ bool MVPopupNewEnemy::init(int vegetableId) {
         box->setName("messageBox");
         addChild(box);
         const engine::Size size = box->getContentSize();
-        engine::Label* message = label(text(kTextAddedToGuide), 30.f, kTextColor, 0.f);
+        engine::Label* message =
+            makeLabel(text(kTextAddedToGuide), 30.f, kBrown, 0.f, engine::TextHAlignment::CENTER);
         message->setPosition(size.width / 2.f, size.height / 2.f);
         message->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-        shrinkToFit(message, size.width - 40.f, size.height - 20.f);
+        shrinkToBox(message, size.width - 40.f, size.height - 20.f);
         message->setName("message");
         box->addChild(message);
     }
 
     engine::Button* resume =
-        button("ui/btn/red.png", text(kTextResume), 30.f, [this](engine::Ref*) { closePopup(); });
+        makeButton("ui/btn/red.png", text(kTextResume), 30.f, [this](engine::Ref*) { closePopup(); });
     resume->setPosition(320.f, A + 70.f);
     resume->setName("resume");
     addChild(resume);
@@ -113,5 +114,5 @@ bool MVPopupNewEnemy::init(int vegetableId) {
 }
 
 void MVPopupNewEnemy::addStars(float h, float a) {
-    MVPopupParts::addStars(this, h, a);
+    MVUIHelpers::addStars(this, h, a);
 }

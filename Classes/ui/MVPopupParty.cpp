@@ -7,7 +7,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/time/Random.h"
@@ -50,7 +50,7 @@ bool MVPopupParty::init(int id) {
         return false;
     }
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     friendId = id;
     isPlayer = id == 0;
 
@@ -68,7 +68,7 @@ bool MVPopupParty::init(int id) {
     const int level = isPlayer ? game->playerLv : record.level;
     char levelText[24];
     std::snprintf(levelText, sizeof levelText, "Lv %d", level);
-    engine::Label* levelLabel = label(levelText, 25.f);
+    engine::Label* levelLabel = makeLabel(levelText, 25.f, kBrown, 0.f, engine::TextHAlignment::CENTER);
     levelLabel->setAnchorPoint(engine::Vec2(1.f, 1.f));
     levelLabel->setPosition(w / 2.f - 48.f, h - 176.f);
     levelLabel->setName("level");
@@ -86,10 +86,10 @@ bool MVPopupParty::init(int id) {
                               : MVGameManager::getPartyAtk(record.atkBase, record.level) * record.atkScale;
     const std::string attackText =
         pz_utils::formatText(attack) + "/" + text(isPlayer ? kTextTimes : kTextSecond);
-    engine::Label* attackLabel = label(attackText, 25.f, kTextColor, 0.f, engine::TextHAlignment::LEFT);
+    engine::Label* attackLabel = makeLabel(attackText, 25.f, kBrown, 0.f, engine::TextHAlignment::LEFT);
     attackLabel->setAnchorPoint(engine::Vec2(0.f, 1.f));
     attackLabel->setPosition(attackX + 5.f, h - 176.f);
-    shrinkToFit(attackLabel, w - 40.f - (attackX + 5.f), 0.f);
+    shrinkToBox(attackLabel, w - 40.f - (attackX + 5.f), 0.f);
     attackLabel->setName("attack");
     card->addChild(attackLabel);
 
@@ -120,7 +120,7 @@ bool MVPopupParty::init(int id) {
     // The description sits on ruled lines: two for a friend, four for the pair.
     const float b = isPlayer ? 180.f : 248.f;
     const int ruledLines = isPlayer ? 4 : 2;
-    description = label(record.description, 33.f, kTextColor, 490.f);
+    description = makeLabel(record.description, 33.f, kBrown, 490.f, engine::TextHAlignment::CENTER);
     description->setLineHeight(40.f);
     description->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     description->setPosition(w / 2.f, b + 40.f + kAboveRule);
@@ -168,13 +168,13 @@ void MVPopupParty::updateViews() {
     }
     description->setFontSize(MVUtil::fontForLang(33.f).size);
     description->setLineHeight(40.f);
-    description->setString(MVPopupParts::text(kTextFirstStyle + shownStyle));
-    MVPopupParts::fitLines(description, 4);
-    if (isPlayer) MVPopupParts::sitOnRules(description, 184.f);  // the first of the pair's four rules
+    description->setString(MVUIHelpers::text(kTextFirstStyle + shownStyle));
+    MVUIHelpers::fitLines(description, 4);
+    if (isPlayer) MVUIHelpers::sitOnRules(description, 184.f);  // the first of the pair's four rules
 }
 
 void MVPopupParty::share(engine::Ref* button) {
     auto* node = dynamic_cast<engine::Node*>(button);
     if (node == nullptr) return;
-    MVPopupParts::share(MVPopupParts::kShareFriend, friendId, node->getTag(), kTextShareFriend, "party");
+    MVUIHelpers::share(MVUIHelpers::kShareFriend, friendId, node->getTag(), kTextShareFriend, "party");
 }

@@ -12,7 +12,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/pz_utils.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Random.h"
@@ -27,7 +27,7 @@ constexpr float kIconGap = 3.f;
 
 // Text 275 ("Got a %s") with the formatted amount in place of its "%s".
 std::string amountLine(double amount) {
-    std::string line = MVPopupParts::text(kTextAmount);
+    std::string line = MVUIHelpers::text(kTextAmount);
     const std::string value = pz_utils::formatText(amount);
     const size_t at = line.find("%s");
     if (at == std::string::npos) return line + " " + value;
@@ -97,7 +97,7 @@ double MVPopupReturn::parseAmount(const std::string& text) {
 
 bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     backgroundListener = engine::EventDispatcher::getInstance().addCustomEventListener(
         MVEvent::kEnterBackground, [this](engine::EventCustom* event) { onEnterBackground(event); });
     amount = parseAmount(amountText);
@@ -122,18 +122,20 @@ bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
         addChild(picture);
     }
 
-    engine::Label* title = label(text(kTextTitle), 70.f, kTitleColor);
+    engine::Label* title =
+        makeLabel(text(kTextTitle), 70.f, kTitleColor, 0.f, engine::TextHAlignment::CENTER);
     // Stands on its place: centred there, its line box would cover the two lines below it.
     title->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     title->setPosition(320.f, h * 0.5f + 250.f);
     // Clear of the star twinkling beside it at the left (x 17…57), on both sides alike.
-    shrinkToFit(title, 516.f, 0.f);
+    shrinkToBox(title, 516.f, 0.f);
     title->setName("title");
     addChild(title);
 
-    engine::Label* subtitle = label(text(kTextSubtitle), 30.f, engine::Color4B::WHITE);
+    engine::Label* subtitle =
+        makeLabel(text(kTextSubtitle), 30.f, engine::Color4B::WHITE, 0.f, engine::TextHAlignment::CENTER);
     subtitle->setPosition(320.f, h * 0.5f + 195.f);
-    shrinkToFit(subtitle, 600.f, 0.f);
+    shrinkToBox(subtitle, 600.f, 0.f);
     subtitle->setName("subtitle");
     addChild(subtitle);
 
@@ -142,7 +144,7 @@ bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
         box->setName("messageBox");
         addChild(box);
         const engine::Size size = box->getContentSize();
-        engine::Label* message = label(line, 25.f);
+        engine::Label* message = makeLabel(line, 25.f, kBrown, 0.f, engine::TextHAlignment::CENTER);
         message->setPosition(size.width / 2.f, size.height / 2.f);
         message->setName("amount");
         box->addChild(message);
@@ -164,7 +166,7 @@ bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
     close->setName("close");
     addChild(close);
 
-    engine::Button* collectButton = button("ui/btn/red.png", line, 25.f, collect);
+    engine::Button* collectButton = makeButton("ui/btn/red.png", line, 25.f, collect);
     collectButton->setPosition(320.f, a + 100.f);
     collectButton->setName("collect");
     addChild(collectButton);

@@ -5,7 +5,7 @@
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/store/Store.h"
 
 #ifndef GLIMMORA_STORE_PAGE_URL
@@ -24,17 +24,7 @@ constexpr int kTextReview = 270;
 constexpr int kTextReportBug = 271;
 constexpr int kTextDontShow = 272;
 
-MVPopupReview* gLastBuilt = nullptr;
-
 }  // namespace
-
-MVPopupReview* MVPopupReview::lastBuilt() {
-    return gLastBuilt;
-}
-
-MVPopupReview::~MVPopupReview() {
-    if (gLastBuilt == this) gLastBuilt = nullptr;
-}
 
 MVPopupReview* MVPopupReview::create(bool flag) {
     return make<MVPopupReview>(flag);
@@ -48,8 +38,7 @@ void MVPopupReview::saveReview() {
 
 bool MVPopupReview::init(bool) {
     if (!MVPopupBase::init()) return false;
-    gLastBuilt = this;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     const float w = kPanelWidth;
     const float T = kHeight;
     engine::Scale9Sprite* box = addCard(this, T, 0);
@@ -57,11 +46,11 @@ bool MVPopupReview::init(bool) {
     // Each text keeps to its band of the panel: the title above T − 100, the plea above T − 244.
     auto addBandText = [&](const std::string& words, float size, float y, int lines, float band,
                            const char* name) {
-        engine::Label* made = label(words, size, kTextColor, 500.f);
+        engine::Label* made = makeLabel(words, size, kBrown, 500.f, engine::TextHAlignment::CENTER);
         made->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         made->setPosition(w / 2.f, y);
         fitLines(made, lines);
-        shrinkToFit(made, 0.f, band);
+        shrinkToBox(made, 0.f, band);
         made->setName(name);
         box->addChild(made);
         return made;
@@ -70,7 +59,7 @@ bool MVPopupReview::init(bool) {
     engine::Label* plea = addBandText(text(kTextPleaseFirst) + "\n" + text(kTextPleaseSecond), 32.f,
                                       T - 174.f, 3, kPleaBand, "plea");
 
-    engine::Button* review = button(
+    engine::Button* review = makeButton(
         "ui/btn/red_long.png", text(kTextReview), 40.f,
         [](engine::Ref*) {
             saveReview();
@@ -93,18 +82,18 @@ bool MVPopupReview::init(bool) {
         box->addChild(picture);
     }
 
-    engine::Button* report = button(
+    engine::Button* report = makeButton(
         "ui/btn/brown_long.png", text(kTextReportBug), 40.f, [](engine::Ref*) { MVUtil::openContact(); },
         "ui/btn/brown_long_on.png");
     report->setPosition(w / 2.f, T - 560.f);
     report->setName("report");
     box->addChild(report);
 
-    engine::Button* never = button("", text(kTextDontShow), 30.f, [this](engine::Ref*) {
+    engine::Button* never = makeButton("", text(kTextDontShow), 30.f, [this](engine::Ref*) {
         saveReview();
         closePopup();
     });
-    never->setTitleColor(engine::Color3B(kTextColor.r, kTextColor.g, kTextColor.b));
+    never->setTitleColor(kBrown);
     never->setPosition(w / 2.f, 60.f);
     never->setName("never");
     box->addChild(never);

@@ -12,12 +12,10 @@ class MVPopupReview : public MVPopupBase {
     static MVPopupReview* create(bool flag);
     bool init(bool flag);
     static void saveReview();
-    // The review popup built last while it is still alive; nullptr otherwise.
-    static MVPopupReview* lastBuilt();
 
   protected:
     friend class MVPopupBase;
     MVPopupReview() = default;
     using MVPopupBase::init;
-    ~MVPopupReview() override;
+    ~MVPopupReview() override = default;
 };

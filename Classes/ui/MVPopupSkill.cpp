@@ -10,7 +10,7 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 
 namespace {
@@ -43,7 +43,7 @@ bool MVPopupSkill::init(int index) {
         return false;
     }
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     skillIndex = index;
     const bool learned = skill.level > 0;
 
@@ -54,26 +54,10 @@ bool MVPopupSkill::init(int index) {
     if (!MVTutorialManager::getInstance()->isReading(MVTutorialStep::kLearnSkill))
         addCloseButton(card, [this](engine::Ref*) { closePopup(); });
 
-    if (auto* plate = engine::Sprite::create("ui/popup/magical_no-bg.png")) {
-        plate->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-        plate->setPosition(w / 2.f, h - 48.f);
-        plate->setName("plate");
-        card->addChild(plate);
-        char number[96];
-        std::snprintf(number, sizeof number, "%s %02d", text(kTextSkill).c_str(), skill.index + 1);
-        engine::Label* numberLabel = label(number, 23.f);
-        numberLabel->setPosition(plate->getContentSize().width / 2.f, plate->getContentSize().height / 2.f);
-        shrinkToFit(numberLabel, plate->getContentSize().width - 16.f, 0.f);
-        numberLabel->setName("number");
-        plate->addChild(numberLabel);
-    }
-
-    engine::Label* name = label(skill.name, 50.f);
-    name->setAnchorPoint(engine::Vec2(0.5f, 1.f));
-    name->setPosition(w / 2.f, h - 110.f);
-    shrinkToFit(name, w - 80.f, 0.f);
-    name->setName("name");
-    card->addChild(name);
+    char number[96];
+    std::snprintf(number, sizeof number, "%s %02d", text(kTextSkill).c_str(), skill.index + 1);
+    addNumberPlate(card, number, "ui/popup/magical_no-bg.png", 23.f, "number");
+    addCardName(card, skill.name);
 
     char picturePath[32];
     std::snprintf(picturePath, sizeof picturePath, "skill/%02d/detail.png", skillIndex);
@@ -87,7 +71,7 @@ bool MVPopupSkill::init(int index) {
     // Two ruled lines under the picture hold the description. Like the friend card's, the text
     // stands a little above its place so the rules run under the letters, not through them.
     engine::Label* description =
-        label(skill.description, 33.f, kTextColor, 490.f, engine::TextHAlignment::LEFT);
+        makeLabel(skill.description, 33.f, kBrown, 490.f, engine::TextHAlignment::LEFT);
     description->setLineHeight(40.f);
     description->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     description->setPosition(w / 2.f, h - 500.f + kAboveRule);
@@ -106,32 +90,15 @@ bool MVPopupSkill::init(int index) {
 
     const double cost = learningCost(skill);
     const bool affordable = game->coin > cost;
-    learnButton = engine::Button::create(affordable ? "ui/btn/green.png" : "ui/btn/gray.png");
+    const PriceButton price = makePriceButton(affordable ? "ui/btn/green.png" : "ui/btn/gray.png",
+                                              affordable ? "ui/btn/bar_green.png" : "ui/btn/bar_gray.png",
+                                              pz_utils::formatText(cost), text(kTextLearn));
+    learnButton = price.button;
     learnButton->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     learnButton->setPosition(w / 2.f, 32.f);
     learnButton->setSwallowTouches(false);
     learnButton->setName("learn");
     card->addChild(learnButton);
-    const engine::Size face = learnButton->getContentSize();
-    if (auto* bar = engine::Sprite::create(affordable ? "ui/btn/bar_green.png" : "ui/btn/bar_gray.png")) {
-        bar->setPosition(face.width / 2.f, 35.f);
-        learnButton->addChild(bar);
-    }
-    if (auto* acorn = engine::Sprite::create("ui/status/een.png")) {
-        acorn->setPosition(31.f, 35.f);
-        learnButton->addChild(acorn, 1);
-    }
-    engine::Label* costLabel = label(pz_utils::formatText(cost), 27.f, engine::Color4B::WHITE);
-    costLabel->setPosition(face.width / 2.f, 35.f);
-    // The acorn takes the bar's left end; the amount keeps to the room right of it.
-    shrinkToFit(costLabel, face.width - 2.f * 52.f, 0.f);
-    costLabel->setName("cost");
-    learnButton->addChild(costLabel, 1);
-    engine::Label* caption = label(text(kTextLearn), 27.f, engine::Color4B::WHITE);
-    caption->setPosition(face.width / 2.f, face.height - 23.f);
-    shrinkToFit(caption, face.width - 24.f, 0.f);
-    caption->setName("caption");
-    learnButton->addChild(caption, 1);
     // A gray button shows the price and does nothing.
     if (affordable)
         learnButton->addClickEventListener([this](engine::Ref* sender) { onClickButton(sender); });

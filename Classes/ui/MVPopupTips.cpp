@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "Classes/shell/MVSaveKeys.h"
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/store/Store.h"
 
 namespace {
@@ -25,7 +25,7 @@ MVPopupTips* MVPopupTips::create() {
 
 bool MVPopupTips::init() {
     if (!MVPopupBase::init()) return false;
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     auto& store = engine::Store::getInstance();
     advice = store.getInt(MVSaveKey::kTipsNum, 0) % kAdviceCount;
     if (advice < 0) advice += kAdviceCount;  // a damaged count still picks an advice
@@ -33,7 +33,8 @@ bool MVPopupTips::init() {
     store.flush();
 
     // Built bottom-up: the advice text, its picture, the heading; the panel grows to hold them.
-    engine::Label* body = label(text(kTextFirstAdvice + advice), 30.f, kTextColor, kTextWidth);
+    engine::Label* body =
+        makeLabel(text(kTextFirstAdvice + advice), 30.f, kBrown, kTextWidth, engine::TextHAlignment::CENTER);
     body->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     fitLines(body, kAdviceLines);
     float top = kTextBottom + body->getBoundingBox().size.height;
@@ -47,7 +48,8 @@ bool MVPopupTips::init() {
         top += kGap + picture->getContentSize().height;
     }
 
-    engine::Label* heading = label(text(kHeadings[advice]), 34.f, kTextColor, kTextWidth);
+    engine::Label* heading =
+        makeLabel(text(kHeadings[advice]), 34.f, kBrown, kTextWidth, engine::TextHAlignment::CENTER);
     heading->setAnchorPoint(engine::Vec2(0.5f, 0.f));
     fitLines(heading, 1);
     heading->setPositionY(top + kGap);
@@ -72,7 +74,7 @@ bool MVPopupTips::init() {
     // Header: the boss mark and "Advice n", side by side and centred together.
     char header[64];
     std::snprintf(header, sizeof header, "%s %d", text(kTextAdviceHeader).c_str(), advice + 1);
-    engine::Label* headerLabel = label(header, 34.f);
+    engine::Label* headerLabel = makeLabel(header, 34.f, kBrown, 0.f, engine::TextHAlignment::CENTER);
     headerLabel->setAnchorPoint(engine::Vec2(0.f, 0.5f));
     headerLabel->setName("header");
     engine::Sprite* icon = engine::Sprite::create("ui/stage/boss_big.png");

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVUIHelpers.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ void MVPopupTutorial::next() {
 }
 
 void MVPopupTutorial::reload() {
-    using namespace MVPopupParts;
+    using namespace MVUIHelpers;
     if (panel_ != nullptr) {
         // The page's own button turns the page: the old panel lives until the frame is over.
         panel_->retain();
@@ -62,7 +62,7 @@ void MVPopupTutorial::reload() {
     panel_ = box;
 
     auto addText = [&](int row, float size, float y, const char* name) {
-        engine::Label* line = label(text(row), size, kTextColor, kBodyWidth);
+        engine::Label* line = makeLabel(text(row), size, kBrown, kBodyWidth, engine::TextHAlignment::CENTER);
         line->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
         line->setPosition(w / 2.f, y);
         fitLines(line, 1);
@@ -88,7 +88,7 @@ void MVPopupTutorial::reload() {
         pictureBottom -= picture->getContentSize().height * kPictureScale;
         char number[16];
         std::snprintf(number, sizeof number, "%d/%d", page + 1, kPageCount);
-        engine::Label* pageNumber = label(number, 26.f);
+        engine::Label* pageNumber = makeLabel(number, 26.f, kBrown, 0.f, engine::TextHAlignment::CENTER);
         pageNumber->setAnchorPoint(engine::Vec2(1.f, 0.f));
         pageNumber->setPosition(w / 2.f + picture->getContentSize().width * kPictureScale / 2.f - 8.f,
                                 pictureBottom + 8.f);
@@ -96,7 +96,8 @@ void MVPopupTutorial::reload() {
         box->addChild(pageNumber);
     }
 
-    engine::Label* body = label(text(content.body), 28.f, kTextColor, kBodyWidth);
+    engine::Label* body =
+        makeLabel(text(content.body), 28.f, kBrown, kBodyWidth, engine::TextHAlignment::CENTER);
     body->setLineHeight(36.f);
     body->setAnchorPoint(engine::Vec2(0.5f, 1.f));
     body->setPosition(w / 2.f, pictureBottom - 16.f);
@@ -105,8 +106,8 @@ void MVPopupTutorial::reload() {
     box->addChild(body);
 
     engine::Button* forward =
-        button("ui/btn/red_long.png", text(page + 1 < kPageCount ? kTextForward : kTextStart), 36.f,
-               [this](engine::Ref*) { next(); });
+        makeButton("ui/btn/red_long.png", text(page + 1 < kPageCount ? kTextForward : kTextStart), 36.f,
+                   [this](engine::Ref*) { next(); });
     forward->setPosition(w / 2.f, 75.f);
     forward->setName("forward");
     box->addChild(forward);

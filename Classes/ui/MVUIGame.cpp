@@ -29,17 +29,10 @@ using MVUIHelpers::place;
 
 namespace {
 
-constexpr int kTextBoss = 256;
 constexpr int kTextOpen = 543;
 constexpr float kGaugeHeight = 18.f;
 const engine::Color3B kTimeGreen{34, 172, 134};
 const engine::Color3B kOpenOrange{247, 104, 74};
-
-// Share of the gauge a value fills; a missing or broken maximum shows an empty bar, never a NaN size.
-double gaugeShare(double value, double max) {
-    if (!(max > 0.0) || !std::isfinite(value)) return 0.0;
-    return std::clamp(value / max, 0.0, 1.0);
-}
 
 void setShown(std::initializer_list<engine::Node*> nodes, bool shown) {
     for (engine::Node* node : nodes)
@@ -194,59 +187,38 @@ void MVUIGame::buildStageName() {
 
 void MVUIGame::buildGauges() {
     const float h = Glimmora::game_height;
-    auto makeBar = [](const engine::Color3B& color) {
-        engine::Sprite* bar = engine::Sprite::create();
-        bar->setTextureRect(engine::Rect(0.f, 0.f, 377.f, kGaugeHeight));
-        bar->setColor(color);
-        return bar;
-    };
-
-    hpIcon = MVUIHelpers::makeSprite("ui/gauge/hp.png");
-    hpIcon->setName("hpIcon");
-    place(hpIcon, Vec2::ANCHOR_TOP_LEFT, 24.f, h - 12.f);
-    addChild(hpIcon, 5);
-    hpFrame = MVUIHelpers::makeSprite("ui/gauge/frame.png");
-    hpFrame->setName("hpFrame");
-    place(hpFrame, Vec2::ANCHOR_TOP_LEFT, 60.f, h - 16.f);
-    addChild(hpFrame, 5);
+    MVUIHelpers::GaugeLook look;
+    look.barWidth = gaugeWidth;
+    look.barHeight = kGaugeHeight;
+    look.localZ = 5;
+    look.name = "hp";
+    look.iconPath = "ui/gauge/hp.png";
+    look.iconTopLeft = Vec2(24.f, h - 12.f);
+    look.frameTopLeft = Vec2(60.f, h - 16.f);
+    look.backColor = engine::Color3B(181, 81, 59);
+    look.barColor = engine::Color3B(246, 104, 73);
+    const MVUIHelpers::Gauge hp = MVUIHelpers::addGauge(this, look);
+    hpIcon = hp.icon;
+    hpFrame = hp.frame;
+    hpBarBack = hp.back;
+    hpBar = hp.bar;
+    hpLabel = hp.label;
     const engine::Size frame = hpFrame->getContentSize();
-    // The bars lie in their frame (at (65, H − 20), 5 in and 4 down from its top-left corner), so
-    // the frame's number is drawn over them rather than under.
-    const Vec2 barInFrame(5.f, frame.height - 4.f);
-    hpBarBack = makeBar(engine::Color3B(181, 81, 59));
-    hpBarBack->setName("hpBarBack");
-    place(hpBarBack, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
-    hpFrame->addChild(hpBarBack, 0);
-    hpBar = makeBar(engine::Color3B(246, 104, 73));
-    hpBar->setName("hpBar");
-    place(hpBar, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
-    hpFrame->addChild(hpBar, 0);
-    hpLabel = MVUIHelpers::makeLabel("", 20.f, engine::Color3B::WHITE);
-    hpLabel->setName("hpLabel");
-    hpLabel->setPosition(frame.width * 0.5f, frame.height * 0.5f + 3.f);
-    hpFrame->addChild(hpLabel, 1);
 
-    timeIcon = MVUIHelpers::makeSprite("ui/gauge/time.png");
-    timeIcon->setName("timeIcon");
-    place(timeIcon, Vec2::ANCHOR_TOP_LEFT, 24.f, h - 44.f);
-    addChild(timeIcon, 5);
-    timeFrame = MVUIHelpers::makeSprite("ui/gauge/frame.png");
-    timeFrame->setName("timeFrame");
+    // The time gauge hangs under the hit points'.
     const float timeTop = h - 16.f - frame.height;
-    place(timeFrame, Vec2::ANCHOR_TOP_LEFT, 60.f, timeTop);
-    addChild(timeFrame, 5);
-    timeBarBack = makeBar(engine::Color3B(54, 127, 107));
-    timeBarBack->setName("timeBarBack");
-    place(timeBarBack, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
-    timeFrame->addChild(timeBarBack, 0);
-    timeBar = makeBar(kTimeGreen);
-    timeBar->setName("timeBar");
-    place(timeBar, Vec2::ANCHOR_TOP_LEFT, barInFrame.x, barInFrame.y);
-    timeFrame->addChild(timeBar, 0);
-    timeLabel = MVUIHelpers::makeLabel("", 20.f, engine::Color3B::WHITE);
-    timeLabel->setName("timeLabel");
-    timeLabel->setPosition(frame.width * 0.5f, frame.height * 0.5f + 3.f);
-    timeFrame->addChild(timeLabel, 1);
+    look.name = "time";
+    look.iconPath = "ui/gauge/time.png";
+    look.iconTopLeft = Vec2(24.f, h - 44.f);
+    look.frameTopLeft = Vec2(60.f, timeTop);
+    look.backColor = engine::Color3B(54, 127, 107);
+    look.barColor = kTimeGreen;
+    const MVUIHelpers::Gauge time = MVUIHelpers::addGauge(this, look);
+    timeIcon = time.icon;
+    timeFrame = time.frame;
+    timeBarBack = time.back;
+    timeBar = time.bar;
+    timeLabel = time.label;
 
     // The re-challenge button hangs from the right end of the hit-point gauge.
     rebossButton = engine::Button::create("ui/reboss/btn.png");
@@ -254,12 +226,7 @@ void MVUIGame::buildGauges() {
     place(rebossButton, Vec2::ANCHOR_TOP_RIGHT, 60.f + frame.width, timeTop);
     rebossButton->setVisible(false);
     rebossButton->addClickEventListener([](engine::Ref*) { MVGameManager::getInstance()->retryBoss(); });
-    engine::Label* caption =
-        MVUIHelpers::makeLabel(MVUIHelpers::text(kTextBoss), 20.f, engine::Color3B::WHITE);
-    caption->setName("caption");
-    caption->setPosition(54.f, 23.f);
-    MVUIHelpers::shrinkToWidth(caption, 90.f);
-    rebossButton->addChild(caption, 1);
+    MVUIHelpers::addRetryCaption(rebossButton, 23.f);
     addChild(rebossButton, 5);
 }
 
@@ -297,13 +264,15 @@ void MVUIGame::update() {
     setBalance(statusLabels[0].get(), pz_utils::formatText(gm->gold));
 
     hpBar->setTextureRect(engine::Rect(
-        0.f, 0.f, static_cast<float>(gaugeWidth * gaugeShare(gm->enemyHp, gm->enemyMaxHp)), kGaugeHeight));
+        0.f, 0.f, static_cast<float>(gaugeWidth * MVUIHelpers::gaugeShare(gm->enemyHp, gm->enemyMaxHp)),
+        kGaugeHeight));
     hpLabel->setString(pz_utils::formatText(gm->enemyHp));
     const bool hpShown = !gm->isSettled;
     setShown({hpFrame, hpBarBack, hpBar, hpIcon}, hpShown);
 
     timeBar->setTextureRect(engine::Rect(
-        0.f, 0.f, static_cast<float>(gaugeWidth * gaugeShare(gm->bossTimeLeft, gm->bossTimeLimit)),
+        0.f, 0.f,
+        static_cast<float>(gaugeWidth * MVUIHelpers::gaugeShare(gm->bossTimeLeft, gm->bossTimeLimit)),
         kGaugeHeight));
     const bool timeShown = gm->isBossStage && !gm->isSettled;
     setShown({timeFrame, timeBarBack, timeBar, timeLabel, timeIcon}, timeShown);

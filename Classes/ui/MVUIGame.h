@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Classes/model/MVSkillData.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Label.h"
@@ -21,7 +22,7 @@ class Player;
 
 class MVUIGame : public engine::Node {
   public:
-    static constexpr int kSkillButtonCount = 6;
+    static constexpr int kSkillButtonCount = MVSkill::kCount;
     static constexpr int kBlinkActionTag = 500;
 
     static MVUIGame* create();

@@ -1,8 +1,10 @@
 #include "Classes/ui/MVUIMiniMap.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVGameTemplates.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
@@ -24,7 +26,9 @@ MVUIMiniMap* MVUIMiniMap::create() {
 }
 
 std::string MVUIMiniMap::fieldPicturePath(int field) {
-    const int picture = field <= 20 ? field : field % 20;
+    // A picture per row of the field table; further fields (laps after the last) start again.
+    const int fields = std::max(1, static_cast<int>(mapTemplates.size()));
+    const int picture = field <= fields ? field : field % fields;
     char path[32];
     std::snprintf(path, sizeof path, "ui/stage/%02d.png", picture);
     return path;

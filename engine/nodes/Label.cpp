@@ -531,6 +531,30 @@ Texture2D* Label::getTexture() {
     return texture_.get();
 }
 
+std::vector<Label::InkRun> Label::getInkRuns() {
+    std::vector<InkRun> runs;
+    Texture2D* texture = getTexture();
+    const float height = getContentSize().height;
+    if (texture == nullptr || height <= 0.f) return runs;
+    const Image& image = texture->getImage();
+    if (image.getHeight() <= 0) return runs;
+    const float perPixel = height / float(image.getHeight());
+    int first = -1;
+    auto close = [&](int end) {
+        if (first >= 0) runs.push_back({float(first) * perPixel, float(end) * perPixel});
+        first = -1;
+    };
+    for (int y = 0; y < image.getHeight(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < image.getWidth() && !ink; ++x)
+            ink = (image.pixelAt(x, y) & 0xffu) > 64u;
+        if (ink && first < 0) first = y;
+        if (!ink) close(y);
+    }
+    close(image.getHeight());
+    return runs;
+}
+
 void Label::draw(Renderer* renderer, const AffineTransform& nodeToWorld) {
     // Logic-only runs draw nothing, so they need no text pixels either.
     if (!renderer || renderer->kind() == Renderer::Kind::Null) return;

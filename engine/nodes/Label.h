@@ -90,6 +90,13 @@ class Label : public Node {
 
     // The rendered text (made now if out of date); nullptr for an empty label.
     Texture2D* getTexture();
+    // The rows of the rendered text that hold ink (alpha above 64), as runs of touching rows:
+    // each run's top and bottom edge from the label's top, in points. The font's boxes are taller
+    // than its letters, so this is where the letters truly are. Empty when nothing is drawn.
+    struct InkRun {
+        float top, bottom;
+    };
+    std::vector<InkRun> getInkRuns();
     // Times the text texture was re-made (tests check it is cached).
     uint64_t getRenderCount() const { return renderCount_; }
     // Pixels of the texture per point (set when drawn: the output's density, 1 to 4).

@@ -335,7 +335,9 @@ TEST_F(OtherScreen, ShortcutsOpenTheDrawAndTheReviewButNotWhileThePageStillMoves
     frames(1);
 
     tapNode(content->getChildByName("rate"));
-    MVPopupReview* review = MVPopupReview::lastBuilt();
+    MVPopupReview* review = nullptr;
+    for (engine::Node* child : other->getChildren())
+        if (auto* found = dynamic_cast<MVPopupReview*>(child)) review = found;
     ASSERT_NE(review, nullptr);
     EXPECT_EQ(review->getParent(), other);
     review->removeFromParent();

@@ -85,6 +85,7 @@ class PopupTest : public ::testing::Test {
                     return;
                 layer->addChild(popup, request->type == MVPopupType::kNewEnemy ? MVPopupType::kZNewEnemy
                                                                                : MVPopupType::kZDefault);
+                request->shown = popup;
             });
     }
 

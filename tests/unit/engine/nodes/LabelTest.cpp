@@ -134,6 +134,37 @@ TEST_F(LabelTest, HorizontalAlignmentPlacesTheInk) {
     }
 }
 
+// The letters' rows: one run per line with blank rows between, a blank line giving none, in
+// points from the label's top whatever the texture's density, and inside the font's taller box.
+TEST_F(LabelTest, InkRunsAreTheLinesLettersInPoints) {
+    Label* blank = Label::createWithTTF("", kFont, 24);
+    EXPECT_TRUE(blank->getInkRuns().empty());
+    Label* spaces = Label::createWithTTF("   ", kFont, 24);
+    EXPECT_TRUE(spaces->getInkRuns().empty()) << "spaces draw nothing";
+
+    Label* one = Label::createWithTTF("Acorn", kFont, 24);
+    const std::vector<Label::InkRun> single = one->getInkRuns();
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_GT(single[0].top, 0.f) << "the box reaches above the capitals";
+    EXPECT_LT(single[0].bottom, one->getContentSize().height) << "and below the baseline";
+    EXPECT_GT(single[0].bottom - single[0].top, 10.f);
+
+    Label* lines = Label::createWithTTF("Acorn\n \nAcorn", kFont, 24);
+    lines->setLineHeight(40.f);
+    const std::vector<Label::InkRun> runs = lines->getInkRuns();
+    ASSERT_EQ(runs.size(), 2u) << "the blank middle line has no ink";
+    EXPECT_NEAR(runs[0].top, single[0].top, 1.f);
+    EXPECT_NEAR(runs[1].top - runs[0].top, 80.f, 1.f) << "the third line starts two line heights down";
+    EXPECT_NEAR(runs[1].bottom - runs[1].top, single[0].bottom - single[0].top, 1.f);
+
+    // Drawn at twice the density the rows are twice as many; the points stay where they were.
+    one->setTextureScale(2.f);
+    const std::vector<Label::InkRun> dense = one->getInkRuns();
+    ASSERT_EQ(dense.size(), 1u);
+    EXPECT_NEAR(dense[0].top, single[0].top, 1.f);
+    EXPECT_NEAR(dense[0].bottom, single[0].bottom, 1.f);
+}
+
 TEST_F(LabelTest, TextureIsRemadeOnlyAfterAChange) {
     Label* label = Label::createWithTTF("100", kFont, 24);
     label->getTexture();
