@@ -197,13 +197,8 @@ void MVUIGame::buildGauges() {
     look.frameTopLeft = Vec2(60.f, h - 16.f);
     look.backColor = engine::Color3B(181, 81, 59);
     look.barColor = engine::Color3B(246, 104, 73);
-    const MVUIHelpers::Gauge hp = MVUIHelpers::addGauge(this, look);
-    hpIcon = hp.icon;
-    hpFrame = hp.frame;
-    hpBarBack = hp.back;
-    hpBar = hp.bar;
-    hpLabel = hp.label;
-    const engine::Size frame = hpFrame->getContentSize();
+    hpGauge = MVUIHelpers::addGauge(this, look);
+    const engine::Size frame = hpGauge.frame->getContentSize();
 
     // The time gauge hangs under the hit points'.
     const float timeTop = h - 16.f - frame.height;
@@ -213,12 +208,7 @@ void MVUIGame::buildGauges() {
     look.frameTopLeft = Vec2(60.f, timeTop);
     look.backColor = engine::Color3B(54, 127, 107);
     look.barColor = kTimeGreen;
-    const MVUIHelpers::Gauge time = MVUIHelpers::addGauge(this, look);
-    timeIcon = time.icon;
-    timeFrame = time.frame;
-    timeBarBack = time.back;
-    timeBar = time.bar;
-    timeLabel = time.label;
+    timeGauge = MVUIHelpers::addGauge(this, look);
 
     // The re-challenge button hangs from the right end of the hit-point gauge.
     rebossButton = engine::Button::create("ui/reboss/btn.png");
@@ -263,37 +253,37 @@ void MVUIGame::update() {
     setBalance(statusLabels[1].get(), pz_utils::formatText(gm->coin));
     setBalance(statusLabels[0].get(), pz_utils::formatText(gm->gold));
 
-    hpBar->setTextureRect(engine::Rect(
+    hpGauge.bar->setTextureRect(engine::Rect(
         0.f, 0.f, static_cast<float>(gaugeWidth * MVUIHelpers::gaugeShare(gm->enemyHp, gm->enemyMaxHp)),
         kGaugeHeight));
-    hpLabel->setString(pz_utils::formatText(gm->enemyHp));
+    hpGauge.label->setString(pz_utils::formatText(gm->enemyHp));
     const bool hpShown = !gm->isSettled;
-    setShown({hpFrame, hpBarBack, hpBar, hpIcon}, hpShown);
+    setShown({hpGauge.frame, hpGauge.back, hpGauge.bar, hpGauge.icon}, hpShown);
 
-    timeBar->setTextureRect(engine::Rect(
+    timeGauge.bar->setTextureRect(engine::Rect(
         0.f, 0.f,
         static_cast<float>(gaugeWidth * MVUIHelpers::gaugeShare(gm->bossTimeLeft, gm->bossTimeLimit)),
         kGaugeHeight));
     const bool timeShown = gm->isBossStage && !gm->isSettled;
-    setShown({timeFrame, timeBarBack, timeBar, timeLabel, timeIcon}, timeShown);
+    setShown({timeGauge.frame, timeGauge.back, timeGauge.bar, timeGauge.label, timeGauge.icon}, timeShown);
     if (timeShown) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", gm->bossTimeLeft);
-        timeLabel->setString(seconds);
+        timeGauge.label->setString(seconds);
     }
 
     // The last five seconds blink; the blink is started once and runs until time is added again.
     if (gm->bossTimeLeft < 5.0) {
-        if (timeBar->getActionByTag(kBlinkActionTag) == nullptr) {
+        if (timeGauge.bar->getActionByTag(kBlinkActionTag) == nullptr) {
             auto* blink = engine::RepeatForever::create(
                 engine::Sequence::create(engine::TintTo::create(0.3f, engine::Color3B::WHITE),
                                          engine::TintTo::create(0.3f, kTimeGreen)));
             blink->setTag(kBlinkActionTag);
-            timeBar->runAction(blink);
+            timeGauge.bar->runAction(blink);
         }
-    } else if (timeBar->getNumberOfRunningActions() > 0 || !(timeBar->getColor() == kTimeGreen)) {
-        timeBar->stopAllActions();
-        timeBar->setColor(kTimeGreen);
+    } else if (timeGauge.bar->getNumberOfRunningActions() > 0 || !(timeGauge.bar->getColor() == kTimeGreen)) {
+        timeGauge.bar->stopAllActions();
+        timeGauge.bar->setColor(kTimeGreen);
     }
     reloadSkillUI();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/model/MVSkillData.h"
+#include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Ref.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Label.h"
@@ -47,16 +48,7 @@ class MVUIGame : public engine::Node {
     MVUIMiniMap* miniMap = nullptr;
     std::vector<engine::RefPtr<engine::Sprite>> statusIcons;  // [0] golden seeds, [1] acorns
     std::vector<engine::RefPtr<engine::Label>> statusLabels;  // [0] golden seeds, [1] acorns
-    engine::Sprite* hpBar = nullptr;
-    engine::Sprite* hpBarBack = nullptr;
-    engine::Sprite* hpFrame = nullptr;
-    engine::Label* hpLabel = nullptr;
-    engine::Sprite* hpIcon = nullptr;
-    engine::Sprite* timeBar = nullptr;
-    engine::Sprite* timeBarBack = nullptr;
-    engine::Sprite* timeFrame = nullptr;
-    engine::Sprite* timeIcon = nullptr;
-    engine::Label* timeLabel = nullptr;
+    MVUIHelpers::Gauge hpGauge, timeGauge;
     float gaugeWidth = 377.f;
     ss::Player* fightEffect = nullptr;
     engine::Sprite* stageIcon = nullptr;

@@ -198,7 +198,7 @@ TEST_F(Boss, GivingUpTrainsOnOrdinaryVegetablesWithTheStagesHitPointsAndAChallen
     EXPECT_EQ(gm()->stageNum(), 9u);
     for (engine::Sprite* sign : layer->nextBossSigns)
         EXPECT_EQ(sign->getPositionX(), -640.f);
-    EXPECT_FALSE(layer->ui->timeFrame->isVisible());
+    EXPECT_FALSE(layer->ui->timeGauge.frame->isVisible());
     EXPECT_EQ(std::count(popups.begin(), popups.end(), MVPopupType::kTips), 1) << "advice below stage 400";
 
     // The challenge from the HUD: the boss itself stands under its intro at once.

@@ -2,6 +2,8 @@
 // the review prompt; and the layer's creation and destruction.
 #include "tests/unit/Classes/scene/SceneTestSupport.h"
 
+#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupReview.h"
 #include "Classes/ui/MVPopupTypes.h"
@@ -145,6 +147,23 @@ TEST_F(SceneTest, TheReviewPromptIsAskedOnlyPastStageForty) {
         engine::EventDispatcher::getInstance().removeAllListeners();
     }
     EXPECT_EQ(store().getInt("ud_mv_review_count", -1), 1);
+}
+
+// The prompt answers whether the layer put it up: one the layer drops (the skill lesson takes no
+// popups) does not count as asked, so the next request asks again.
+TEST_F(SceneTest, AReviewPromptTheLayerDropsIsAskedAgain) {
+    store().setInt("ud_mv_review_count", 0);
+    startScene();
+    MVTutorialManager::getInstance()->type = MVTutorialStep::kLearnSkill;
+    EXPECT_FALSE(MVUtil::funcShowReview());
+    EXPECT_EQ(store().getInt("ud_mv_review_count", -1), 0);
+    MVTutorialManager::getInstance()->type = -1;
+    EXPECT_TRUE(MVUtil::funcShowReview());
+    EXPECT_EQ(store().getInt("ud_mv_review_count", -1), 1);
+    bool prompt = false;
+    for (engine::Node* child : layer->getChildren())
+        prompt = prompt || dynamic_cast<MVPopupReview*>(child) != nullptr;
+    EXPECT_TRUE(prompt);
 }
 
 TEST_F(SceneTest, ADestroyedLayerLeavesNoListenerBehind) {

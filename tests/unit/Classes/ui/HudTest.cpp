@@ -49,8 +49,8 @@ TEST_F(Hud, GaugeWidthsFollowTheManagerInDoublePrecisionAndNeverGoBad) {
         gm()->bossTimeLeft = c.value;
         gm()->bossTimeLimit = c.max;
         hud->update();
-        EXPECT_FLOAT_EQ(hud->hpBar->getTextureRect().size.width, c.width) << c.value << "/" << c.max;
-        EXPECT_FLOAT_EQ(hud->timeBar->getTextureRect().size.width, c.width) << c.value << "/" << c.max;
+        EXPECT_FLOAT_EQ(hud->hpGauge.bar->getTextureRect().size.width, c.width) << c.value << "/" << c.max;
+        EXPECT_FLOAT_EQ(hud->timeGauge.bar->getTextureRect().size.width, c.width) << c.value << "/" << c.max;
     }
 }
 
@@ -68,17 +68,17 @@ TEST_F(Hud, GaugesShowWhileAVegetableStandsAndTheTimerOnlyInABossFight) {
         gm()->bossTimeLeft = 12.34;
         gm()->bossTimeLimit = 20.0;
         hud->update();
-        for (engine::Node* n : {(engine::Node*)hud->hpFrame, (engine::Node*)hud->hpBar,
-                                (engine::Node*)hud->hpBarBack, (engine::Node*)hud->hpIcon})
+        for (engine::Node* n : {(engine::Node*)hud->hpGauge.frame, (engine::Node*)hud->hpGauge.bar,
+                                (engine::Node*)hud->hpGauge.back, (engine::Node*)hud->hpGauge.icon})
             EXPECT_EQ(n->isVisible(), c.hpShown)
                 << n->getName() << " boss " << c.boss << " settled " << c.settled;
-        for (engine::Node* n :
-             {(engine::Node*)hud->timeFrame, (engine::Node*)hud->timeBar, (engine::Node*)hud->timeBarBack,
-              (engine::Node*)hud->timeIcon, (engine::Node*)hud->timeLabel})
+        for (engine::Node* n : {(engine::Node*)hud->timeGauge.frame, (engine::Node*)hud->timeGauge.bar,
+                                (engine::Node*)hud->timeGauge.back, (engine::Node*)hud->timeGauge.icon,
+                                (engine::Node*)hud->timeGauge.label})
             EXPECT_EQ(n->isVisible(), c.timeShown)
                 << n->getName() << " boss " << c.boss << " settled " << c.settled;
     }
-    EXPECT_EQ(hud->timeLabel->getString(), "12.3");
+    EXPECT_EQ(hud->timeGauge.label->getString(), "12.3");
 }
 
 TEST_F(Hud, BalancesAndHitPointsAreShownFormatted) {
@@ -89,7 +89,7 @@ TEST_F(Hud, BalancesAndHitPointsAreShownFormatted) {
     frames(1);
     EXPECT_EQ(hud->statusLabels[1]->getString(), pz_utils::formatText(1234567.0));
     EXPECT_EQ(hud->statusLabels[0]->getString(), pz_utils::formatText(gm()->gold));
-    EXPECT_EQ(hud->hpLabel->getString(), pz_utils::formatText(2500.0));
+    EXPECT_EQ(hud->hpGauge.label->getString(), pz_utils::formatText(2500.0));
 
     // A balance of many digits shrinks rather than running over its icon.
     for (double coin : {1e40, 123.0}) {
@@ -107,20 +107,20 @@ TEST_F(Hud, TimerBlinksBelowFiveSecondsOnceAndStopsWhenTimeReturns) {
     gm()->bossTimeLimit = 20.0;
     gm()->bossTimeLeft = 5.0;
     hud->update();
-    EXPECT_EQ(hud->timeBar->getActionByTag(MVUIGame::kBlinkActionTag), nullptr);
+    EXPECT_EQ(hud->timeGauge.bar->getActionByTag(MVUIGame::kBlinkActionTag), nullptr);
 
     gm()->bossTimeLeft = 4.99;
     hud->update();
-    engine::Action* blink = hud->timeBar->getActionByTag(MVUIGame::kBlinkActionTag);
+    engine::Action* blink = hud->timeGauge.bar->getActionByTag(MVUIGame::kBlinkActionTag);
     ASSERT_NE(blink, nullptr);
     frames(30);  // the HUD is updated every frame; the same blink keeps running
-    EXPECT_EQ(hud->timeBar->getActionByTag(MVUIGame::kBlinkActionTag), blink);
-    EXPECT_EQ(hud->timeBar->getNumberOfRunningActions(), 1u);
+    EXPECT_EQ(hud->timeGauge.bar->getActionByTag(MVUIGame::kBlinkActionTag), blink);
+    EXPECT_EQ(hud->timeGauge.bar->getNumberOfRunningActions(), 1u);
 
     gm()->bossTimeLeft = 20.0;
     hud->update();
-    EXPECT_EQ(hud->timeBar->getNumberOfRunningActions(), 0u);
-    EXPECT_TRUE(hud->timeBar->getColor() == engine::Color3B(34, 172, 134));
+    EXPECT_EQ(hud->timeGauge.bar->getNumberOfRunningActions(), 0u);
+    EXPECT_TRUE(hud->timeGauge.bar->getColor() == engine::Color3B(34, 172, 134));
 }
 
 // The states are set before the HUD is built (a restart mid-recovery) and then changed.
@@ -263,7 +263,7 @@ TEST_F(Hud, ShowHidesWhatAnOpenPanelCovers) {
     EXPECT_FALSE(hud->miniMap->isVisible());
     EXPECT_FALSE(hud->stageLabel->isVisible());
     EXPECT_TRUE(hud->touchBlocker->isVisible());
-    EXPECT_TRUE(hud->hpFrame->isVisible());
+    EXPECT_TRUE(hud->hpGauge.frame->isVisible());
 
     // Before the skill tutorial the skill bar stays hidden even with the panel closed.
     hud->show(true);
