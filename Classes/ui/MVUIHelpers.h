@@ -76,8 +76,9 @@ engine::Button* makeButton(const std::string& image, const std::string& title, f
                            std::function<void(engine::Ref*)> onPress, const std::string& pressedImage = "");
 
 // The price button of the skill card: `image` with the cost bar `barImage` across its foot, the
-// acorn at the bar's left end, the price (white, size 27, kept to the room right of the acorn) on
-// the bar and `caption` (white, size 27) above it. The caller places it, names it and listens.
+// acorn at the bar's left end, the price (white, size 27, named "cost", kept to the room right of
+// the acorn) on the bar and `caption` (white, size 27, named "caption") above it. The caller
+// places it, names it and listens to it.
 struct PriceButton {
     engine::Button* button = nullptr;
     engine::Label* price = nullptr;
