@@ -8,6 +8,7 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
@@ -15,6 +16,7 @@
 #include "engine/assets/Image.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/events/TouchListener.h"
@@ -123,7 +125,10 @@ void keepClearOfArrow(engine::Label* label, float boxHeight) {
 }  // namespace
 
 MVTutorialManager* MVTutorialManager::getInstance() {
-    if (instance == nullptr) instance = new MVTutorialManager();
+    if (instance == nullptr) {
+        engine::registerProcessReset("MVTutorialManager", MVResetOrder::kTutorialManager, &destroyInstance);
+        instance = new MVTutorialManager();
+    }
     return instance;
 }
 
