@@ -16,10 +16,12 @@
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ss/Player.h"
+#include "Classes/ui/MVPopupData.h"
 #include "app/ModelJson.h"
 #include "app/SavedValueJson.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -226,8 +228,54 @@ json runtimeSection(const DumpExtras& extras) {
     };
 }
 
+// What the harvest layer told of itself since the process began (or was last reset, as a new one
+// would): the popups asked of it, the last 32, and its walks. Kept for any dump of the process, the
+// runner's and a test's alike.
+struct HarvestRecord {
+    json popupRequests = json::array();
+    int walksStarted = 0;
+
+    void listen() {
+        auto& events = engine::EventDispatcher::getInstance();
+        events.addCustomEventListener(MVEvent::kHarvestPopupTaken, [this](engine::EventCustom* event) {
+            const auto* request = static_cast<const MVPopupData*>(event->getUserData());
+            if (popupRequests.size() == kPopupRecordLimit) popupRequests.erase(popupRequests.begin());
+            popupRequests.push_back({{"type", request->type},
+                                     {"value", request->value},
+                                     {"text", request->text},
+                                     {"shown", false}});
+        });
+        events.addCustomEventListener(MVEvent::kHarvestPopupShown, [this](engine::EventCustom*) {
+            if (!popupRequests.empty()) popupRequests.back()["shown"] = true;
+        });
+        events.addCustomEventListener(MVEvent::kHarvestWalkStarted,
+                                      [this](engine::EventCustom*) { ++walksStarted; });
+    }
+
+    static constexpr size_t kPopupRecordLimit = 32;
+};
+
+HarvestRecord& harvestRecord() {
+    static HarvestRecord record;
+    return record;
+}
+
+// A process reset drops every listener and what was recorded; the record listens again at once.
+[[maybe_unused]] const bool kHarvestRecordListening = [] {
+    harvestRecord().listen();
+    engine::registerProcessReset("scenario::HarvestRecord", 1000, [] {
+        harvestRecord() = HarvestRecord{};
+        harvestRecord().listen();
+    });
+    return true;
+}();
+
 json harvestSection(const DumpExtras&) {
-    return MVSceneDump::describeHarvest();
+    json harvest = MVSceneDump::describeHarvest();
+    if (harvest.is_null()) return harvest;
+    harvest["popupRequests"] = harvestRecord().popupRequests;
+    harvest["walksStarted"] = harvestRecord().walksStarted;
+    return harvest;
 }
 
 struct DumpSection {

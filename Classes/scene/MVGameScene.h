@@ -79,16 +79,8 @@ class MVGameSceneLayer : public engine::Node {
     // layer is in the running scene.)
     bool isRunning = false;
 
-    // What the layer has done that scripts and tests look at: popups asked for (type, value) and
-    // the walks started.
-    struct PopupRequestRecord {
-        int type = 0;
-        int value = 0;
-        std::string text;
-        bool shown = false;
-    };
-    std::vector<PopupRequestRecord> popupRequests;  // the last 32
-    int walksStarted = 0;
+    // What the layer has done that scripts and tests look at. (Popup requests and walks are told
+    // through MVEvent::kHarvestPopupTaken, kHarvestPopupShown and kHarvestWalkStarted.)
     int showGoldCount = 0;
     double lastShowGoldAmount = 0.0;
     bool lastShowGoldDirect = false;

@@ -19,6 +19,7 @@
 #include "Classes/scene/MVRope.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ss/Player.h"
 #include "Classes/ui/MVPopupData.h"
@@ -33,6 +34,7 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
+#include "tests/support/EventRecorder.h"
 
 class SceneTest : public testing::Test {
   protected:
@@ -83,6 +85,10 @@ class SceneTest : public testing::Test {
             "pz_event_show_popup", [this](engine::EventCustom* e) {
                 popups.push_back(static_cast<MVPopupData*>(e->getUserData())->type);
             });
+        // Each scene counts its own walks, as the layer did.
+        walks.stop();
+        walks.records.clear();
+        walks.listen({MVEvent::kHarvestWalkStarted});
         MVParticleManager::getInstance()->setRequestListener(
             [this](int type, const std::map<std::string, int>& values) {
                 particles.push_back({type, values});
@@ -119,6 +125,9 @@ class SceneTest : public testing::Test {
         }
     }
 
+    // The walks the layer has started since the scene was made.
+    int walksStarted() const { return walks.count(MVEvent::kHarvestWalkStarted); }
+
     int busyTapEffects() const {
         int busy = 0;
         for (const auto& effect : layer->tapEffects)
@@ -137,4 +146,5 @@ class SceneTest : public testing::Test {
     std::vector<ShowGold> golds;
     std::vector<int> popups;
     int shakes = 0;
+    testsupport::EventRecorder<> walks;
 };
