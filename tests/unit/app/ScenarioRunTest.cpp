@@ -13,6 +13,7 @@
 
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -31,9 +32,7 @@ std::string slurp(const fs::path& p) {
 class ScenarioRun : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = testsupport::freshTestFolder();
         fs::create_directories(dir_ / "data");
     }
 

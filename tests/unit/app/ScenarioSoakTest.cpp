@@ -21,6 +21,7 @@
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
 #include "host/desktop/DesktopHost.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using glimmora::scenario::Command;
@@ -46,11 +47,7 @@ struct Result {
 
 class Soak : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { dir_ = testsupport::freshTestFolder(false); }
     void TearDown() override {
         glimmora::stopRuntime();
         engine::Store::destroyInstance();

@@ -28,6 +28,7 @@
 #include "engine/time/Random.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/UnfocusedBackgroundWindow.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using glimmora::scenario::Command;
@@ -79,9 +80,7 @@ void expectSameState(json original, json replay) {
 class Recording : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = testsupport::freshTestFolder();
         fs::create_directories(dir_ / "data");
         engine::setDataDirectory((dir_ / "data").string());
         engine::Clock::setNow(kStart);
