@@ -28,6 +28,7 @@
 #include "engine/time/Random.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/UnfocusedBackgroundWindow.h"
+#include "tests/support/HeadlessGame.h"
 #include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -453,10 +454,7 @@ class FakeWindow : public engine::Window {
 };
 
 std::shared_ptr<glimmora::Host> desktopHost(const fs::path& dir) {
-    glimmora::DesktopHostOptions options;
-    options.dataDir = dir.string();
-    options.openUrls = false;
-    return std::make_shared<glimmora::DesktopHost>(options);
+    return testsupport::quietDesktopHost(dir);
 }
 
 TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {
