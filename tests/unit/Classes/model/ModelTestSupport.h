@@ -102,20 +102,8 @@ class ModelTest : public testing::Test {
         });
     }
 
-    std::vector<RecordedEvent> eventsNamed(const std::string& name) const {
-        std::vector<RecordedEvent> found;
-        for (const auto& event : events) {
-            if (event.name == name) found.push_back(event);
-        }
-        return found;
-    }
-
-    std::vector<std::string> eventNames() const {
-        std::vector<std::string> names;
-        for (const auto& event : events)
-            names.push_back(event.name);
-        return names;
-    }
+    std::vector<RecordedEvent> eventsNamed(const std::string& name) const { return recorder_.named(name); }
+    std::vector<std::string> eventNames() const { return recorder_.names(); }
 
     std::vector<MVPopupData> popups() const {
         std::vector<MVPopupData> found;

@@ -26,6 +26,7 @@
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
+#include "tests/support/Files.h"
 #include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
@@ -64,10 +65,7 @@ class StoreTest : public testing::Test {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << content;
     }
-    static std::string readFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+    static std::string readFile(const std::string& path) { return testsupport::readWholeFile(path); }
 
     fs::path dir_;
     std::vector<std::string> logLines_;
