@@ -11,6 +11,7 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVSceneDump.h"
+#include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
@@ -229,11 +230,15 @@ json runtimeSection(const DumpExtras& extras) {
 }
 
 // What the harvest layer told of itself since the process began (or was last reset, as a new one
-// would): the popups asked of it, the last 32, and its walks. Kept for any dump of the process, the
-// runner's and a test's alike.
+// would): the popups asked of it (the last 32), its walks, the friends' pulls and the golden seeds
+// it showed. Kept for any dump of the process, the runner's and a test's alike.
 struct HarvestRecord {
     json popupRequests = json::array();
     int walksStarted = 0;
+    int friendPulls = 0;
+    int goldShown = 0;
+    double lastGoldAmount = 0.0;
+    bool lastGoldDirect = false;
 
     void listen() {
         auto& events = engine::EventDispatcher::getInstance();
@@ -250,6 +255,14 @@ struct HarvestRecord {
         });
         events.addCustomEventListener(MVEvent::kHarvestWalkStarted,
                                       [this](engine::EventCustom*) { ++walksStarted; });
+        events.addCustomEventListener(MVEvent::kHarvestFriendsPulled,
+                                      [this](engine::EventCustom*) { ++friendPulls; });
+        events.addCustomEventListener(MVEvent::kHarvestGoldShown, [this](engine::EventCustom* event) {
+            const auto* gold = static_cast<const ShowGold*>(event->getUserData());
+            ++goldShown;
+            lastGoldAmount = gold->amount;
+            lastGoldDirect = gold->direct;
+        });
     }
 
     static constexpr size_t kPopupRecordLimit = 32;
@@ -273,8 +286,14 @@ HarvestRecord& harvestRecord() {
 json harvestSection(const DumpExtras&) {
     json harvest = MVSceneDump::describeHarvest();
     if (harvest.is_null()) return harvest;
-    harvest["popupRequests"] = harvestRecord().popupRequests;
-    harvest["walksStarted"] = harvestRecord().walksStarted;
+    const HarvestRecord& record = harvestRecord();
+    harvest["popupRequests"] = record.popupRequests;
+    harvest["walksStarted"] = record.walksStarted;
+    harvest["friendPulls"] = record.friendPulls;
+    harvest["showGold"] = {
+        {"count", record.goldShown},
+        {"lastAmount", std::isfinite(record.lastGoldAmount) ? json(record.lastGoldAmount) : json(nullptr)},
+        {"lastDirect", record.lastGoldDirect}};
     return harvest;
 }
 

@@ -272,9 +272,7 @@ void MVGameSceneLayer::onShowGold(engine::EventCustom* event) {
         engine::logWarn("pz_event_show_gold without a payload");
         return;
     }
-    ++showGoldCount;
-    lastShowGoldAmount = request->amount;
-    lastShowGoldDirect = request->direct;
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kHarvestGoldShown, request);
     MVHarvestDrops::showGold(this, *request);
 }
 

@@ -79,12 +79,8 @@ class MVGameSceneLayer : public engine::Node {
     // layer is in the running scene.)
     bool isRunning = false;
 
-    // What the layer has done that scripts and tests look at. (Popup requests and walks are told
-    // through MVEvent::kHarvestPopupTaken, kHarvestPopupShown and kHarvestWalkStarted.)
-    int showGoldCount = 0;
-    double lastShowGoldAmount = 0.0;
-    bool lastShowGoldDirect = false;
-    int friendPulls = 0;
+    // What the layer does that scripts and tests look at (popups taken and shown, walks, pulls,
+    // golden seeds shown) it tells through the MVEvent::kHarvest… events.
 
   protected:
     MVGameSceneLayer() = default;

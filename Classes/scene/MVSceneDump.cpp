@@ -134,7 +134,6 @@ json describeHarvest(const MVGameSceneLayer* layer) {
                     {"x", layer->shoutSprite->getPositionX()},
                     {"y", layer->shoutSprite->getPositionY()}};
     out["partyAttackTimer"] = layer->partyAttackTimer;
-    out["friendPulls"] = layer->friendPulls;
     out["isRunning"] = layer->isRunning;
     out["bossIntro"] = layer->bossEffect != nullptr && layer->bossEffect->isVisible();
     out["winEffect"] = effect(layer->winEffect);
@@ -152,9 +151,6 @@ json describeHarvest(const MVGameSceneLayer* layer) {
         skillEffects[name] = std::move(entry);
     }
     out["skillEffects"] = std::move(skillEffects);
-    out["showGold"] = {{"count", layer->showGoldCount},
-                       {"lastAmount", number(layer->lastShowGoldAmount)},
-                       {"lastDirect", layer->lastShowGoldDirect}};
     out["drops"] = MVHarvestDrops::describe(const_cast<MVGameSceneLayer*>(layer), layer->bonusChara);
     return out;
 }
