@@ -88,6 +88,7 @@ class MVGameManager {
     // --- skills (MVGameManagerSkills.cpp)
     void initSkillData();
     MVSkillData getSkillData(int i) const;
+    std::vector<MVSkillData> getSkillList() const;
     bool isUseSkill(int i) const;
     void skillLvUp(int i);
     void startSkill(int i, bool free);

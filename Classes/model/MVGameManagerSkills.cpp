@@ -93,6 +93,10 @@ MVSkillData MVGameManager::getSkillData(int i) const {
     return skills[static_cast<size_t>(i)];
 }
 
+std::vector<MVSkillData> MVGameManager::getSkillList() const {
+    return skills;
+}
+
 bool MVGameManager::isUseSkill(int i) const {
     if (i < 0 || i >= skillCount) return false;
     return skills[static_cast<size_t>(i)].state == MVSkillData::kActive;
