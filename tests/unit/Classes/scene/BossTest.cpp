@@ -233,7 +233,7 @@ TEST_F(Boss, TheSignStandsBeforeEachBossAndLeavesOnTheWalkToIt) {
     // Harvest 8 → walk to the boss: they move on and fade out.
     gm()->openEnemy(layer->enemy->enemyId);
     gm()->enemyHp = 0.0;
-    ASSERT_TRUE(runUntil([this] { return gm()->isBossStage; }, 5.f));
+    ASSERT_TRUE(runUntil([] { return gm()->isBossStage; }, 5.f));
     frames(2);  // the walk's last step
     for (engine::Sprite* sign : layer->nextBossSigns) {
         EXPECT_EQ(sign->getPositionX(), 667.f);
@@ -302,7 +302,7 @@ TEST_P(FieldChange, OddFieldsFlashWhiteAndShowTheNameEvenFieldsTellTheStory) {
     }
     EXPECT_EQ(named("whiteFlash"), nullptr);
     ASSERT_NE(named("storyIntro"), nullptr);
-    ASSERT_TRUE(runUntil([this] { return director()->getSceneStack().size() == 2; }, 10.f));
+    ASSERT_TRUE(runUntil([] { return director()->getSceneStack().size() == 2; }, 10.f));
     auto* story = dynamic_cast<MVStoryScene*>(director()->getRunningScene());
     ASSERT_NE(story, nullptr);
     MVStorySceneLayer* pages = nullptr;
