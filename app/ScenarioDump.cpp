@@ -11,15 +11,18 @@
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVSceneDump.h"
+#include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ss/Player.h"
+#include "Classes/ui/MVPopupData.h"
 #include "app/ModelJson.h"
 #include "app/SavedValueJson.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/director/Application.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
@@ -226,8 +229,72 @@ json runtimeSection(const DumpExtras& extras) {
     };
 }
 
+// What the harvest layer told of itself since the process began (or was last reset, as a new one
+// would): the popups asked of it (the last 32), its walks, the friends' pulls and the golden seeds
+// it showed. Kept for any dump of the process, the runner's and a test's alike.
+struct HarvestRecord {
+    json popupRequests = json::array();
+    int walksStarted = 0;
+    int friendPulls = 0;
+    int goldShown = 0;
+    double lastGoldAmount = 0.0;
+    bool lastGoldDirect = false;
+
+    void listen() {
+        auto& events = engine::EventDispatcher::getInstance();
+        events.addCustomEventListener(MVEvent::kHarvestPopupTaken, [this](engine::EventCustom* event) {
+            const auto* request = static_cast<const MVPopupData*>(event->getUserData());
+            if (popupRequests.size() == kPopupRecordLimit) popupRequests.erase(popupRequests.begin());
+            popupRequests.push_back({{"type", request->type},
+                                     {"value", request->value},
+                                     {"text", request->text},
+                                     {"shown", false}});
+        });
+        events.addCustomEventListener(MVEvent::kHarvestPopupShown, [this](engine::EventCustom*) {
+            if (!popupRequests.empty()) popupRequests.back()["shown"] = true;
+        });
+        events.addCustomEventListener(MVEvent::kHarvestWalkStarted,
+                                      [this](engine::EventCustom*) { ++walksStarted; });
+        events.addCustomEventListener(MVEvent::kHarvestFriendsPulled,
+                                      [this](engine::EventCustom*) { ++friendPulls; });
+        events.addCustomEventListener(MVEvent::kHarvestGoldShown, [this](engine::EventCustom* event) {
+            const auto* gold = static_cast<const ShowGold*>(event->getUserData());
+            ++goldShown;
+            lastGoldAmount = gold->amount;
+            lastGoldDirect = gold->direct;
+        });
+    }
+
+    static constexpr size_t kPopupRecordLimit = 32;
+};
+
+HarvestRecord& harvestRecord() {
+    static HarvestRecord record;
+    return record;
+}
+
+// A process reset drops every listener and what was recorded; the record listens again at once.
+[[maybe_unused]] const bool kHarvestRecordListening = [] {
+    harvestRecord().listen();
+    engine::registerProcessReset("scenario::HarvestRecord", 1000, [] {
+        harvestRecord() = HarvestRecord{};
+        harvestRecord().listen();
+    });
+    return true;
+}();
+
 json harvestSection(const DumpExtras&) {
-    return MVSceneDump::describeHarvest();
+    json harvest = MVSceneDump::describeHarvest();
+    if (harvest.is_null()) return harvest;
+    const HarvestRecord& record = harvestRecord();
+    harvest["popupRequests"] = record.popupRequests;
+    harvest["walksStarted"] = record.walksStarted;
+    harvest["friendPulls"] = record.friendPulls;
+    harvest["showGold"] = {
+        {"count", record.goldShown},
+        {"lastAmount", std::isfinite(record.lastGoldAmount) ? json(record.lastGoldAmount) : json(nullptr)},
+        {"lastDirect", record.lastGoldDirect}};
+    return harvest;
 }
 
 struct DumpSection {

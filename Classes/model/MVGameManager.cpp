@@ -6,10 +6,12 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/store/Store.h"
 
 namespace {
@@ -29,6 +31,7 @@ double sanitizedBalance(double value, const char* key) {
 
 MVGameManager* MVGameManager::getInstance() {
     if (instance == nullptr) {
+        engine::registerProcessReset("MVGameManager", MVResetOrder::kGameManager, &destroyInstance);
         instance = new MVGameManager();
         instance->init();
     }

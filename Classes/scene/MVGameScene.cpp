@@ -55,7 +55,6 @@ constexpr int kVegetableZ = 45;
 constexpr int kEffectZ = 70;  // particles, tap effects and the shout
 constexpr int kSquidBodyZ = -26;
 constexpr int kTapEffectCount = 3;
-constexpr size_t kPopupRecordLimit = 32;
 constexpr int kRopeRows[] = {0, 1, 3, 4, 5};  // row 2 stands on the pair's own rope
 
 // The integer of an "integer value" payload, or `fallback` without one.
@@ -273,9 +272,7 @@ void MVGameSceneLayer::onShowGold(engine::EventCustom* event) {
         engine::logWarn("pz_event_show_gold without a payload");
         return;
     }
-    ++showGoldCount;
-    lastShowGoldAmount = request->amount;
-    lastShowGoldDirect = request->direct;
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kHarvestGoldShown, request);
     MVHarvestDrops::showGold(this, *request);
 }
 
@@ -362,8 +359,8 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
         engine::logWarn("pz_event_show_popup without a popup request");
         return;
     }
-    if (popupRequests.size() == kPopupRecordLimit) popupRequests.erase(popupRequests.begin());
-    popupRequests.push_back({request->type, request->value, request->text, false});
+    auto& events = engine::EventDispatcher::getInstance();
+    events.dispatchCustomEvent(MVEvent::kHarvestPopupTaken, request);
 
     engine::Node* node = MVPopupDispatch::build(*request, this);
     if (node == nullptr) {
@@ -375,7 +372,7 @@ void MVGameSceneLayer::onOpenPopup(engine::EventCustom* event) {
     auto* tutorial = MVTutorialManager::getInstance();
     if (tutorial->isReading(MVTutorialStep::kLearnSkill) || tutorial->isReading(MVTutorialStep::kAwakening))
         return;
-    popupRequests.back().shown = true;
+    events.dispatchCustomEvent(MVEvent::kHarvestPopupShown, request);
     addChild(node,
              request->type == MVPopupType::kNewEnemy ? MVPopupType::kZNewEnemy : MVPopupType::kZDefault);
     request->shown = node;

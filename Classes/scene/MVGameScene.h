@@ -79,20 +79,8 @@ class MVGameSceneLayer : public engine::Node {
     // layer is in the running scene.)
     bool isRunning = false;
 
-    // What the layer has done that scripts and tests look at: popups asked for (type, value) and
-    // the walks started.
-    struct PopupRequestRecord {
-        int type = 0;
-        int value = 0;
-        std::string text;
-        bool shown = false;
-    };
-    std::vector<PopupRequestRecord> popupRequests;  // the last 32
-    int walksStarted = 0;
-    int showGoldCount = 0;
-    double lastShowGoldAmount = 0.0;
-    bool lastShowGoldDirect = false;
-    int friendPulls = 0;
+    // What the layer does that scripts and tests look at (popups taken and shown, walks, pulls,
+    // golden seeds shown) it tells through the MVEvent::kHarvest… events.
 
   protected:
     MVGameSceneLayer() = default;

@@ -141,7 +141,7 @@ void MVGameSceneLayer::startWalk() {
 void MVGameSceneLayer::startRun(float duration) {
     if (isRunning) return;
     isRunning = true;
-    ++walksStarted;
+    engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kHarvestWalkStarted);
     player->changeCharaAnimation(eCHARA_ANIMATION_TYPE_WALK);
     player->moveRope(duration);
     for (MVParty* actor : partyList)

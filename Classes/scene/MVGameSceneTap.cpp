@@ -108,7 +108,7 @@ void MVGameSceneLayer::updatePartyAttack(float dt) {
     const ShoutPlace place = shoutPlace(partyList.size());
     if (partyAttackTimer <= kClockSlack) {
         partyAttackTimer = 1.0f;
-        ++friendPulls;
+        engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kHarvestFriendsPulled);
         for (MVParty* actor : partyList)
             actor->changeCharaAnimation(eCHARA_ANIMATION_TYPE_ATTACK);
         if (squid != nullptr) {

@@ -13,8 +13,10 @@
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/nodes/Sprite.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
@@ -38,6 +40,10 @@ struct CatClock {
 
 CatClock& catClock() {
     static CatClock clock;
+    static const bool registered =
+        (engine::registerProcessReset("MVHarvestDrops", MVResetOrder::kHarvestDrops, &MVHarvestDrops::reset),
+         true);
+    (void)registered;
     return clock;
 }
 

@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include "Classes/shell/Glimmora.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/NodeContext.h"
 #include "engine/time/Scheduler.h"
@@ -57,6 +59,7 @@ void playRainLoop(ss::Player* rain) {
 
 MVParticleManager* MVParticleManager::getInstance() {
     if (instance == nullptr) {
+        engine::registerProcessReset("MVParticleManager", MVResetOrder::kParticleManager, &destroyInstance);
         instance = new MVParticleManager();
         if (!instance->init()) {
             delete instance;

@@ -134,9 +134,7 @@ json describeHarvest(const MVGameSceneLayer* layer) {
                     {"x", layer->shoutSprite->getPositionX()},
                     {"y", layer->shoutSprite->getPositionY()}};
     out["partyAttackTimer"] = layer->partyAttackTimer;
-    out["friendPulls"] = layer->friendPulls;
     out["isRunning"] = layer->isRunning;
-    out["walksStarted"] = layer->walksStarted;
     out["bossIntro"] = layer->bossEffect != nullptr && layer->bossEffect->isVisible();
     out["winEffect"] = effect(layer->winEffect);
     // The skills' scene effects now on the layer, by name (an effect on its way out is not listed).
@@ -153,16 +151,6 @@ json describeHarvest(const MVGameSceneLayer* layer) {
         skillEffects[name] = std::move(entry);
     }
     out["skillEffects"] = std::move(skillEffects);
-    json popups = json::array();
-    for (const auto& request : layer->popupRequests)
-        popups.push_back({{"type", request.type},
-                          {"value", request.value},
-                          {"text", request.text},
-                          {"shown", request.shown}});
-    out["popupRequests"] = std::move(popups);
-    out["showGold"] = {{"count", layer->showGoldCount},
-                       {"lastAmount", number(layer->lastShowGoldAmount)},
-                       {"lastDirect", layer->lastShowGoldDirect}};
     out["drops"] = MVHarvestDrops::describe(const_cast<MVGameSceneLayer*>(layer), layer->bonusChara);
     return out;
 }

@@ -8,11 +8,13 @@
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/events/TouchDispatcher.h"
 #include "engine/events/TouchListener.h"
@@ -87,7 +89,10 @@ void keepClearOfArrow(engine::Label* label, float boxHeight) {
 }  // namespace
 
 MVTutorialManager* MVTutorialManager::getInstance() {
-    if (instance == nullptr) instance = new MVTutorialManager();
+    if (instance == nullptr) {
+        engine::registerProcessReset("MVTutorialManager", MVResetOrder::kTutorialManager, &destroyInstance);
+        instance = new MVTutorialManager();
+    }
     return instance;
 }
 

@@ -37,6 +37,16 @@ inline constexpr const char* kShowEnemyDialog = "pz_event_show_enemy_dialog";
 inline constexpr const char* kShowStoryDialog = "pz_event_show_story_dialog";
 inline constexpr const char* kReviewPopupClose = "ud_mv_review_popup_close";
 
+// Raised by the harvest layer for whoever watches it (the scenario runner's dump, tests); the game
+// itself hears none of them. A popup request (MVPopupData) as the layer takes it, the same request
+// once its popup is on the layer, the start of a walk to the next vegetable, a pull of the friends,
+// and golden seeds (ShowGold) the layer puts on screen.
+inline constexpr const char* kHarvestPopupTaken = "mv_event_harvest_popup_taken";
+inline constexpr const char* kHarvestPopupShown = "mv_event_harvest_popup_shown";
+inline constexpr const char* kHarvestWalkStarted = "mv_event_harvest_walk_started";
+inline constexpr const char* kHarvestFriendsPulled = "mv_event_harvest_friends_pulled";
+inline constexpr const char* kHarvestGoldShown = "mv_event_harvest_gold_shown";
+
 // Application, store, ads and sharing.
 inline constexpr const char* kEnterBackground = "MV_EVENT_ENTER_BACKGROUND";
 inline constexpr const char* kMapResourceLoaded = "pz_event_map_resource_loaded";

@@ -6,8 +6,10 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/director/Director.h"
 #include "engine/store/Store.h"
 
@@ -44,6 +46,8 @@ bool preloaded = false;
 // Frame-clock time of each effect's last play (by number: each number is its own file); a negative
 // time means never.
 double lastPlayed[kSoundEffectCount] = {-1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0, -1.0};
+[[maybe_unused]] const bool kResetRegistered =
+    (engine::registerProcessReset("MVSounds", MVResetOrder::kSounds, &MVSounds::resetForNewRun), true);
 
 const char* kNowBgmKey = MVSaveKey::kNowBgmName;
 

@@ -1,16 +1,10 @@
 #include "Classes/shell/ProcessState.h"
 
-#include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVHarvestDrops.h"
-#include "Classes/scene/MVParticleManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/shell/MVSounds.h"
-#include "Classes/shell/pz_utils.h"
-#include "Classes/store/MVAdFunc.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/DataDir.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"
@@ -31,14 +25,9 @@ void resetProcessState() {
     engine::SpriteFrameCache::getInstance().removeSpriteFrames();
     engine::TextureCache::getInstance().removeAllTextures();
 
-    // The game's singletons, each created again on first use.
-    MVGameManager::destroyInstance();
-    MVTutorialManager::destroyInstance();
-    MVParticleManager::destroyInstance();
-    MVAdFunc::destroyInstance();
-    MVHarvestDrops::reset();
-    MVSounds::resetForNewRun();
-    pz_utils::forgetFormatStyle();
+    // The game's singletons and kept state, each created again on first use: every owner registered
+    // its own reset where it made its state (MVResetOrder gives their order).
+    engine::runProcessResets();
 
     // Last, since the managers above may still read it while they go. A launch names its data
     // directory again; until then it is the environment's, as in a new process.

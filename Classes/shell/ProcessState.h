@@ -5,7 +5,7 @@ namespace glimmora {
 
 // Drops queued work, the scene stack, every listener, the caches, the game's singletons and the
 // open store (without a flush, as a killed process would). A new singleton that keeps state for the
-// life of the process gets one line here.
+// life of the process registers its own reset (engine/base/ProcessReset.h) where it makes it.
 void resetProcessState();
 
 }  // namespace glimmora

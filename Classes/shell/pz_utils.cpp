@@ -4,7 +4,9 @@
 #include <cstdio>
 
 #include "Classes/shell/Glimmora.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVUtil.h"
+#include "engine/base/ProcessReset.h"
 
 namespace {
 
@@ -17,6 +19,9 @@ struct FormatStyle {
 };
 
 FormatStyle style;
+[[maybe_unused]] const bool kResetRegistered =
+    (engine::registerProcessReset("pz_utils", MVResetOrder::kNumberStyle, &pz_utils::forgetFormatStyle),
+     true);
 
 void chooseStyle() {
     // English and Chinese both count in thousands; only Japanese counts in myriads.

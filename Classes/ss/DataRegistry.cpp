@@ -2,11 +2,17 @@
 
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 
 namespace ss {
 
 DataRegistry& DataRegistry::getInstance() {
     static DataRegistry registry;
+    // A new run reads the files again, as a new process would (another asset folder, a file
+    // rewritten since). After the game's screens and managers that hold players (MVResetOrder).
+    static const bool registered =
+        (engine::registerProcessReset("ss::DataRegistry", 55, [] { registry.removeAllData(); }), true);
+    (void)registered;
     return registry;
 }
 
@@ -53,10 +59,6 @@ bool DataRegistry::hasData(const std::string& dataName) const {
 std::shared_ptr<const DataPack> DataRegistry::getData(const std::string& dataName) const {
     auto it = packs_.find(dataName);
     return it == packs_.end() ? nullptr : it->second;
-}
-
-void DataRegistry::removeData(const std::string& dataName) {
-    packs_.erase(dataName);
 }
 
 void DataRegistry::removeAllData() {

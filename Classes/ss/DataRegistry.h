@@ -20,7 +20,6 @@ class DataRegistry {
     bool hasData(const std::string& dataName) const;
     // nullptr when the name is unknown.
     std::shared_ptr<const DataPack> getData(const std::string& dataName) const;
-    void removeData(const std::string& dataName);
     void removeAllData();
     size_t size() const { return packs_.size(); }
 

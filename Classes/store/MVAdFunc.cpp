@@ -10,6 +10,7 @@
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
@@ -17,6 +18,7 @@
 #include "Classes/store/MVAdNetworks.h"
 #include "Classes/store/MVServerAddress.h"
 #include "engine/base/Log.h"
+#include "engine/base/ProcessReset.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
 #include "engine/net/HttpClient.h"
@@ -112,6 +114,7 @@ bool readSettings(const std::string& text, std::vector<MVAdData>& out, std::stri
 
 MVAdFunc* MVAdFunc::getInstance() {
     if (instance == nullptr) {
+        engine::registerProcessReset("MVAdFunc", MVResetOrder::kAdFunc, &destroyInstance);
         instance = new MVAdFunc();
         instance->init();
     }

@@ -34,7 +34,10 @@
 
 namespace {
 
-int fetches = 0;
+MVServerSettingUtil::FetchListener& fetchListener() {
+    static MVServerSettingUtil::FetchListener listener;
+    return listener;
+}
 
 std::string today() {
     return engine::Clock::formatLocal(engine::Clock::now(), "%Y-%m-%d");
@@ -157,7 +160,7 @@ void MVServerSettingUtil::fetch(int kind) {
         engine::logInfo("MVServerSettingUtil::fetch(%d): already fetched today", kind);
         return;
     }
-    ++fetches;
+    if (fetchListener()) fetchListener()(kind);
     const std::string url = documentUrl(kind);
     if (url.empty()) {
         engine::logInfo(
@@ -332,6 +335,6 @@ void MVServerSettingUtil::downloadImage(const std::string& url, const std::strin
         "server-picture");
 }
 
-int MVServerSettingUtil::fetchCount() {
-    return fetches;
+void MVServerSettingUtil::setFetchListener(FetchListener listener) {
+    fetchListener() = std::move(listener);
 }

@@ -6,6 +6,7 @@
 //
 // Everything a document says is outside input: only http and https addresses are fetched or opened,
 // and file names come from fixed patterns, never from the document.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ class MVServerSettingUtil {
     static std::string bannerFileName(size_t index, const std::string& suffix);
     static std::string appFileName(size_t index);
 
-    // Downloads started in this process (tests).
-    static int fetchCount();
+    // Hears the kind of every download started (a document due today, server or not): tests record
+    // them. One listener; nullptr removes it.
+    using FetchListener = std::function<void(int kind)>;
+    static void setFetchListener(FetchListener listener);
 };

@@ -80,7 +80,7 @@ MVPopupBase* buildDebug(const MVPopupData&) {
 constexpr Builder buildDebug = nullptr;  // phone builds leave the developer popup out
 #endif
 
-// The whole type table; the popups of later work are not built yet.
+// The whole type table: every type has its popup, but for the developer popup in phone builds.
 struct Entry {
     Builder build;
     const char* name;
@@ -102,7 +102,7 @@ engine::Node* MVPopupDispatch::build(const MVPopupData& request, engine::Node*) 
     }
     const Entry& entry = kTable[request.type];
     if (entry.build == nullptr) {
-        engine::logInfo("popup type %d (%s) requested; that popup is not built yet", request.type,
+        engine::logInfo("popup type %d (%s) requested; this build leaves that popup out", request.type,
                         entry.name);
         return nullptr;
     }

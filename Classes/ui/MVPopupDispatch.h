@@ -10,7 +10,7 @@ class Node;
 
 namespace MVPopupDispatch {
 
-// nullptr when the type builds nothing (unknown type, failed init, popup not built yet).
+// nullptr when the type builds nothing (unknown type, failed init, a popup this build leaves out).
 engine::Node* build(const MVPopupData& request, engine::Node* harvestLayer);
 
 }  // namespace MVPopupDispatch

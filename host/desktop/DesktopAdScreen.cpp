@@ -140,12 +140,6 @@ void DesktopAdScreen::hideBanner(const std::string& network) {
         if (b.network == network) b.node->setVisible(false);
 }
 
-bool DesktopAdScreen::bannerVisible(const std::string& network) const {
-    for (const Banner& b : banners_)
-        if (b.network == network) return b.node->isVisible();
-    return false;
-}
-
 bool DesktopAdScreen::showInterstitial(const std::string& network, std::function<void()> onClosed) {
     if (interstitial_) {
         engine::logWarn("DesktopAdScreen: an interstitial is already on screen; %s is not shown",
@@ -236,10 +230,6 @@ void DesktopAdScreen::playVideo(std::function<void()> onEnd) {
     video_ = layer;
     onVideoEnd_ = std::move(onEnd);
     engine::logInfo("DesktopAdScreen: rewarded video playing");
-}
-
-bool DesktopAdScreen::videoPlaying() const {
-    return static_cast<bool>(video_);
 }
 
 void DesktopAdScreen::endVideo() {

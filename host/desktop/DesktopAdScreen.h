@@ -40,7 +40,6 @@ class DesktopAdScreen {
 
     void showBanner(const std::string& network);
     void hideBanner(const std::string& network);
-    bool bannerVisible(const std::string& network) const;
 
     // One panel at a time; a second asked for while one is open is refused (false).
     bool showInterstitial(const std::string& network, std::function<void()> onClosed);
@@ -50,7 +49,6 @@ class DesktopAdScreen {
 
     // The stand-in video; `onEnd` runs when it has played (at the next frame without a window).
     void playVideo(std::function<void()> onEnd);
-    bool videoPlaying() const;
 
     // Runs `task` after `seconds` of game frames (on the main thread).
     void after(float seconds, std::function<void()> task);

@@ -18,6 +18,7 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "host/desktop/DesktopHost.h"
+#include "tests/support/HeadlessGame.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -164,17 +165,8 @@ class Lifecycle : public testing::TestWithParam<Place> {
         fs::remove_all(data);
         fs::create_directories(data);
         engine::setDataDirectory(data.string());
-        glimmora::scenario::RunnerOptions options;
-        options.runtime.noRender = true;
-        options.runtime.lang = 1;
-        options.runtime.dataDir = data.string();
-        options.hostFactory = [data] {
-            glimmora::DesktopHostOptions host;
-            host.dataDir = data.string();
-            host.openUrls = false;
-            return std::make_shared<glimmora::DesktopHost>(host);
-        };
-        options.scriptName = data.filename().string();
+        glimmora::scenario::RunnerOptions options =
+            testsupport::headlessRunnerOptions(data, data.filename().string());
         std::ostringstream out, err;
         glimmora::scenario::ScenarioRunner runner(options, out, err);
         const int code = runner.runScript(script);

@@ -12,6 +12,7 @@
 #include "app/ScenarioRunner.h"
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -66,13 +67,7 @@ Result runSave(const std::string& dataDir, std::vector<std::string> args) {
 
 class SaveTool : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ = (fs::path(engine::dataDirectory()) /
-                testing::UnitTest::GetInstance()->current_test_info()->name())
-                   .string();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
+    void SetUp() override { dir_ = testsupport::freshTestFolder().string(); }
     Result save(std::vector<std::string> args) { return runSave(dir_, std::move(args)); }
     std::string dbPath() const { return dir_ + "/save.db"; }
     std::string dir_;

@@ -38,6 +38,7 @@
 #include "engine/time/MainThreadQueue.h"
 #include "engine/ui/MessageBox.h"
 #include "host/desktop/UnfocusedBackgroundWindow.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -75,10 +76,7 @@ class RecordingHost : public glimmora::Host {
 class Lifecycle : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = testsupport::freshTestFolder();
         options_.dataDir = dir_.string();
         options_.noRender = true;
         options_.lang = 1;
@@ -413,9 +411,11 @@ TEST_F(Lifecycle, LaunchAsksForTheServerDocumentsOnlyWhenTodaysAreMissing) {
         s.setString("UD_MV_SERVER_SETTING_TIME", today);
         s.setString("UD_MV_SERVER_APPSETTING_TIME", "2026-02-28");
     });
-    const int before = MVServerSettingUtil::fetchCount();
+    int fetches = 0;
+    MVServerSettingUtil::setFetchListener([&fetches](int) { ++fetches; });
     start();
-    EXPECT_EQ(MVServerSettingUtil::fetchCount(), before + 1);
+    MVServerSettingUtil::setFetchListener(nullptr);
+    EXPECT_EQ(fetches, 1);
     EXPECT_FALSE(MVServerSettingUtil::needFetch(0));
     EXPECT_TRUE(MVServerSettingUtil::needFetch(1));
     EXPECT_FALSE(MVServerSettingUtil::needFetch(7));  // no such document

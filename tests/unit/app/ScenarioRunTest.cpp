@@ -13,6 +13,8 @@
 
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"
+#include "tests/support/Files.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -23,17 +25,10 @@ struct Played {
     std::string out, err;
 };
 
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class ScenarioRun : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = testsupport::freshTestFolder();
         fs::create_directories(dir_ / "data");
     }
 
@@ -74,8 +69,8 @@ class ScenarioRun : public testing::Test {
         waitpid(pid, &status, 0);
         Played r;
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = slurp(out);
-        r.err = slurp(err);
+        r.out = testsupport::readWholeFile(out);
+        r.err = testsupport::readWholeFile(err);
         return r;
     }
 
@@ -109,7 +104,7 @@ TEST_F(ScenarioRun, AScriptFromStandardInputWritesItsDumpAndScreenshot) {
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_TRUE(fs::exists(dir_ / "shots/start.png"));
     EXPECT_GT(fs::file_size(dir_ / "shots/start.png"), 100u);
-    auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
+    auto dump = nlohmann::json::parse(testsupport::readWholeFile(dir_ / "state.json"));
     EXPECT_EQ(dump["scenes"].size(), 2u);
     EXPECT_EQ(dump["scene"]["class"], "MVStoryScene");
     for (const char* part : {"manager", "store", "storeTypes", "scenes", "scene", "runtime"})
@@ -221,7 +216,7 @@ TEST_F(ScenarioRun, TextsThatAreNotUtf8AreDumpedReplacedInsteadOfStoppingTheRun)
         "expect $.store.damaged_text == 5\n");
     EXPECT_EQ(r.code, 1) << r.err;  // the expect fails and says so; nothing crashes
     EXPECT_NE(r.err.find("actual:   \"ab\xef\xbf\xbd\xef\xbf\xbd\""), std::string::npos) << r.err;
-    auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
+    auto dump = nlohmann::json::parse(testsupport::readWholeFile(dir_ / "state.json"));
     EXPECT_EQ(dump["store"]["damaged_text"], "ab\xef\xbf\xbd\xef\xbf\xbd");
 }
 
@@ -262,7 +257,7 @@ TEST_F(ScenarioRun, SavedMessagePackIsDecodedUnlessNestedTooDeepToWalk) {
         "expect $.store.album.b[1] == 1.5\n"
         "expect $.storeTypes.deep == bytes\n");
     ASSERT_EQ(r.code, 0) << r.err;
-    auto dump = nlohmann::json::parse(slurp(dir_ / "state.json"));
+    auto dump = nlohmann::json::parse(testsupport::readWholeFile(dir_ / "state.json"));
     const std::string deepHex = dump["store"]["deep"].get<std::string>();
     EXPECT_EQ(deepHex.size(), 200002u) << "shown as its bytes";
     EXPECT_EQ(deepHex.substr(0, 6), "919191");
@@ -298,15 +293,18 @@ TEST_F(ScenarioRun, ASignalEndsTheGameThroughTheBackgroundStep) {
             _exit(127);
         }
         // Launched once the host has reported the launch.
-        for (int i = 0; i < 3000 && slurp(data / "analytics.log").find("\"run\"") == std::string::npos; ++i)
+        for (int i = 0; i < 3000 && testsupport::readWholeFile(data / "analytics.log").find("\"run\"") ==
+                                        std::string::npos;
+             ++i)
             usleep(10000);
-        ASSERT_NE(slurp(data / "analytics.log").find("\"run\""), std::string::npos)
+        ASSERT_NE(testsupport::readWholeFile(data / "analytics.log").find("\"run\""), std::string::npos)
             << "the game never launched";
         kill(pid, signal);
         int status = 0;
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        EXPECT_NE(slurp(data / "analytics.log").find("status_open_stage"), std::string::npos);
+        EXPECT_NE(testsupport::readWholeFile(data / "analytics.log").find("status_open_stage"),
+                  std::string::npos);
         engine::Store file((data / "save.db").string());
         EXPECT_TRUE(file.has("ud_mv_last_time"));
         EXPECT_TRUE(file.has("ud_mv_skill_wait_time"));

@@ -21,6 +21,8 @@
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
 #include "host/desktop/DesktopHost.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using glimmora::scenario::Command;
@@ -46,11 +48,7 @@ struct Result {
 
 class Soak : public testing::Test {
   protected:
-    void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
-    }
+    void SetUp() override { dir_ = testsupport::freshTestFolder(false); }
     void TearDown() override {
         glimmora::stopRuntime();
         engine::Store::destroyInstance();
@@ -66,17 +64,7 @@ class Soak : public testing::Test {
         fs::create_directories(data);
         engine::setDataDirectory(data.string());
         engine::Clock::setNow(1798113600);
-        glimmora::scenario::RunnerOptions options;
-        options.runtime.noRender = true;
-        options.runtime.lang = 1;
-        options.runtime.dataDir = data.string();
-        options.hostFactory = [data] {
-            glimmora::DesktopHostOptions host;
-            host.dataDir = data.string();
-            host.openUrls = false;
-            return std::make_shared<glimmora::DesktopHost>(host);
-        };
-        options.scriptName = name;
+        glimmora::scenario::RunnerOptions options = testsupport::headlessRunnerOptions(data, name);
         std::unique_ptr<glimmora::scenario::SessionRecorder> recorder;
         if (recording) {
             recorder = std::make_unique<glimmora::scenario::SessionRecorder>(*recording);
@@ -232,16 +220,7 @@ TEST_F(Soak, ARestartComparesTheFileWithTheKilledGamesStore) {
     store.setInt("soak_unflushed", 7);
     store.remove("ud_mv_user_party_lv");
     std::ostringstream out, err;
-    glimmora::scenario::RunnerOptions options;
-    options.runtime.noRender = true;
-    options.runtime.dataDir = (dir_ / "kill").string();
-    options.runtime.lang = 1;
-    options.hostFactory = [this] {
-        glimmora::DesktopHostOptions host;
-        host.dataDir = (dir_ / "kill").string();
-        host.openUrls = false;
-        return std::make_shared<glimmora::DesktopHost>(host);
-    };
+    glimmora::scenario::RunnerOptions options = testsupport::headlessRunnerOptions(dir_ / "kill");
     glimmora::scenario::ScenarioRunner runner(options, out, err);
     EXPECT_EQ(runner.runScript("restart\nexpect $.runtime.restartCheck.storeKept == false\n"
                                "expect $.runtime.restartCheck.differences.length == 3\n"

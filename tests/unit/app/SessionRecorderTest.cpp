@@ -28,6 +28,9 @@
 #include "engine/time/Random.h"
 #include "host/desktop/DesktopHost.h"
 #include "host/desktop/UnfocusedBackgroundWindow.h"
+#include "tests/support/Files.h"
+#include "tests/support/HeadlessGame.h"
+#include "tests/support/TestFolder.h"
 
 namespace fs = std::filesystem;
 using glimmora::scenario::Command;
@@ -38,11 +41,6 @@ using nlohmann::json;
 namespace {
 
 constexpr int64_t kStart = 1772359200;  // 2026-03-01 10:00 UTC
-
-std::string slurp(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -79,9 +77,7 @@ void expectSameState(json original, json replay) {
 class Recording : public testing::Test {
   protected:
     void SetUp() override {
-        dir_ =
-            fs::path(engine::dataDirectory()) / testing::UnitTest::GetInstance()->current_test_info()->name();
-        fs::remove_all(dir_);
+        dir_ = testsupport::freshTestFolder();
         fs::create_directories(dir_ / "data");
         engine::setDataDirectory((dir_ / "data").string());
         engine::Clock::setNow(kStart);
@@ -362,9 +358,9 @@ TEST_F(Recording, AScriptedSessionReplaysFromItsRecordingToTheSameState) {
                                            "frames 61\n"
                                            "dump original.json\n";
     ASSERT_EQ(runGlimmora(dir_, "--data data --script session.scn --record recorded/session.scn"), 0)
-        << slurp(dir_ / "err.txt");
+        << testsupport::readWholeFile(dir_ / "err.txt");
 
-    const std::string recording = slurp(dir_ / "recorded/session.scn");
+    const std::string recording = testsupport::readWholeFile(dir_ / "recorded/session.scn");
     const std::vector<std::string> all = lines(recording);
     ASSERT_GE(all.size(), 3u) << recording;
     EXPECT_EQ(all[0], "seed 99");
@@ -382,9 +378,10 @@ TEST_F(Recording, AScriptedSessionReplaysFromItsRecordingToTheSameState) {
     // The replay starts on an empty data directory.
     fs::create_directories(dir_ / "fresh");
     std::ofstream(dir_ / "replay.scn") << recording << "dump replayed.json\n";
-    ASSERT_EQ(runGlimmora(dir_, "--data fresh --script replay.scn"), 0) << slurp(dir_ / "err.txt");
-    const json original = json::parse(slurp(dir_ / "original.json"));
-    const json replayed = json::parse(slurp(dir_ / "replayed.json"));
+    ASSERT_EQ(runGlimmora(dir_, "--data fresh --script replay.scn"), 0)
+        << testsupport::readWholeFile(dir_ / "err.txt");
+    const json original = json::parse(testsupport::readWholeFile(dir_ / "original.json"));
+    const json replayed = json::parse(testsupport::readWholeFile(dir_ / "replayed.json"));
     EXPECT_EQ(original["manager"]["gold"], 100);
     EXPECT_EQ(original["store"]["note"], "say \"hi\" # not a comment");
     expectSameState(original, replayed);
@@ -405,15 +402,16 @@ TEST_F(Recording, AHarvestWithItsRandomDrawsReplaysToTheSameState) {
     }
     std::ofstream(dir_ / "session.scn") << session << "dump original.json\n";
     ASSERT_EQ(runGlimmora(dir_, "--data data --script session.scn --record session.rec.scn"), 0)
-        << slurp(dir_ / "err.txt");
+        << testsupport::readWholeFile(dir_ / "err.txt");
 
-    const std::string recording = slurp(dir_ / "session.rec.scn");
+    const std::string recording = testsupport::readWholeFile(dir_ / "session.rec.scn");
     ASSERT_EQ(recording.rfind("seed ", 0), 0u) << recording;
     fs::create_directories(dir_ / "fresh");
     std::ofstream(dir_ / "replay.scn") << recording << "dump replayed.json\n";
-    ASSERT_EQ(runGlimmora(dir_, "--data fresh --script replay.scn"), 0) << slurp(dir_ / "err.txt");
-    const json original = json::parse(slurp(dir_ / "original.json"));
-    const json replayed = json::parse(slurp(dir_ / "replayed.json"));
+    ASSERT_EQ(runGlimmora(dir_, "--data fresh --script replay.scn"), 0)
+        << testsupport::readWholeFile(dir_ / "err.txt");
+    const json original = json::parse(testsupport::readWholeFile(dir_ / "original.json"));
+    const json replayed = json::parse(testsupport::readWholeFile(dir_ / "replayed.json"));
     EXPECT_GE(original["manager"]["stage"].get<int>(), 3);
     EXPECT_GT(original["manager"]["coin"].get<double>(), 0.0);
     EXPECT_FALSE(original["harvest"]["drops"]["coins"].empty());
@@ -424,8 +422,9 @@ TEST_F(Recording, ARecordingThatCannotBeWrittenStopsTheScriptBeforeItRuns) {
     std::ofstream(dir_ / "occupied") << "a file, not a folder";
     std::ofstream(dir_ / "session.scn") << "frames 1\ndump state.json\n";
     EXPECT_EQ(runGlimmora(dir_, "--data data --script session.scn --record occupied/session.scn"), 3);
-    EXPECT_NE(slurp(dir_ / "err.txt").find("cannot write the recording occupied/session.scn"),
-              std::string::npos);
+    EXPECT_NE(
+        testsupport::readWholeFile(dir_ / "err.txt").find("cannot write the recording occupied/session.scn"),
+        std::string::npos);
     EXPECT_FALSE(fs::exists(dir_ / "state.json"));
 }
 
@@ -433,8 +432,9 @@ TEST_F(Recording, ARecordingIsNeverWrittenOverTheScriptItRecords) {
     const std::string script = "frames 1\n";
     std::ofstream(dir_ / "session.scn") << script;
     EXPECT_EQ(runGlimmora(dir_, "--data data --script session.scn --record ./session.scn"), 2);
-    EXPECT_NE(slurp(dir_ / "err.txt").find("would overwrite the script"), std::string::npos);
-    EXPECT_EQ(slurp(dir_ / "session.scn"), script);
+    EXPECT_NE(testsupport::readWholeFile(dir_ / "err.txt").find("would overwrite the script"),
+              std::string::npos);
+    EXPECT_EQ(testsupport::readWholeFile(dir_ / "session.scn"), script);
 }
 
 // Stands in for the desktop window: each poll hands out the window events queued so far. Touches
@@ -454,10 +454,7 @@ class FakeWindow : public engine::Window {
 };
 
 std::shared_ptr<glimmora::Host> desktopHost(const fs::path& dir) {
-    glimmora::DesktopHostOptions options;
-    options.dataDir = dir.string();
-    options.openUrls = false;
-    return std::make_shared<glimmora::DesktopHost>(options);
+    return testsupport::quietDesktopHost(dir);
 }
 
 TEST_F(Recording, AWindowSessionReplaysHeadlessToTheSameState) {

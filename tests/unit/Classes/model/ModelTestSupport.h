@@ -3,6 +3,7 @@
 // random seed, and a record of the events the model raises.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
+#include "tests/support/EventRecorder.h"
 
 // A particle request as the model made it.
 struct ParticleRequest {
@@ -79,44 +81,29 @@ class ModelTest : public testing::Test {
     }
 
     void listen() {
-        for (const char* name :
-             {"pz_event_get_coin", "pz_event_get_gold", "pz_event_add_party", "pz_event_add_skill",
-              "pz_event_skill_on", "pz_event_skill_end", "MV_EVENT_MORPHING_START", "mv_event_start_boss",
-              "pz_event_lose_boss_battle", "pz_event_show_popup"}) {
-            std::string eventName = name;
-            engine::EventDispatcher::getInstance().addCustomEventListener(
-                eventName, [this, eventName](engine::EventCustom* event) {
-                    RecordedEvent record;
-                    record.name = eventName;
-                    if (eventName == "pz_event_show_popup") {
-                        record.popup = *static_cast<MVPopupData*>(event->getUserData());
-                    } else if (event->getUserData() != nullptr) {
-                        record.hasInt = true;
-                        record.value = static_cast<engine::Value*>(event->getUserData())->asInt();
-                    }
-                    // Reading the manager here must not create it inside its own init.
-                    auto* manager = MVGameManager::getInstance();
-                    record.coinDuring = manager->coin;
-                    record.goldDuring = manager->gold;
-                    events.push_back(record);
-                });
-        }
+        listenTo({"pz_event_get_coin", "pz_event_get_gold", "pz_event_add_party", "pz_event_add_skill",
+                  "pz_event_skill_on", "pz_event_skill_end", "MV_EVENT_MORPHING_START", "mv_event_start_boss",
+                  "pz_event_lose_boss_battle", "pz_event_show_popup"});
     }
 
-    std::vector<RecordedEvent> eventsNamed(const std::string& name) const {
-        std::vector<RecordedEvent> found;
-        for (const auto& event : events) {
-            if (event.name == name) found.push_back(event);
-        }
-        return found;
+    // Records the events of `names` in `events` as well, from now on.
+    void listenTo(std::initializer_list<const char*> names) {
+        recorder_.listen(names, [](RecordedEvent& record, engine::EventCustom* event) {
+            if (record.name == "pz_event_show_popup") {
+                record.popup = *static_cast<MVPopupData*>(event->getUserData());
+            } else if (event->getUserData() != nullptr) {
+                record.hasInt = true;
+                record.value = static_cast<engine::Value*>(event->getUserData())->asInt();
+            }
+            // Reading the manager here must not create it inside its own init.
+            auto* manager = MVGameManager::getInstance();
+            record.coinDuring = manager->coin;
+            record.goldDuring = manager->gold;
+        });
     }
 
-    std::vector<std::string> eventNames() const {
-        std::vector<std::string> names;
-        for (const auto& event : events)
-            names.push_back(event.name);
-        return names;
-    }
+    std::vector<RecordedEvent> eventsNamed(const std::string& name) const { return recorder_.named(name); }
+    std::vector<std::string> eventNames() const { return recorder_.names(); }
 
     std::vector<MVPopupData> popups() const {
         std::vector<MVPopupData> found;
@@ -125,5 +112,6 @@ class ModelTest : public testing::Test {
         return found;
     }
 
-    std::vector<RecordedEvent> events;
+    testsupport::EventRecorder<RecordedEvent> recorder_;
+    std::vector<RecordedEvent>& events = recorder_.records;
 };

@@ -233,7 +233,7 @@ TEST_F(Boss, TheSignStandsBeforeEachBossAndLeavesOnTheWalkToIt) {
     // Harvest 8 → walk to the boss: they move on and fade out.
     gm()->openEnemy(layer->enemy->enemyId);
     gm()->enemyHp = 0.0;
-    ASSERT_TRUE(runUntil([this] { return gm()->isBossStage; }, 5.f));
+    ASSERT_TRUE(runUntil([] { return gm()->isBossStage; }, 5.f));
     frames(2);  // the walk's last step
     for (engine::Sprite* sign : layer->nextBossSigns) {
         EXPECT_EQ(sign->getPositionX(), 667.f);
@@ -254,7 +254,7 @@ TEST_F(Boss, AMiddleBossWinDarkensBehindItsEffectAndWalksOn) {
     EXPECT_EQ(layer->winEffect->getLocalZOrder(), -27);
     ASSERT_TRUE(runUntil([this] { return !layer->winEffect->isVisible(); }, 10.f));
     EXPECT_FALSE(layer->darkOverlay->isVisible());
-    EXPECT_EQ(layer->walksStarted, 1);
+    EXPECT_EQ(walksStarted(), 1);
     ASSERT_TRUE(runUntil([this] { return !layer->isRunning; }, 3.f));
     EXPECT_FALSE(gm()->transitionPause);
     EXPECT_FALSE(gm()->isBossStage);
@@ -302,7 +302,7 @@ TEST_P(FieldChange, OddFieldsFlashWhiteAndShowTheNameEvenFieldsTellTheStory) {
     }
     EXPECT_EQ(named("whiteFlash"), nullptr);
     ASSERT_NE(named("storyIntro"), nullptr);
-    ASSERT_TRUE(runUntil([this] { return director()->getSceneStack().size() == 2; }, 10.f));
+    ASSERT_TRUE(runUntil([] { return director()->getSceneStack().size() == 2; }, 10.f));
     auto* story = dynamic_cast<MVStoryScene*>(director()->getRunningScene());
     ASSERT_NE(story, nullptr);
     MVStorySceneLayer* pages = nullptr;
@@ -371,7 +371,7 @@ TEST_F(Boss, EachSceneryLayerKeepsItsTwoCopiesEdgeToEdgeOverTheScreen) {
     for (int walk = 1; walk <= 8; ++walk) {  // the ordinary stages before the first boss
         gm()->openEnemy(layer->enemy->enemyId);
         gm()->enemyHp = 0.0;
-        ASSERT_TRUE(runUntil([this, walk] { return layer->walksStarted == walk && !layer->isRunning; }, 6.f))
+        ASSERT_TRUE(runUntil([this, walk] { return walksStarted() == walk && !layer->isRunning; }, 6.f))
             << "walk " << walk;
         frames(2);
         for (size_t layerIndex = 0; layerIndex < 4; ++layerIndex) {

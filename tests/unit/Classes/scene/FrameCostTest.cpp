@@ -190,7 +190,7 @@ TEST_F(SteadyTapping, ATapAFrameWithFriendsPullingAllocatesAlmostNothing) {
     for (int id = 1; id <= 4; ++id)
         gm()->partyLvUp(id);
     activate(5);  // critical hits most pulls: the shake runs again and again
-    const int pullsBefore = layer->friendPulls;
+    const int pullsBefore = friendPulls();
     const int shakesBefore = shakes;
     allocationsOfTappedFrames(240);  // four seconds of warm-up: every pool and buffer reaches its size
 
@@ -201,7 +201,7 @@ TEST_F(SteadyTapping, ATapAFrameWithFriendsPullingAllocatesAlmostNothing) {
     // the entry and its path), which a device's backend does not.
     const long sounds = static_cast<long>(audio.getRecordedCalls().size());
     EXPECT_GT(sounds, 60) << "the pulls were heard";
-    EXPECT_GT(layer->friendPulls - pullsBefore, 4) << "the friends pulled";
+    EXPECT_GT(friendPulls() - pullsBefore, 4) << "the friends pulled";
     EXPECT_GT(shakes - shakesBefore, 100) << "critical hits shook the screen";
     EXPECT_EQ(busyTapEffects(), 3) << "the tap effects never rest";
     // Four seconds of tapping: a handful at most (a number's text grown past its buffer, a rare

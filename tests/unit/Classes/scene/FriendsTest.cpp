@@ -24,7 +24,7 @@ TEST_F(SceneTest, FriendsPullOnceASecondForTheirWholeAttack) {
     ASSERT_GT(perSecond, 0.0);
     gm()->enemyHp = gm()->enemyMaxHp = 1e9;
     seconds(3.f);
-    EXPECT_EQ(layer->friendPulls, 3);
+    EXPECT_EQ(friendPulls(), 3);
     EXPECT_DOUBLE_EQ(gm()->enemyHp, 1e9 - 3 * perSecond);
     const auto& number = particles.back();
     EXPECT_EQ(number.values.at("isParty"), 1);
@@ -35,7 +35,7 @@ TEST_F(SceneTest, FriendsPullOnceASecondForTheirWholeAttack) {
     // The cheer makes them pull four times a second of game time.
     activate(1);
     seconds(1.f);
-    EXPECT_EQ(layer->friendPulls, 7);
+    EXPECT_EQ(friendPulls(), 7);
 
     // A popup freezes the clock where it stands.
     gm()->skills[1].state = MVSkillData::kReady;
@@ -44,14 +44,14 @@ TEST_F(SceneTest, FriendsPullOnceASecondForTheirWholeAttack) {
     gm()->popupPause = true;
     seconds(2.f);
     EXPECT_EQ(layer->partyAttackTimer, held);
-    EXPECT_EQ(layer->friendPulls, 7);
+    EXPECT_EQ(friendPulls(), 7);
     EXPECT_FALSE(layer->shoutSprite->isVisible());
 }
 
 TEST_F(SceneTest, WithoutFriendsNoFriendDamageAndNoShout) {
     startScene();
     seconds(3.f);
-    EXPECT_EQ(layer->friendPulls, 0);
+    EXPECT_EQ(friendPulls(), 0);
     EXPECT_EQ(gm()->enemyHp, 100.0);
     EXPECT_FALSE(layer->shoutSprite->isVisible());
     for (MVRope* rope : layer->ropeList) {

@@ -61,9 +61,9 @@ TEST_F(SceneTest, TheWalkFollowsTheFlightAndTheNextVegetableComesUp) {
     EXPECT_FALSE(layer->isRunning);
     seconds(0.8f);
     EXPECT_TRUE(layer->isRunning);
-    EXPECT_EQ(layer->walksStarted, 1);
+    EXPECT_EQ(walksStarted(), 1);
     layer->startRun(1.f);
-    EXPECT_EQ(layer->walksStarted, 1) << "a walk under way ignores another start";
+    EXPECT_EQ(walksStarted(), 1) << "a walk under way ignores another start";
     seconds(1.05f);
     EXPECT_FALSE(layer->isRunning);
     EXPECT_FALSE(gm()->isSettled);
@@ -87,11 +87,11 @@ TEST_F(SceneTest, ANewVegetableAsksForItsCardAndTheWalkWaitsForItsClose) {
         if (auto* found = dynamic_cast<MVPopupNewEnemy*>(child)) card = found;
     ASSERT_NE(card, nullptr) << "the card is on the layer";
     seconds(1.f);
-    EXPECT_EQ(layer->walksStarted, 0) << "the walk waits for the card";
+    EXPECT_EQ(walksStarted(), 0) << "the walk waits for the card";
     card->closePopup();
     seconds(0.2f);
     // Tutorial 3 being read, the walk starts once the card has closed.
-    EXPECT_EQ(layer->walksStarted, 1);
+    EXPECT_EQ(walksStarted(), 1);
 }
 
 TEST_F(SceneTest, WalksBackgroundsAndRopesCoverTheirDistancesInTheWalkTime) {
@@ -141,8 +141,8 @@ TEST_F(SceneTest, TheReviewPromptIsAskedOnlyPastStageForty) {
             prompt->closePopup();
             seconds(0.2f);
         }
-        EXPECT_TRUE(layer->isRunning || layer->walksStarted == 1) << "the walk starts";
-        EXPECT_EQ(layer->walksStarted, 1) << "one walk, prompt or not";
+        EXPECT_TRUE(layer->isRunning || walksStarted() == 1) << "the walk starts";
+        EXPECT_EQ(walksStarted(), 1) << "one walk, prompt or not";
         director()->reset();
         engine::EventDispatcher::getInstance().removeAllListeners();
     }

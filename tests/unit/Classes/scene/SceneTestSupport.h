@@ -19,6 +19,7 @@
 #include "Classes/scene/MVRope.h"
 #include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ss/Player.h"
 #include "Classes/ui/MVPopupData.h"
@@ -83,6 +84,18 @@ class SceneTest : public testing::Test {
             "pz_event_show_popup", [this](engine::EventCustom* e) {
                 popups.push_back(static_cast<MVPopupData*>(e->getUserData())->type);
             });
+        // Each scene counts its own walks and pulls, as the layer did; plain counters, so that the
+        // frame-cost test may count them without allocating.
+        walks_ = pulls_ = 0;
+        auto& events = engine::EventDispatcher::getInstance();
+        for (engine::ListenerId id : counters_)
+            events.removeEventListener(id);
+        counters_ = {
+            events.addCustomEventListener(MVEvent::kHarvestWalkStarted,
+                                          [this](engine::EventCustom*) { ++walks_; }),
+            events.addCustomEventListener(MVEvent::kHarvestFriendsPulled,
+                                          [this](engine::EventCustom*) { ++pulls_; }),
+        };
         MVParticleManager::getInstance()->setRequestListener(
             [this](int type, const std::map<std::string, int>& values) {
                 particles.push_back({type, values});
@@ -119,6 +132,10 @@ class SceneTest : public testing::Test {
         }
     }
 
+    // The walks the layer has started, and the times its friends pulled, since the scene was made.
+    int walksStarted() const { return walks_; }
+    int friendPulls() const { return pulls_; }
+
     int busyTapEffects() const {
         int busy = 0;
         for (const auto& effect : layer->tapEffects)
@@ -137,4 +154,7 @@ class SceneTest : public testing::Test {
     std::vector<ShowGold> golds;
     std::vector<int> popups;
     int shakes = 0;
+    int walks_ = 0;
+    int pulls_ = 0;
+    std::vector<engine::ListenerId> counters_;
 };

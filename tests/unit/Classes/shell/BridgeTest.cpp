@@ -20,20 +20,7 @@ class Bridge : public ModelTest {
     void SetUp() override {
         ModelTest::SetUp();
         engine::MainThreadQueue::getInstance().runPending();  // nothing left over from earlier work
-        for (const char* name : {"mv_event_complete_buy", "mv_event_load_shop_item"}) {
-            std::string eventName = name;
-            engine::EventDispatcher::getInstance().addCustomEventListener(
-                eventName, [this, eventName](engine::EventCustom* event) {
-                    RecordedEvent record;
-                    record.name = eventName;
-                    if (event->getUserData() != nullptr) {
-                        record.hasInt = true;
-                        record.value = static_cast<engine::Value*>(event->getUserData())->asInt();
-                    }
-                    record.goldDuring = gm()->gold;
-                    events.push_back(record);
-                });
-        }
+        listenTo({"mv_event_complete_buy", "mv_event_load_shop_item"});
         engine::setLogSink([this](engine::LogLevel level, const std::string& line) {
             if (level >= engine::LogLevel::Warn) warnings.push_back(line);
             if (level == engine::LogLevel::Info) infos.push_back(line);

@@ -1,5 +1,5 @@
 // Reading animation files: interpolation between keys, damaged files refused with a reason, and the
-// registry's names, repeated adds and missing or damaged files.
+// registry's names, repeated adds, missing or damaged files, and a new run reading files afresh.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Classes/ss/AnimationData.h"
+#include "engine/base/ProcessReset.h"
 #include "tests/unit/Classes/ss/SsTestSupport.h"
 
 namespace {
@@ -185,6 +186,20 @@ TEST_F(RegistryTest, RemovedDataStaysAliveForPlayersUsingIt) {
     frames(kStepsPerFrameCheck);
     EXPECT_TRUE(p->isPlaying());
     EXPECT_NEAR(p->getPart(0)->getPositionX(), 10.f * kStepsPerFrameCheck / 2, 0.01f);
+}
+
+TEST_F(RegistryTest, AProcessResetReadsTheFilesAgainAsANewProcessWould) {
+    auto& reg = ss::DataRegistry::getInstance();
+    EXPECT_EQ(reg.addData("anim/simple.ssbp"), "simple");
+    // The file is rewritten (another asset pack): within the run the data read stays...
+    sstest::writeText("anim/simple.ssbp", "{\"format\": \"glimmora-animation\", \"version\": 1, \"ima");
+    EXPECT_EQ(reg.addData("anim/simple.ssbp"), "simple");
+    // ...and the next run (the runner's restart, the next test) reads the file as it is now.
+    engine::runProcessResets();  // the game's own resets, as resetProcessState runs them
+    EXPECT_FALSE(reg.hasData("simple"));
+    EXPECT_EQ(reg.addData("anim/simple.ssbp"), "");
+    engine::runProcessResets();  // twice in a row: nothing left to drop, nothing breaks
+    EXPECT_EQ(reg.size(), 0u);
 }
 
 TEST_F(RegistryTest, MissingOrDamagedFilesLogOnceAndAddNothing) {

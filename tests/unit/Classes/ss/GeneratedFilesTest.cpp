@@ -16,6 +16,7 @@
 
 #include "engine/assets/Image.h"
 #include "engine/render/Renderer.h"
+#include "tests/support/Files.h"
 #include "tests/unit/Classes/ss/SsTestSupport.h"
 #include "tools/assetgen/anim/Animations.h"
 
@@ -75,11 +76,6 @@ const std::string& packDir() {
         return d;
     }();
     return dir;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class GeneratedFilesTest : public sstest::PlayerTest {
@@ -208,7 +204,8 @@ TEST_F(GeneratedFilesTest, OutputIsTheSameEveryRun) {
         if (!e.is_regular_file()) continue;
         fs::path rel = fs::relative(e.path(), packDir());
         ASSERT_TRUE(fs::exists(fs::path(again) / rel)) << rel;
-        EXPECT_EQ(readFile(e.path()), readFile(fs::path(again) / rel)) << rel << " differs between runs";
+        EXPECT_EQ(testsupport::readWholeFile(e.path()), testsupport::readWholeFile(fs::path(again) / rel))
+            << rel << " differs between runs";
         ++files;
     }
     size_t againFiles = 0;

@@ -11,6 +11,7 @@
 #include "engine/events/TouchDispatcher.h"
 #include "engine/nodes/Label.h"
 #include "engine/ui/Button.h"
+#include "tests/support/NodeSearch.h"
 #include "tests/unit/Classes/scene/SceneTestSupport.h"
 #include "tests/unit/Classes/ui/PopupRequests.h"
 
@@ -44,11 +45,7 @@ class HarvestLayerUi : public SceneTest {
         return node->convertToWorldSpace(engine::Vec2(size.width / 2.f, size.height / 2.f));
     }
     static engine::Node* find(engine::Node* root, const std::string& name) {
-        if (root == nullptr) return nullptr;
-        if (root->getName() == name) return root;
-        for (engine::Node* child : root->getChildren())
-            if (engine::Node* hit = find(child, name)) return hit;
-        return nullptr;
+        return testsupport::findNamed(root, name);
     }
 
     // Asks for a dialog as the game manager does; returns what the layer added.

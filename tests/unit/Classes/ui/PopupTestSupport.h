@@ -33,6 +33,7 @@
 #include "engine/store/Store.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/MessageBox.h"
+#include "tests/support/NodeSearch.h"
 #include "tests/unit/Classes/shell/HostTestSupport.h"
 #include "tests/unit/Classes/ui/PopupRequests.h"
 
@@ -150,11 +151,7 @@ class PopupTest : public ::testing::Test {
     }
 
     static engine::Node* find(engine::Node* root, const std::string& name) {
-        if (root == nullptr) return nullptr;
-        if (root->getName() == name) return root;
-        for (engine::Node* child : root->getChildren())
-            if (engine::Node* hit = find(child, name)) return hit;
-        return nullptr;
+        return testsupport::findNamed(root, name);
     }
     template <typename T>
     static T* findAs(engine::Node* root, const std::string& name) {

@@ -33,20 +33,8 @@ class UiTest : public ModelTest {
         files.setDefaultResourceRootPath(GLIMMORA_ASSET_DIR);
         files.setSearchPaths({"morvel"});
         setLanguage(eMVLanguageEnglish);
-        for (const char* name : {"pz_event_tab_select", "pz_event_open_map", "pz_event_open_setting",
-                                 "pz_event_visual_lv_changed"}) {
-            std::string eventName = name;
-            engine::EventDispatcher::getInstance().addCustomEventListener(
-                eventName, [this, eventName](engine::EventCustom* event) {
-                    RecordedEvent record;
-                    record.name = eventName;
-                    if (event->getUserData() != nullptr) {
-                        record.hasInt = true;
-                        record.value = static_cast<engine::Value*>(event->getUserData())->asInt();
-                    }
-                    events.push_back(record);
-                });
-        }
+        listenTo({"pz_event_tab_select", "pz_event_open_map", "pz_event_open_setting",
+                  "pz_event_visual_lv_changed"});
     }
 
     void TearDown() override {

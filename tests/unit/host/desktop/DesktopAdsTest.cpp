@@ -21,20 +21,13 @@
 #include "engine/nodes/Scene.h"
 #include "host/desktop/DesktopAdScreen.h"
 #include "host/desktop/DesktopHost.h"
+#include "tests/support/NodeSearch.h"
 #include "tests/unit/Classes/store/AdSettingsServer.h"
 
 namespace {
 
-engine::Node* findNode(engine::Node* root, const std::string& name) {
-    if (root == nullptr) return nullptr;
-    if (root->getName() == name) return root;
-    for (engine::Node* child : root->getChildren())
-        if (engine::Node* found = findNode(child, name)) return found;
-    return nullptr;
-}
-
 engine::Node* onScreen(const std::string& name) {
-    return findNode(engine::Director::getInstance().getRunningScene(), name);
+    return testsupport::findNamed(engine::Director::getInstance().getRunningScene(), name);
 }
 
 void frames(int n) {
@@ -94,7 +87,7 @@ TEST_F(DesktopAds, TheDrawnNetworksBannerShowsInTheStripAndLeavesWithTheApp) {
     EXPECT_TRUE(banner->isVisible());
     EXPECT_EQ(banner->getPositionY(), 0.f);
     EXPECT_EQ(banner->getContentSize().height, 100.f);
-    auto* text = dynamic_cast<engine::Label*>(findNode(banner, "ad_banner_text"));
+    auto* text = dynamic_cast<engine::Label*>(testsupport::findNamed(banner, "ad_banner_text"));
     ASSERT_NE(text, nullptr);
     EXPECT_NE(text->getString().find("i-mobile"), std::string::npos);
     EXPECT_EQ(onScreen("ad_banner_nend"), nullptr);
@@ -127,7 +120,7 @@ TEST_F(DesktopAds, ALoadedInterstitialShowsAPanelWhoseCloseButtonReportsClosed) 
     frames(1);
     engine::Node* panel = onScreen("ad_interstitial");
     ASSERT_NE(panel, nullptr);
-    auto* text = dynamic_cast<engine::Label*>(findNode(panel, "ad_interstitial_text"));
+    auto* text = dynamic_cast<engine::Label*>(testsupport::findNamed(panel, "ad_interstitial_text"));
     ASSERT_NE(text, nullptr);
     EXPECT_NE(text->getString().find("i-mobile"), std::string::npos);
     EXPECT_EQ(ads->interstitialState(3), 0);
