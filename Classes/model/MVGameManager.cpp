@@ -11,6 +11,7 @@
 #include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
+#include "engine/time/Clock.h"
 
 namespace {
 
@@ -69,6 +70,7 @@ bool MVGameManager::init() {
         launch_.skillLevels.push_back(skill.level);
     launch_.waitCutLevels = waitCutLevels;
     launch_.coinScale = getCoinScaleLevel();
+    launch_.time = engine::Clock::now();
     return true;
 }
 

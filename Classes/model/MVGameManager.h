@@ -60,6 +60,7 @@ class MVGameManager {
     static double getBossHpRate();
     static double getBigBossHpRate();
     double getBackgroundCoin(double seconds) const;
+    static double getBackgroundCoinAt(int s, double seconds);  // at stage `s`
     void setPlayerLv();
 
     // --- vegetables and fields (MVGameManagerEnemies.cpp)
@@ -163,6 +164,7 @@ class MVGameManager {
         std::vector<int> skillLevels;
         std::vector<int> waitCutLevels;
         int coinScale = 0;
+        int64_t time = 0;  // the wall clock at launch: the time away before it went unpaid
     };
     LaunchState launch_;
     bool loading_ = false;
@@ -170,6 +172,9 @@ class MVGameManager {
     // Set when the game leaves: the stamp stays at the departure until the return is paid.
     bool clockHeld_ = false;
     int64_t lastStamped_ = -1;
+    // What a late-read save was owed for its time away, until its welcome-back popup is requested or
+    // a return's payout offers it with the rest of the kept amount.
+    double mergedOffer_ = 0.0;
     bool isBigBossStage() const;
     double bossTimeFor() const;
 };

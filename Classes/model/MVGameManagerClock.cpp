@@ -144,6 +144,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
     }
     // Kept saved until the popup is collected: a kill before that offers it again, once.
     const double offered = payout + uncollected;
+    mergedOffer_ = 0.0;  // a late-read save's share is in `uncollected`
     store.setDouble(kUncollectedKey, offered);
     saveSkillTime();
 
