@@ -370,4 +370,43 @@ INSTANTIATE_TEST_SUITE_P(
                      "600,0,0,0,0,0", k100s}),
     [](const testing::TestParamInfo<LateReadCase>& info) { return std::string(info.param.name); });
 
+// The save becomes readable in the flush of a departure: the time away it recorded waits in the kept
+// amount, and the return offers it once with its own, whether or not the queue ran while away.
+TEST_F(DiskLaunch, ASaveReadAsTheGameLeavesIsOfferedOnceOnTheReturn) {
+    const std::string save = (mnt_ / "save.db").string();
+    leaveCommitInTheLog(save, (stampRow("ud_mv_last_time", kLaunch - 3600) +
+                               row("UD_MV_UNGET_BACKGROUND_COIN", "double", "500.0"))
+                                  .c_str());
+    const std::string sealed = save + ".sealed";
+    fs::copy_file(save, sealed);
+    fs::copy_file(save + "-wal", sealed + "-wal");
+    for (bool queueRunsWhileAway : {true, false}) {
+        SCOPED_TRACE(queueRunsWhileAway ? "the queue runs while away" : "the return comes first");
+        restart();
+        fs::copy_file(sealed, save, fs::copy_options::overwrite_existing);
+        fs::copy_file(sealed + "-wal", save + "-wal", fs::copy_options::overwrite_existing);
+        fs::remove(save + "-shm");
+        engine::Clock::setNow(kLaunch);
+        ASSERT_TRUE(remount(true));
+        game();
+        MVTutorialManager::getInstance();
+        game()->calcBackgroundGetCoin(true);
+        ASSERT_TRUE(store().isFileUnread());
+        engine::Clock::advance(60);
+        ASSERT_TRUE(remount(false));
+        game()->saveLastTime();  // its flush reads the save
+        ASSERT_FALSE(store().isFileUnread());
+        EXPECT_NEAR(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN"), 900.0, 1e-6);
+        events.clear();
+        if (queueRunsWhileAway) engine::MainThreadQueue::getInstance().runPending();
+        EXPECT_TRUE(popups().empty()) << "nothing is shown while away";
+        engine::Clock::advance(100);
+        game()->calcBackgroundGetCoin(false);
+        engine::MainThreadQueue::getInstance().runPending();
+        const std::vector<MVPopupData> shown = popups();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NEAR(std::stod(shown[0].text), 900.0 + k100s, 1e-6) << shown[0].text;
+    }
+}
+
 }  // namespace
