@@ -97,6 +97,19 @@ bool MVGameManager::isNowPause() const {
     return transitionPause || popupPause || tutorialPause || adPause || dialogPause;
 }
 
+void MVGameManager::holdPopupPause() {
+    if (popupHolds_++ == 0) pauseBeforeHolds_ = popupPause;
+    popupPause = true;
+}
+
+void MVGameManager::releasePopupPause() {
+    if (popupHolds_ <= 0) {
+        engine::logWarn("MVGameManager: a popup pause released that was not held; ignored");
+        return;
+    }
+    if (--popupHolds_ == 0) popupPause = pauseBeforeHolds_;
+}
+
 void MVGameManager::attack(double damage) {
     enemyHp -= damage;
     if (!(enemyHp > 0.0)) enemyHp = 0.0;

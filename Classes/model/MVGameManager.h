@@ -23,6 +23,10 @@ class MVGameManager {
 
     bool init();
     bool isNowPause() const;
+    // Each game-freezing popup holds the popup pause while it is up; it lifts when the last hold
+    // is released. A release without a hold changes nothing.
+    void holdPopupPause();
+    void releasePopupPause();
 
     // --- stage (MVGameManagerStage.cpp)
     unsigned stageNum() const { return stage; }
@@ -175,6 +179,8 @@ class MVGameManager {
     // What a late-read save was owed for its time away, until its welcome-back popup is requested or
     // a return's payout offers it with the rest of the kept amount.
     double mergedOffer_ = 0.0;
+    int popupHolds_ = 0;
+    bool pauseBeforeHolds_ = false;  // popupPause as it was when the first hold came
     bool isBigBossStage() const;
     double bossTimeFor() const;
 };

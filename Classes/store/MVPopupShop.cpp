@@ -52,7 +52,7 @@ bool MVPopupShop::init() {
     if (!MVPopupBase::init()) return false;
     setName("MVPopupShop");
     MVNativeManager::sendEventTracking("open_gold_shop", "done", "", -1);
-    MVGameManager::getInstance()->popupPause = true;
+    holdGamePause();
 
     engine::Scale9Sprite* box = MVPopupParts::addPanel(this, kPanelW, kPanelH);
     engine::Button* close = engine::Button::create("ui/popup/close.png");
@@ -205,7 +205,7 @@ void MVPopupShop::completeBuyGold(engine::EventCustom*) {
 void MVPopupShop::closeShop() {
     if (isClosing()) return;
     stopListening();
-    MVGameManager::getInstance()->popupPause = false;
+    releaseGamePause();
     closePopup();
 }
 

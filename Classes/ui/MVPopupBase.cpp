@@ -1,5 +1,6 @@
 #include "Classes/ui/MVPopupBase.h"
 
+#include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "engine/actions/Actions.h"
 #include "engine/events/TouchDispatcher.h"
@@ -31,6 +32,22 @@ bool MVPopupBase::init() {
     };
     engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, this);
     return true;
+}
+
+MVPopupBase::~MVPopupBase() {
+    releaseGamePause();
+}
+
+void MVPopupBase::holdGamePause() {
+    if (holdsGamePause_) return;
+    holdsGamePause_ = true;
+    MVGameManager::getInstance()->holdPopupPause();
+}
+
+void MVPopupBase::releaseGamePause() {
+    if (!holdsGamePause_) return;
+    holdsGamePause_ = false;
+    MVGameManager::getInstance()->releasePopupPause();
 }
 
 bool MVPopupBase::onTouchBegan(engine::Touch*, engine::Event*) {

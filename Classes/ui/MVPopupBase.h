@@ -13,6 +13,7 @@
 class MVPopupBase : public engine::Node {
   public:
     bool init() override;
+    ~MVPopupBase() override;
     // Claims every touch that begins while the popup is shown, so nothing beneath hears it.
     virtual bool onTouchBegan(engine::Touch* touch, engine::Event* event);
     // Fades the dimmer out over 0.1 s, then calls closeCallback with popupType and leaves the
@@ -26,6 +27,12 @@ class MVPopupBase : public engine::Node {
 
   protected:
     MVPopupBase() = default;
+
+    // Freezes the game (taps, the boss clock, the skill clocks) while this popup is up. Released
+    // once: by releaseGamePause(), or at the latest when the popup goes, shown or not.
+    void holdGamePause();
+    void releaseGamePause();
+    bool holdsGamePause() const { return holdsGamePause_; }
 
     // The engine's create pattern for popups whose init takes arguments.
     template <typename T, typename... Args>
@@ -42,4 +49,5 @@ class MVPopupBase : public engine::Node {
   private:
     void finishClosing();
     bool closing_ = false;
+    bool holdsGamePause_ = false;
 };
