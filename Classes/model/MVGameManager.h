@@ -104,6 +104,8 @@ class MVGameManager {
     // --- clocks and offline earnings (MVGameManagerClock.cpp)
     int64_t getLastTime() const;
     void saveLastTime();
+    // saveLastTime and saveSkillTime in one flush: what the game saves when it leaves.
+    void saveLastAndSkillTime();
     void calcBackgroundGetCoin(bool atLaunch);
     bool checkLotScene();
     // Called every frame while the game runs in front: the stamp (and the skills' saved waits)
@@ -176,6 +178,8 @@ class MVGameManager {
     // Set when the game leaves: the stamp stays at the departure until the return is paid.
     bool clockHeld_ = false;
     int64_t lastStamped_ = -1;
+    // The paid-up-to time last written with the stamp; −1 once something else wrote them.
+    int64_t paidWritten_ = -1;
     // What a late-read save was owed for its time away, until its welcome-back popup is requested or
     // a return's payout offers it with the rest of the kept amount.
     double mergedOffer_ = 0.0;

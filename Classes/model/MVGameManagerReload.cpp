@@ -161,6 +161,7 @@ void MVGameManager::reloadFromFile() {
     store.setString(MVSaveKey::kLastTime,
                     MVSaveFormat::formatTimeStamp(hasSessionStamp ? sessionStamp : engine::Clock::now()));
     store.setString(MVSaveKey::kPaidUntilTime, MVSaveFormat::formatTimeStamp(paidUntil));
+    paidWritten_ = -1;
     engine::logInfo("MVGameManager: %lld s away before this session pay %.2f acorns; %.2f acorns kept in all",
                     static_cast<long long>(std::max<int64_t>(0, away)), payout,
                     fileKept + sessionKept + payout);

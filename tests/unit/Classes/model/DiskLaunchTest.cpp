@@ -247,7 +247,10 @@ TEST_P(LateRead, TimeAwayIsPaidOnceAndKeptAcornsAndSkillWaitsSurvive) {
     EXPECT_EQ(skill.state, wait > 0 ? MVSkillData::kRecovering : MVSkillData::kReady);
     EXPECT_EQ(static_cast<int>(skill.time), wait);
 
-    // Killed now and launched 100 s later: only those 100 s are new, on top of what is kept.
+    // A second more of play, then killed and launched 100 s later: only those 100 s are new, on top
+    // of what is kept.
+    engine::Clock::advance(1);
+    game()->followClock();
     restart();
     events.clear();
     engine::Clock::advance(100);
