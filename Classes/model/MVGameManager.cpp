@@ -16,6 +16,7 @@
 namespace {
 
 MVGameManager* instance = nullptr;
+uint64_t instancesMade = 0;
 
 constexpr int kTextNotEnoughGold = 522;
 
@@ -31,8 +32,13 @@ double sanitizedBalance(double value, const char* key) {
 MVGameManager* MVGameManager::getInstance() {
     if (instance == nullptr) {
         instance = new MVGameManager();
+        instance->serial_ = ++instancesMade;
         instance->init();
     }
+    return instance;
+}
+
+MVGameManager* MVGameManager::existingInstance() {
     return instance;
 }
 

@@ -18,6 +18,10 @@ class MVGameManager {
     // Drops the instance; the next getInstance() loads everything afresh from the store (tests and
     // the scenario runner use it to simulate a restart).
     static void destroyInstance();
+    // The instance if there is one, without making it; and which one it is (a restart makes a new
+    // one), for holders that may outlive it.
+    static MVGameManager* existingInstance();
+    uint64_t serial() const { return serial_; }
 
     virtual ~MVGameManager() = default;
 
@@ -183,6 +187,7 @@ class MVGameManager {
     // What a late-read save was owed for its time away, until its welcome-back popup is requested or
     // a return's payout offers it with the rest of the kept amount.
     double mergedOffer_ = 0.0;
+    uint64_t serial_ = 0;
     int popupHolds_ = 0;
     bool pauseBeforeHolds_ = false;  // popupPause as it was when the first hold came
     bool isBigBossStage() const;

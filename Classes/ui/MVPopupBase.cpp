@@ -41,13 +41,17 @@ MVPopupBase::~MVPopupBase() {
 void MVPopupBase::holdGamePause() {
     if (holdsGamePause_) return;
     holdsGamePause_ = true;
-    MVGameManager::getInstance()->holdPopupPause();
+    MVGameManager* gm = MVGameManager::getInstance();
+    pauseHeldOn_ = gm->serial();
+    gm->holdPopupPause();
 }
 
 void MVPopupBase::releaseGamePause() {
     if (!holdsGamePause_) return;
     holdsGamePause_ = false;
-    MVGameManager::getInstance()->releasePopupPause();
+    // A manager made after this popup's hold owes it nothing.
+    MVGameManager* gm = MVGameManager::existingInstance();
+    if (gm != nullptr && gm->serial() == pauseHeldOn_) gm->releasePopupPause();
 }
 
 bool MVPopupBase::onTouchBegan(engine::Touch*, engine::Event*) {

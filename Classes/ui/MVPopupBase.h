@@ -2,6 +2,7 @@
 // The base of every popup: a dimmer over the play area (the banner strip stays undimmed), a touch
 // blocker that claims every touch while the popup is shown, and the fading close that hands the
 // popup's own type to the requester's close callback.
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -50,4 +51,5 @@ class MVPopupBase : public engine::Node {
     void finishClosing();
     bool closing_ = false;
     bool holdsGamePause_ = false;
+    uint64_t pauseHeldOn_ = 0;  // the game manager that holds it (a restart makes a new one)
 };
