@@ -194,7 +194,8 @@ void MVGameManager::reloadFromFile() {
     if (payout > 0.0) {
         mergedOffer_ = fileKept + payout;
         engine::MainThreadQueue::getInstance().post([] {
-            MVGameManager* gm = MVGameManager::getInstance();
+            MVGameManager* gm = MVGameManager::existingInstance();
+            if (gm == nullptr) return;  // a restart since: the offer waits in the kept amount
             const double offer = gm->mergedOffer_;
             gm->mergedOffer_ = 0.0;
             if (!(offer > 0.0) || gm->clockHeld_) return;
