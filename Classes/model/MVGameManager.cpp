@@ -13,10 +13,12 @@
 #include "engine/base/Log.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/store/Store.h"
+#include "engine/time/Clock.h"
 
 namespace {
 
 MVGameManager* instance = nullptr;
+uint64_t instancesMade = 0;
 
 constexpr int kTextNotEnoughGold = 522;
 
@@ -33,8 +35,13 @@ MVGameManager* MVGameManager::getInstance() {
     if (instance == nullptr) {
         engine::registerProcessReset("MVGameManager", MVResetOrder::kGameManager, &destroyInstance);
         instance = new MVGameManager();
+        instance->serial_ = ++instancesMade;
         instance->init();
     }
+    return instance;
+}
+
+MVGameManager* MVGameManager::existingInstance() {
     return instance;
 }
 
@@ -72,6 +79,7 @@ bool MVGameManager::init() {
         launch_.skillLevels.push_back(skill.level);
     launch_.waitCutLevels = waitCutLevels;
     launch_.coinScale = getCoinScaleLevel();
+    launch_.time = engine::Clock::now();
     return true;
 }
 
@@ -96,6 +104,19 @@ void MVGameManager::loadFromStore() {
 
 bool MVGameManager::isNowPause() const {
     return transitionPause || popupPause || tutorialPause || adPause || dialogPause;
+}
+
+void MVGameManager::holdPopupPause() {
+    if (popupHolds_++ == 0) pauseBeforeHolds_ = popupPause;
+    popupPause = true;
+}
+
+void MVGameManager::releasePopupPause() {
+    if (popupHolds_ <= 0) {
+        engine::logWarn("MVGameManager: a popup pause released that was not held; ignored");
+        return;
+    }
+    if (--popupHolds_ == 0) popupPause = pauseBeforeHolds_;
 }
 
 void MVGameManager::attack(double damage) {

@@ -18,11 +18,19 @@ class MVGameManager {
     // Drops the instance; the next getInstance() loads everything afresh from the store (tests and
     // the scenario runner use it to simulate a restart).
     static void destroyInstance();
+    // The instance if there is one, without making it; and which one it is (a restart makes a new
+    // one), for holders that may outlive it.
+    static MVGameManager* existingInstance();
+    uint64_t serial() const { return serial_; }
 
     virtual ~MVGameManager() = default;
 
     bool init();
     bool isNowPause() const;
+    // Each game-freezing popup holds the popup pause while it is up; it lifts when the last hold
+    // is released. A release without a hold changes nothing.
+    void holdPopupPause();
+    void releasePopupPause();
 
     // --- stage (MVGameManagerStage.cpp)
     unsigned stageNum() const { return stage; }
@@ -60,6 +68,7 @@ class MVGameManager {
     static double getBossHpRate();
     static double getBigBossHpRate();
     double getBackgroundCoin(double seconds) const;
+    static double getBackgroundCoinAt(int s, double seconds);  // at stage `s`
     void setPlayerLv();
 
     // --- vegetables and fields (MVGameManagerEnemies.cpp)
@@ -99,6 +108,8 @@ class MVGameManager {
     // --- clocks and offline earnings (MVGameManagerClock.cpp)
     int64_t getLastTime() const;
     void saveLastTime();
+    // saveLastTime and saveSkillTime in one flush: what the game saves when it leaves.
+    void saveLastAndSkillTime();
     void calcBackgroundGetCoin(bool atLaunch);
     bool checkLotScene();
     // Called every frame while the game runs in front: the stamp (and the skills' saved waits)
@@ -163,6 +174,7 @@ class MVGameManager {
         std::vector<int> skillLevels;
         std::vector<int> waitCutLevels;
         int coinScale = 0;
+        int64_t time = 0;  // the wall clock at launch: the time away before it went unpaid
     };
     LaunchState launch_;
     bool loading_ = false;
@@ -170,6 +182,14 @@ class MVGameManager {
     // Set when the game leaves: the stamp stays at the departure until the return is paid.
     bool clockHeld_ = false;
     int64_t lastStamped_ = -1;
+    // The paid-up-to time last written with the stamp; −1 once something else wrote them.
+    int64_t paidWritten_ = -1;
+    // What a late-read save was owed for its time away, until its welcome-back popup is requested or
+    // a return's payout offers it with the rest of the kept amount.
+    double mergedOffer_ = 0.0;
+    uint64_t serial_ = 0;
+    int popupHolds_ = 0;
+    bool pauseBeforeHolds_ = false;  // popupPause as it was when the first hold came
     bool isBigBossStage() const;
     double bossTimeFor() const;
 };

@@ -45,15 +45,22 @@ SavedTime readSavedTime(const char* key, int64_t& out) {
 }
 
 // Stamps `now` and moves the paid-up-to time to it unless it already lies later (a departure
-// stamp of an older save counts as paid up to). Not flushed: the caller flushes with it.
-void stampTime(int64_t now) {
+// stamp of an older save counts as paid up to). Not flushed: the caller flushes with it. Returns
+// the paid-up-to time written. `written`: that of the last call, when nothing else wrote the two
+// keys since (the stamp it wrote never lies past it), which spares reading them back.
+int64_t stampTime(int64_t now, int64_t written = -1) {
     int64_t paidUntil = now;
-    int64_t saved = 0;
-    if (readSavedTime(kPaidUntilKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
-    if (readSavedTime(kStampKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
+    if (written >= 0) {
+        paidUntil = std::max(paidUntil, written);
+    } else {
+        int64_t saved = 0;
+        if (readSavedTime(kPaidUntilKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
+        if (readSavedTime(kStampKey, saved) == SavedTime::Valid) paidUntil = std::max(paidUntil, saved);
+    }
     auto& store = engine::Store::getInstance();
     store.setString(kStampKey, MVSaveFormat::formatTimeStamp(now));
     store.setString(kPaidUntilKey, MVSaveFormat::formatTimeStamp(paidUntil));
+    return paidUntil;
 }
 
 }  // namespace
@@ -66,9 +73,17 @@ int64_t MVGameManager::getLastTime() const {
 
 void MVGameManager::saveLastTime() {
     const int64_t now = engine::Clock::now();
-    stampTime(now);
+    paidWritten_ = stampTime(now);
     engine::Store::getInstance().flush();
     // Away from here on: the stamp waits at the departure until the return has been paid.
+    clockHeld_ = true;
+    lastStamped_ = now;
+}
+
+void MVGameManager::saveLastAndSkillTime() {
+    const int64_t now = engine::Clock::now();
+    paidWritten_ = stampTime(now);
+    saveSkillTime();  // one flush for the stamp and the waits
     clockHeld_ = true;
     lastStamped_ = now;
 }
@@ -78,7 +93,7 @@ void MVGameManager::followClock() {
     const int64_t now = engine::Clock::now();
     if (now == lastStamped_) return;
     lastStamped_ = now;
-    stampTime(now);
+    paidWritten_ = stampTime(now, paidWritten_);
     saveSkillTime();  // flushes the stamp with the waits it goes with
 }
 
@@ -113,7 +128,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
 
     // Every second away is accounted for once, whatever it earns: the stamp moves to now in the
     // flush that saves what it paid.
-    stampTime(now);
+    paidWritten_ = stampTime(now);
     lastStamped_ = now;
 
     // Only hired friends harvest while the player is away; the pair always counts.
@@ -144,6 +159,7 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
     }
     // Kept saved until the popup is collected: a kill before that offers it again, once.
     const double offered = payout + uncollected;
+    mergedOffer_ = 0.0;  // a late-read save's share is in `uncollected`
     store.setDouble(kUncollectedKey, offered);
     saveSkillTime();
 

@@ -75,8 +75,11 @@ double MVGameManager::getBigBossHpRate() {
 }
 
 double MVGameManager::getBackgroundCoin(double seconds) const {
-    return getEnemyAverageEen(static_cast<int>(stageNum())) * kAverageHarvestsPerDay *
-           (seconds / kSecondsPerDay);
+    return getBackgroundCoinAt(static_cast<int>(stageNum()), seconds);
+}
+
+double MVGameManager::getBackgroundCoinAt(int s, double seconds) {
+    return getEnemyAverageEen(s) * kAverageHarvestsPerDay * (seconds / kSecondsPerDay);
 }
 
 void MVGameManager::setPlayerLv() {

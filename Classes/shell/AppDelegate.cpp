@@ -109,8 +109,7 @@ void AppDelegate::applicationDidEnterBackground() {
     // Pauses the music, and the effects as the engine does on its own when the app leaves.
     engine::AudioEngine::getInstance().pauseAll();
     auto* game = MVGameManager::getInstance();
-    game->saveLastTime();
-    game->saveSkillTime();
+    game->saveLastAndSkillTime();
     MVAdFunc::pauseAd();
     MVNativeManager::sendStatusLog();
     engine::EventDispatcher::getInstance().dispatchCustomEvent(MVEvent::kEnterBackground);

@@ -113,7 +113,7 @@ std::string MVPopupReward::waitText(double readyAt) {
 bool MVPopupReward::init() {
     if (!MVPopupBase::init()) return false;
     setName("MVPopupReward");
-    MVGameManager::getInstance()->popupPause = true;
+    holdGamePause();
 
     engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, 720.f);
 
@@ -165,7 +165,7 @@ void MVPopupReward::getGold() {
 
 void MVPopupReward::closeRewardPopup() {
     MVGameManager* gm = MVGameManager::getInstance();
-    gm->popupPause = false;
+    releaseGamePause();
     gm->adPause = false;
     closePopup();
 }

@@ -51,7 +51,7 @@ bool MVPopupShop::init() {
     if (!MVPopupBase::init()) return false;
     setName("MVPopupShop");
     MVNativeManager::sendEventTracking("open_gold_shop", "done", "", -1);
-    MVGameManager::getInstance()->popupPause = true;
+    holdGamePause();
 
     engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, kPanelH);
     engine::Button* close = engine::Button::create("ui/popup/close.png");
@@ -204,7 +204,7 @@ void MVPopupShop::completeBuyGold(engine::EventCustom*) {
 void MVPopupShop::closeShop() {
     if (isClosing()) return;
     stopListening();
-    MVGameManager::getInstance()->popupPause = false;
+    releaseGamePause();
     closePopup();
 }
 

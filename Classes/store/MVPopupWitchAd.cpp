@@ -35,7 +35,7 @@ MVPopupWitchAd* MVPopupWitchAd::create() {
 bool MVPopupWitchAd::init() {
     if (!MVPopupBase::init()) return false;
     setName("MVPopupWitchAd");
-    MVGameManager::getInstance()->popupPause = true;
+    holdGamePause();
 
     engine::Scale9Sprite* box = MVUIHelpers::addPanel(this, kPanelW, 500.f);
 
@@ -86,7 +86,7 @@ void MVPopupWitchAd::getGold() {
 }
 
 void MVPopupWitchAd::closeWitchPopup() {
-    MVGameManager::getInstance()->popupPause = false;
+    releaseGamePause();
     closePopup();
 }
 

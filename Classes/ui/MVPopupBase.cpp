@@ -1,5 +1,6 @@
 #include "Classes/ui/MVPopupBase.h"
 
+#include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "engine/actions/Actions.h"
 #include "engine/events/TouchDispatcher.h"
@@ -31,6 +32,26 @@ bool MVPopupBase::init() {
     };
     engine::TouchDispatcher::getInstance().addEventListenerWithSceneGraphPriority(listener, this);
     return true;
+}
+
+MVPopupBase::~MVPopupBase() {
+    releaseGamePause();
+}
+
+void MVPopupBase::holdGamePause() {
+    if (holdsGamePause_) return;
+    holdsGamePause_ = true;
+    MVGameManager* gm = MVGameManager::getInstance();
+    pauseHeldOn_ = gm->serial();
+    gm->holdPopupPause();
+}
+
+void MVPopupBase::releaseGamePause() {
+    if (!holdsGamePause_) return;
+    holdsGamePause_ = false;
+    // A manager made after this popup's hold owes it nothing.
+    MVGameManager* gm = MVGameManager::existingInstance();
+    if (gm != nullptr && gm->serial() == pauseHeldOn_) gm->releasePopupPause();
 }
 
 bool MVPopupBase::onTouchBegan(engine::Touch*, engine::Event*) {

@@ -48,7 +48,7 @@ MVPopupMorphing::~MVPopupMorphing() {
     // A show that never reached its end (built but not shown during a skill tutorial, or torn
     // down with its scene) must not leave the game paused nor the pair hidden.
     if (!holdsPause_) return;
-    MVGameManager::getInstance()->popupPause = false;
+    releaseGamePause();
     MVGameEvents::dispatch(MVEvent::kMorphingEnd);
 }
 
@@ -74,7 +74,7 @@ bool MVPopupMorphing::init(int value) {
     addChild(shade);
     shade->runAction(engine::Sequence::create(engine::FadeTo::create(0.5f, kShadeOpacity),
                                               engine::CallFunc::create([this] { startAnimation(0); })));
-    MVGameManager::getInstance()->popupPause = true;
+    holdGamePause();
     holdsPause_ = true;
     return true;
 }
@@ -204,7 +204,7 @@ void MVPopupMorphing::styleStep() {
 void MVPopupMorphing::finish() {
     if (!holdsPause_) return;
     MVGameEvents::dispatch(MVEvent::kMorphingEnd);
-    MVGameManager::getInstance()->popupPause = false;
+    releaseGamePause();
     holdsPause_ = false;
     closePopup();
 }

@@ -43,7 +43,7 @@ MVPopupReturn* MVPopupReturn::create(const std::string& text, bool alreadyKept) 
 MVPopupReturn::~MVPopupReturn() {
     if (backgroundListener != 0)
         engine::EventDispatcher::getInstance().removeEventListener(backgroundListener);
-    releasePause();
+    releaseGamePause();
     // Dropped before it was shown or answered (the layer does not show popups during some
     // tutorials): the payout must not be lost with it.
     if (!settled_ && amount > 0.0) {
@@ -51,20 +51,6 @@ MVPopupReturn::~MVPopupReturn() {
                         amount);
         keepForLater();
     }
-}
-
-void MVPopupReturn::holdPause() {
-    // Modal: it takes every touch, so the harvest (and a boss's clock) waits behind it. A pause
-    // some other popup already holds stays theirs to lift.
-    MVGameManager* gm = MVGameManager::getInstance();
-    holdsPause_ = !gm->popupPause;
-    gm->popupPause = true;
-}
-
-void MVPopupReturn::releasePause() {
-    if (!holdsPause_) return;
-    holdsPause_ = false;
-    MVGameManager::getInstance()->popupPause = false;
 }
 
 void MVPopupReturn::keepForLater() {
@@ -107,7 +93,8 @@ bool MVPopupReturn::init(const std::string& amountText, bool alreadyKept) {
         savedAmount_ = amount;
     else if (amount > 0.0)
         storeUncollected(amount);
-    holdPause();
+    // Modal: it takes every touch, so the harvest (and a boss's clock) waits behind it.
+    holdGamePause();
     const std::string line = amountLine(amount);
 
     const float h = Glimmora::game_height;
@@ -178,7 +165,7 @@ void MVPopupReturn::getCoin() {
     if (isClosing() || settled_) return;
     settled_ = true;
     storeUncollected(0.0);
-    releasePause();
+    releaseGamePause();
     ShowGold coins;
     coins.amount = amount;
     coins.splitTen = true;
@@ -192,6 +179,6 @@ void MVPopupReturn::getCoin() {
 void MVPopupReturn::onEnterBackground(engine::EventCustom*) {
     if (isClosing() || settled_) return;
     keepForLater();
-    releasePause();
+    releaseGamePause();
     closePopup();
 }

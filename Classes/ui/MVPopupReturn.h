@@ -35,10 +35,6 @@ class MVPopupReturn : public MVPopupBase {
     bool settled_ = false;
     // What this popup put in the saved key while it shows, so that a killed game still pays it.
     double savedAmount_ = 0.0;
-    // The game's popupPause, set while it shows unless another popup already held it.
-    bool holdsPause_ = false;
-    void holdPause();
-    void releasePause();
     void keepForLater();
     void storeUncollected(double add);
 };

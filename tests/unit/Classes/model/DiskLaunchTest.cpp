@@ -8,6 +8,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <string>
 
 #include "ModelTestSupport.h"
 #include "engine/base/DataDir.h"
@@ -167,6 +169,247 @@ TEST_F(DiskLaunch, ASaveReadableOnlyLaterIsTakenWithTheSessionsGainsOnTop) {
     EXPECT_EQ(store().getString("ud_mv_enemy_open_list"), "7");
     EXPECT_EQ(store().getString("ud_mv_tutorial_now_index"), "1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,0,1");
     EXPECT_EQ(store().getString("ud_mv_last_time"), std::to_string(kNoon + 60));
+}
+
+// Late reads of a save whose time away, kept acorns and skill waits matter. The file was left by
+// a player at stage 0 with friends hired (the fixture's save) at `kNoon - away`; the game launches
+// at kNoon unable to read it, plays 61 s as a new player, then the disk is fine again. What the
+// file was owed for the time before the launch is offered once, what is kept never falls, and a
+// skill the file says is recovering stays so.
+MVGameManager* game() {
+    return MVGameManager::getInstance();
+}
+
+std::string row(const char* key, const char* type, const std::string& value) {
+    return std::string("INSERT OR REPLACE INTO kv VALUES ('") + key + "', '" + type + "', " + value + ");";
+}
+std::string stampRow(const char* key, int64_t t) {
+    return row(key, "string", "'" + std::to_string(t) + "'");
+}
+constexpr int64_t kLaunch = 1700481600;  // the fixture's noon
+
+// The session learns skill 0 and uses it: 20 s active, then a recovery of 600 s.
+void useSkillZero() {
+    game()->skillLvUp(0);
+    game()->startSkill(0, false);
+    game()->setSkillRecoveryDuration(20.f, false);
+}
+
+struct LateReadCase {
+    const char* name;
+    std::string fileRows;           // SQL run on the file before it becomes unreadable
+    std::function<void()> session;  // what the new player did meanwhile (may be empty)
+    double offered;                 // welcome-back amount requested after the read; 0: none
+    double kept;                    // "UD_MV_UNGET_BACKGROUND_COIN" after the read
+    const char* waits;              // "ud_mv_skill_wait_time" after the read
+    double offeredAfterKill;        // at a launch 100 s after a kill that follows the read; 0: none
+};
+
+void PrintTo(const LateReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LateRead : public DiskLaunch, public testing::WithParamInterface<LateReadCase> {};
+
+TEST_P(LateRead, TimeAwayIsPaidOnceAndKeptAcornsAndSkillWaitsSurvive) {
+    const LateReadCase& c = GetParam();
+    const std::string save = (mnt_ / "save.db").string();
+    leaveCommitInTheLog(save, c.fileRows.empty() ? "SELECT 1" : c.fileRows.c_str());
+    ASSERT_TRUE(remount(true));
+
+    game();
+    MVTutorialManager::getInstance();
+    game()->calcBackgroundGetCoin(true);
+    ASSERT_TRUE(store().isFileUnread());
+    if (c.session) c.session();
+    engine::Clock::advance(60);
+    game()->followClock();
+    ASSERT_TRUE(store().isFileUnread());
+
+    events.clear();
+    ASSERT_TRUE(remount(false));
+    engine::Clock::advance(1);
+    game()->followClock();  // its flush reads the save
+    ASSERT_FALSE(store().isFileUnread());
+    engine::MainThreadQueue::getInstance().runPending();
+    const std::vector<MVPopupData> shown = popups();
+    if (c.offered > 0.0) {
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].type, 3);
+        EXPECT_NEAR(std::stod(shown[0].text), c.offered, 1e-6) << shown[0].text;
+    } else {
+        EXPECT_TRUE(shown.empty()) << shown.size() << " popups, first: " << shown[0].text;
+    }
+    EXPECT_NEAR(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN"), c.kept, 1e-6);
+    EXPECT_EQ(store().getString("ud_mv_skill_wait_time"), c.waits);
+    const MVSkillData skill = game()->getSkillData(0);
+    const int wait = std::stoi(std::string(c.waits).substr(0, std::string(c.waits).find(',')));
+    EXPECT_EQ(skill.state, wait > 0 ? MVSkillData::kRecovering : MVSkillData::kReady);
+    EXPECT_EQ(static_cast<int>(skill.time), wait);
+
+    // A second more of play, then killed and launched 100 s later: only those 100 s are new, on top
+    // of what is kept.
+    engine::Clock::advance(1);
+    game()->followClock();
+    restart();
+    events.clear();
+    engine::Clock::advance(100);
+    game();
+    MVTutorialManager::getInstance();
+    game()->calcBackgroundGetCoin(true);
+    const std::vector<MVPopupData> later = popups();
+    if (c.offeredAfterKill > 0.0) {
+        ASSERT_EQ(later.size(), 1u);
+        EXPECT_NEAR(std::stod(later[0].text), c.offeredAfterKill, 1e-6) << later[0].text;
+    } else {
+        EXPECT_TRUE(later.empty()) << later.size() << " popups, first: " << later[0].text;
+    }
+    EXPECT_EQ(game()->getSkillData(0).state, wait > 0 ? MVSkillData::kRecovering : MVSkillData::kReady)
+        << "the wait survives the kill";
+}
+
+// Stage 0 pays 100 acorns × 96 a day: 400 an hour, 11.11 for 100 s.
+constexpr double kHour = 400.0;
+constexpr double k100s = 100.0 * 96.0 * 100.0 / 86400.0;
+const char* const kNoWaits = "0,0,0,0,0,0";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LateRead,
+    testing::Values(
+        LateReadCase{"AwayAnHour",
+                     stampRow("ud_mv_last_time", kLaunch - 3600),
+                     {},
+                     kHour,
+                     kHour,
+                     kNoWaits,
+                     kHour + k100s},
+        LateReadCase{"AwayAnHourWithAcornsKept",
+                     stampRow("ud_mv_last_time", kLaunch - 3600) +
+                         row("UD_MV_UNGET_BACKGROUND_COIN", "double", "500.0"),
+                     {},
+                     500 + kHour,
+                     500 + kHour,
+                     kNoWaits,
+                     500 + kHour + k100s},
+        LateReadCase{"AwayTwoDaysCountsOne",
+                     stampRow("ud_mv_last_time", kLaunch - 2 * 86400),
+                     {},
+                     24 * kHour,
+                     24 * kHour,
+                     kNoWaits,
+                     24 * kHour + k100s},
+        // Stage 45 pays 116 acorns a vegetable: the file's stage, not the new player's 0.
+        LateReadCase{"AwayAtTheFilesStage",
+                     stampRow("ud_mv_last_time", kLaunch - 3600) + row("ud_mv_stage_num", "int", "45"),
+                     {},
+                     464.0,
+                     464.0,
+                     kNoWaits,
+                     464.0 + 100.0 * 116.0 * 96.0 / 86400.0},
+        LateReadCase{
+            "PaidUpToLaterThanTheDeparture",
+            stampRow("ud_mv_last_time", kLaunch - 3600) + stampRow("ud_mv_paid_until_time", kLaunch - 1800),
+            {},
+            kHour / 2,
+            kHour / 2,
+            kNoWaits,
+            kHour / 2 + k100s},
+        // A clock set back before the departure: nothing is paid until it passes that time again.
+        LateReadCase{
+            "PaidUpToAheadOfTheClock",
+            stampRow("ud_mv_last_time", kLaunch - 3600) + stampRow("ud_mv_paid_until_time", kLaunch + 3600),
+            {},
+            0,
+            0,
+            kNoWaits,
+            0},
+        LateReadCase{"NoDepartureInTheFileKeepsItsAcorns",
+                     row("UD_MV_UNGET_BACKGROUND_COIN", "double", "500.0"),
+                     {},
+                     0,
+                     500,
+                     kNoWaits,
+                     500 + k100s},
+        // Nobody harvested while away; the friend hired in this session harvests from now on.
+        LateReadCase{"NoFriendInTheFile",
+                     stampRow("ud_mv_last_time", kLaunch - 3600) +
+                         row("ud_mv_user_party_lv", "string", "'60,0,0,0,0,0,0,0,'") +
+                         row("UD_MV_UNGET_BACKGROUND_COIN", "double", "500.0"),
+                     [] { game()->partyLvUp(2); }, 0, 500, kNoWaits, 500 + k100s},
+        // The session's own welcome-back (400, kept until collected) and the file's are both owed.
+        LateReadCase{"BothKeptAmountsAreOwed",
+                     stampRow("ud_mv_last_time", kLaunch - 3600) +
+                         row("UD_MV_UNGET_BACKGROUND_COIN", "double", "500.0"),
+                     [] {
+                         game()->partyLvUp(2);
+                         game()->saveLastTime();
+                         engine::Clock::advance(3600);
+                         game()->calcBackgroundGetCoin(false);
+                     },
+                     500 + kHour, 500 + 2 * kHour, kNoWaits, 500 + 2 * kHour + k100s},
+        // Skill 0 had 300 s to recover at the departure, 100 s ago.
+        LateReadCase{"FileSkillRecovers",
+                     stampRow("ud_mv_last_time", kLaunch - 100) +
+                         row("ud_mv_user_skill_lv", "string", "'1,0,0,0,0,0'") +
+                         row("ud_mv_skill_wait_time", "string", "'300,0,0,0,0,0'"),
+                     {},
+                     k100s,
+                     k100s,
+                     "200,0,0,0,0,0",
+                     k100s + k100s},
+        LateReadCase{"FileSkillRecoveredWhileAway",
+                     stampRow("ud_mv_last_time", kLaunch - 100) +
+                         row("ud_mv_skill_wait_time", "string", "'50,0,0,0,0,0'"),
+                     {},
+                     k100s,
+                     k100s,
+                     kNoWaits,
+                     k100s + k100s},
+        LateReadCase{"FileRecoveryLongerThanTheSessions",
+                     row("ud_mv_skill_wait_time", "string", "'2000,0,0,0,0,0'"), useSkillZero, 0, 0,
+                     "2000,0,0,0,0,0", k100s},
+        LateReadCase{"SessionRecoveryLongerThanTheFiles",
+                     row("ud_mv_skill_wait_time", "string", "'300,0,0,0,0,0'"), useSkillZero, 0, 0,
+                     "600,0,0,0,0,0", k100s}),
+    [](const testing::TestParamInfo<LateReadCase>& info) { return std::string(info.param.name); });
+
+// The save becomes readable in the flush of a departure: the time away it recorded waits in the kept
+// amount, and the return offers it once with its own, whether or not the queue ran while away.
+TEST_F(DiskLaunch, ASaveReadAsTheGameLeavesIsOfferedOnceOnTheReturn) {
+    const std::string save = (mnt_ / "save.db").string();
+    leaveCommitInTheLog(save, (stampRow("ud_mv_last_time", kLaunch - 3600) +
+                               row("UD_MV_UNGET_BACKGROUND_COIN", "double", "500.0"))
+                                  .c_str());
+    const std::string sealed = save + ".sealed";
+    fs::copy_file(save, sealed);
+    fs::copy_file(save + "-wal", sealed + "-wal");
+    for (bool queueRunsWhileAway : {true, false}) {
+        SCOPED_TRACE(queueRunsWhileAway ? "the queue runs while away" : "the return comes first");
+        restart();
+        fs::copy_file(sealed, save, fs::copy_options::overwrite_existing);
+        fs::copy_file(sealed + "-wal", save + "-wal", fs::copy_options::overwrite_existing);
+        fs::remove(save + "-shm");
+        engine::Clock::setNow(kLaunch);
+        ASSERT_TRUE(remount(true));
+        game();
+        MVTutorialManager::getInstance();
+        game()->calcBackgroundGetCoin(true);
+        ASSERT_TRUE(store().isFileUnread());
+        engine::Clock::advance(60);
+        ASSERT_TRUE(remount(false));
+        game()->saveLastTime();  // its flush reads the save
+        ASSERT_FALSE(store().isFileUnread());
+        EXPECT_NEAR(store().getDouble("UD_MV_UNGET_BACKGROUND_COIN"), 900.0, 1e-6);
+        events.clear();
+        if (queueRunsWhileAway) engine::MainThreadQueue::getInstance().runPending();
+        EXPECT_TRUE(popups().empty()) << "nothing is shown while away";
+        engine::Clock::advance(100);
+        game()->calcBackgroundGetCoin(false);
+        engine::MainThreadQueue::getInstance().runPending();
+        const std::vector<MVPopupData> shown = popups();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NEAR(std::stod(shown[0].text), 900.0 + k100s, 1e-6) << shown[0].text;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // and how stacked popups share taps and drawing.
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 
+#include "Classes/store/MVPopupReward.h"
+#include "Classes/store/MVPopupShop.h"
+#include "Classes/store/MVPopupWitchAd.h"
 #include "Classes/ui/MVPopupDialog.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "Classes/ui/MVPopupMorphing.h"
@@ -193,6 +196,92 @@ TEST_F(PopupFramework, ADialogOverAFriendCardCoversItAndANewVegetableGoesBeneath
     tapNode(find(card, "close"));
     frames(10);
     EXPECT_EQ(popupCount(), 3u);
+}
+
+// The popups that freeze the game, each with its own way out.
+struct Freezer {
+    const char* name;
+    int type;
+    void (*close)(MVPopupBase*);
+};
+const Freezer kFreezers[] = {
+    {"seed store", MVPopupType::kShop, [](MVPopupBase* p) { static_cast<MVPopupShop*>(p)->closeShop(); }},
+    {"free seeds", MVPopupType::kReward,
+     [](MVPopupBase* p) { static_cast<MVPopupReward*>(p)->closeRewardPopup(); }},
+    {"magic cat", MVPopupType::kWitchAd,
+     [](MVPopupBase* p) { static_cast<MVPopupWitchAd*>(p)->closeWitchPopup(); }},
+    {"welcome back", MVPopupType::kReturn, [](MVPopupBase* p) { static_cast<MVPopupReturn*>(p)->getCoin(); }},
+};
+
+// A boss fight with 20 s left, and how much of them one second of the game's clock leaves.
+double bossSecondLeft(MVGameManager* gm) {
+    gm->bossTimeLeft = 20.0;
+    gm->update(1.f);
+    return gm->bossTimeLeft;
+}
+
+// Two game-freezing popups over a boss fight: whichever closes first, the boss clock stands until
+// the other closes too.
+TEST_F(PopupFramework, TheBossClockStandsUntilTheLastFreezingPopupCloses) {
+    MVGameManager* gm = MVGameManager::getInstance();
+    gm->isBossStage = true;
+    gm->isSettled = false;
+    gm->enemyHp = 100.0;
+    for (const Freezer& first : kFreezers) {
+        for (const Freezer& second : kFreezers) {
+            if (&first == &second) continue;
+            SCOPED_TRACE(std::string(first.name) + " then " + second.name);
+            MVPopupBase* a = request(first.type, 0, "10.000000");
+            MVPopupBase* b = request(second.type, 0, "10.000000");
+            ASSERT_TRUE(a && b);
+            EXPECT_EQ(bossSecondLeft(gm), 20.0);
+            first.close(a);
+            frames(10);  // the first has faded out and gone
+            EXPECT_EQ(bossSecondLeft(gm), 20.0) << "the second still holds the game";
+            second.close(b);
+            frames(10);
+            EXPECT_EQ(bossSecondLeft(gm), 19.0) << "both closed";
+            ASSERT_EQ(popupCount(), 0u);
+        }
+    }
+}
+
+// A freezing popup built but never shown (the layer drops popups during two tutorial steps) or
+// torn down with its scene lets go of the game once, and the next popup holds it as usual.
+TEST_F(PopupFramework, AFreezingPopupDroppedUnshownOrTornDownLetsGoOnce) {
+    MVGameManager* gm = MVGameManager::getInstance();
+    for (const Freezer& freezer : kFreezers) {
+        SCOPED_TRACE(freezer.name);
+        MVPopupData r;
+        r.type = freezer.type;
+        r.text = "10.000000";
+        MVPopupDispatch::build(r, layer);  // autoreleased, never added
+        frames(1);
+        EXPECT_FALSE(gm->popupPause) << "dropped unshown";
+    }
+
+    MVPopupBase* shown = request(MVPopupType::kShop);
+    MVPopupData r;
+    r.type = MVPopupType::kReward;
+    MVPopupDispatch::build(r, layer);
+    frames(1);
+    EXPECT_TRUE(gm->popupPause) << "the shown store still holds the game";
+    static_cast<MVPopupShop*>(shown)->closeShop();
+    EXPECT_FALSE(gm->popupPause);
+    frames(10);
+
+    for (const Freezer& freezer : kFreezers)
+        ASSERT_NE(request(freezer.type, 0, "10.000000"), nullptr) << freezer.name;
+    EXPECT_TRUE(gm->popupPause);
+    stop();  // the scene goes with its popups
+    EXPECT_FALSE(gm->popupPause) << "torn down";
+
+    start(eMVLanguageEnglish);
+    MVPopupBase* next = request(MVPopupType::kWitchAd);
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(gm->popupPause) << "no hold was released twice";
+    static_cast<MVPopupWitchAd*>(next)->closeWitchPopup();
+    EXPECT_FALSE(gm->popupPause);
 }
 
 }  // namespace
