@@ -7,12 +7,12 @@
 #include <cstdlib>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/pz_utils.h"
 #include "Classes/ui/MVPopupParts.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Random.h"

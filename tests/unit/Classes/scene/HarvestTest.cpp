@@ -2,9 +2,9 @@
 // the review prompt; and the layer's creation and destruction.
 #include "tests/unit/Classes/scene/SceneTestSupport.h"
 
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupReview.h"
-#include "Classes/ui/MVPopupTypes.h"
 
 TEST_F(SceneTest, AHarvestPaysAdvancesAndSavesOnTheFrameAfterTheLastPull) {
     startScene();

@@ -1,12 +1,14 @@
-#include "Classes/shell/ProcessState.h"
+#include "Classes/boot/ProcessState.h"
+
+#include "Classes/boot/GameWiring.h"
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVHarvestDrops.h"
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
-#include "Classes/store/MVAdFunc.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
@@ -44,6 +46,8 @@ void resetProcessState() {
     // directory again; until then it is the environment's, as in a new process.
     engine::Store::destroyInstance();
     engine::setDataDirectory("");
+    // A fresh process has its floors wired as a launch wires them.
+    wireGame();
 }
 
 }  // namespace glimmora
