@@ -1,11 +1,10 @@
 #pragma once
 // The tutorial: eighteen read flags (flag 1 records the opening story, tutorials 2–16 are each shown
 // once), the tutorial being shown and its step, the harvest counter some steps show, and the
-// drawing every step is made of (message box, balloon, gray covers, arrows, tap points, the yellow
-// frame). The flags, the tutorial shown and the counter are the model's (MVTutorialState); this
-// class answers for them under the same names. The paging is MVTutorialManager.cpp, the drawing
-// MVTutorialDrawing.cpp, the content of each step the step table (MVTutorialStep*.cpp); the
-// harvest layer hears "pz_event_tutorial_next" for the parts of a step that belong to its own screen.
+// drawing every step is made of. The flags, the tutorial shown and the counter are the model's
+// (MVTutorialState); this class answers for them under the same names (message box, balloon, gray covers,
+// arrows, tap points, the yellow frame). The content of each step is the step table (MVTutorialStep*.cpp);
+// the harvest layer hears "pz_event_tutorial_next" for the parts of a step that belong to its own screen.
 #include <cstdint>
 #include <functional>
 #include <string>
