@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
 #include "app/Commands.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "app/Commands.h"
 #include "engine/actions/ActionEase.h"
 #include "engine/actions/ActionInterval.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "app/Commands.h"
 #include "app/ScenarioRunner.h"
 #include "app/SessionRecorder.h"

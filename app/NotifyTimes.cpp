@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/model/MVGameManager.h"
-#include "Classes/shell/MVNativeBridge.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "app/Commands.h"
 #include "engine/base/DataDir.h"

@@ -9,15 +9,15 @@
 #include <fstream>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVSceneDump.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ss/Player.h"
-#include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVShowGold.h"
 #include "app/ModelJson.h"
 #include "app/SavedValueJson.h"
 #include "engine/assets/FileUtils.h"

@@ -6,10 +6,10 @@
 #include <ostream>
 #include <sstream>
 
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/model/MVGameManager.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/Host.h"
-#include "Classes/shell/MVNativeBridge.h"
-#include "Classes/store/MVAdFunc.h"
 #include "app/SavedValueJson.h"
 #include "app/ScenarioText.h"
 #include "app/SessionRecorder.h"

@@ -11,7 +11,7 @@
 #include <random>
 #include <string>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "app/ScenarioDump.h"
 #include "app/ScenarioPath.h"
 #include "app/ScenarioScript.h"

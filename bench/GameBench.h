@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"

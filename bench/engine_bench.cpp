@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "bench/FrameBench.h"
 #include "engine/actions/ActionInterval.h"
 #include "engine/assets/FontMap.h"

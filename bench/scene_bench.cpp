@@ -34,16 +34,16 @@
 #include <string>
 #include <vector>
 
+#include "Classes/boot/AppDelegate.h"
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVSkillData.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVParticleManager.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/GameRuntime.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ss/Player.h"
+#include "Classes/ui/MVShowGold.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "bench/FrameBench.h"
 #include "bench/GameBench.h"

@@ -24,16 +24,16 @@
 #include <string>
 #include <vector>
 
+#include "Classes/boot/AppDelegate.h"
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
+#include "Classes/scene/MVMapScene.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/GameRuntime.h"
 #include "Classes/store/MVLotScene.h"
 #include "Classes/store/MVPopupShop.h"
-#include "Classes/ui/MVMapScene.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "bench/FrameBench.h"
 #include "bench/GameBench.h"

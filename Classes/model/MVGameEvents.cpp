@@ -1,7 +1,7 @@
 #include "Classes/model/MVGameEvents.h"
 
+#include "Classes/model/MVPopupData.h"
 #include "Classes/shell/MVEventNames.h"
-#include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 
 #include "Classes/model/MVGameEvents.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/store/Store.h"

@@ -41,6 +41,12 @@ class MVGameManager {
     int getStageVolume() const;
     void initStageData();
     void addStage();
+    // The vegetable of a stage outside training was harvested: the next stage, saved with
+    // training off ("ud_mv_stage_num", "ud_mv_training_mode").
+    void passStage();
+    // The music for the present situation: the boss music in a boss fight (not in training), the
+    // field's music otherwise.
+    std::string musicTrack() const;
     // `newVegetable` false: the same stage loaded again while the harvest layer is built, which is
     // no vegetable of training.
     void loadStageData(bool newVegetable = true);

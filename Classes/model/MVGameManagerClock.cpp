@@ -8,14 +8,14 @@
 
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVModelHooks.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/model/MVSaveFormat.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/store/MVLotScene.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
@@ -172,10 +172,10 @@ void MVGameManager::calcBackgroundGetCoin(bool atLaunch) {
 }
 
 bool MVGameManager::checkLotScene() {
-    if (!MVTutorialManager::getInstance()->isRead(MVTutorialStep::kSkillWait)) return false;
+    if (!MVTutorialState::getInstance()->isRead(MVTutorialStep::kSkillWait)) return false;
     const int64_t lastDraw =
         MVSaveFormat::parseTimeStamp(engine::Store::getInstance().getString(MVSaveKey::kLotTime, "0"));
     if (!MVUtil::compareDayWithNow(lastDraw)) return false;
-    if (!MVLotScene::isRunning()) MVLotScene::pushNew();
+    MVModel::openDailyDraw();
     return true;
 }

@@ -8,11 +8,11 @@
 
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"

@@ -6,10 +6,10 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/model/MVModelHooks.h"
 #include "Classes/model/MVSaveFormat.h"
-#include "Classes/scene/MVParticleManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
@@ -155,8 +155,7 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
                     {"y", static_cast<int>(static_cast<float>(Glimmora::ad_height) + 750.0f)},
                     {"isCritical", 0},
                 };
-                if (auto* particles = MVParticleManager::getInstance())
-                    particles->makeParticle(kParticleDamage, request);
+                MVModel::showParticle(kParticleDamage, request);
                 cloneTimer = 1.0 / getSkillPower(MVSkill::kAlterEgo);
             }
         }
@@ -172,11 +171,11 @@ void MVGameManager::setSkillRecoveryDuration(float seconds, bool atLaunch) {
         } else {
             skill.state = MVSkillData::kRecovering;
             if (!atLaunch) resetSkillWait(i);
-            auto* tutorial = MVTutorialManager::getInstance();
+            auto* tutorial = MVTutorialState::getInstance();
             // A launch leaves a finished wait at 0 s for the first frame to end; open the step only once.
             if (i == MVSkill::kAwakening && !tutorial->isRead(MVTutorialStep::kSkillWait) &&
                 !tutorial->isReading(MVTutorialStep::kSkillWait)) {
-                tutorial->open(MVTutorialStep::kSkillWait, nullptr);
+                MVModel::openTutorial(MVTutorialStep::kSkillWait);
             }
             saveSkillTime();
         }

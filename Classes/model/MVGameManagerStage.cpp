@@ -3,14 +3,15 @@
 
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameTemplates.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVModelHooks.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"
 #include "engine/time/Random.h"
@@ -54,6 +55,20 @@ void MVGameManager::initStageData() {
 
 void MVGameManager::addStage() {
     stageNum(stageNum() + 1);
+}
+
+void MVGameManager::passStage() {
+    addStage();
+    auto& store = engine::Store::getInstance();
+    store.setInt(MVSaveKey::kStageNum, static_cast<int>(stageNum()));
+    store.setBool(MVSaveKey::kTrainingMode, false);
+    store.flush();
+}
+
+std::string MVGameManager::musicTrack() const {
+    if (isBossStage && !isTrainingMode) return "sound/bgm/boss.mp3";
+    const size_t field = static_cast<size_t>(mapNum()) % mapTemplates.size();
+    return "sound/bgm/" + mapTemplates[field].bgm;
 }
 
 bool MVGameManager::isBigBossStage() const {
@@ -117,8 +132,8 @@ void MVGameManager::retireBoss() {
     MVGameEvents::dispatch(MVEvent::kLoseBossBattle);
     store.setBool(MVSaveKey::kTrainingMode, true);
     store.flush();
-    auto* tutorial = MVTutorialManager::getInstance();
-    if (!tutorial->isRead(MVTutorialStep::kTraining)) tutorial->open(MVTutorialStep::kTraining, nullptr);
+    if (!MVTutorialState::getInstance()->isRead(MVTutorialStep::kTraining))
+        MVModel::openTutorial(MVTutorialStep::kTraining);
     MVSounds::reloadBGM();
 }
 
@@ -145,12 +160,11 @@ void MVGameManager::update(float dt) {
     if (bossTimeLeft > 0.0) return;
     bossTimeLeft = 0.0;
     isSettled = true;
-    auto* tutorial = MVTutorialManager::getInstance();
-    if (tutorial->isRead(MVTutorialStep::kBossTimeUp)) {
+    if (MVTutorialState::getInstance()->isRead(MVTutorialStep::kBossTimeUp)) {
         MVPopupData lose;
         lose.type = MVPopupType::kLose;
         MVGameEvents::showPopup(lose);
     } else {
-        tutorial->open(MVTutorialStep::kBossTimeUp, nullptr);
+        MVModel::openTutorial(MVTutorialStep::kBossTimeUp);
     }
 }

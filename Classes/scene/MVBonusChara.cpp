@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"

@@ -2,7 +2,7 @@
 // The magic cat: it flies in from the top right, hovers for twenty seconds of unpaused time and
 // leaves; tapped while it is in, it drops a treasure and leaves at once. It is made on its first
 // appearance and stays on the layer, hidden, between visits.
-#include "Classes/scene/MVShowGold.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/base/Ref.h"
 #include "engine/nodes/Node.h"
 

@@ -5,21 +5,19 @@
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
-#include "Classes/scene/MVShowGold.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
-#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/actions/Actions.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
-#include "engine/store/Store.h"
 #include "engine/time/Random.h"
 
 namespace {
@@ -126,13 +124,7 @@ void MVEnemy::update() {
     events.dispatchCustomEvent(MVEvent::kShowGold, &payout);
     if (isBoss) events.dispatchCustomEvent(MVEvent::kWinBossBattle);
 
-    if (!manager->isTrainingMode) {
-        manager->addStage();
-        auto& store = engine::Store::getInstance();
-        store.setInt(MVSaveKey::kStageNum, static_cast<int>(manager->stageNum()));
-        store.setBool(MVSaveKey::kTrainingMode, false);
-        store.flush();
-    }
+    if (!manager->isTrainingMode) manager->passStage();
 
     if (isBoss) {
         animation->stop();

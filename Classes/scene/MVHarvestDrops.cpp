@@ -5,16 +5,16 @@
 #include <cstdint>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVBonusChara.h"
 #include "Classes/scene/MVCoin.h"
 #include "Classes/scene/MVParticleManager.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTreasure.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/nodes/Sprite.h"

@@ -4,8 +4,8 @@
 
 #include "Classes/model/MVGameManager.h"
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"

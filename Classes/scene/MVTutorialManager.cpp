@@ -4,12 +4,10 @@
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/model/MVSaveFormat.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVResetOrder.h"
-#include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
@@ -21,46 +19,15 @@
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
-#include "engine/store/Store.h"
 
 namespace {
 
 MVTutorialManager* instance = nullptr;
-const char* kFlagsKey = MVSaveKey::kTutorialNowIndex;
-const char* kTargetKey = MVSaveKey::kTutorialTargetNum;
 
 constexpr int kTapDelayTag = 0x7a01;  // the action that lets taps count after a second
 constexpr uint8_t kGrayOpacity = 150;
 const engine::Color4B kTextColor(63, 28, 26, 255);
 const engine::Color4B kRedColor(247, 104, 74, 255);
-
-// The saved flags as the game can use them: exactly 18 entries of 0 or 1. A damaged list is
-// logged and read as sensibly as it allows: what is missing or unreadable counts as unread.
-std::vector<int> loadFlags(const std::string& text) {
-    std::vector<int> flags = MVSaveFormat::splitIntegers(text);
-    bool damaged = false;
-    if (flags.size() > static_cast<size_t>(MVTutorialManager::kFlagCount)) {
-        damaged = true;
-        flags.resize(MVTutorialManager::kFlagCount);
-    }
-    for (int& flag : flags) {
-        if (flag < 0) {
-            damaged = true;
-            flag = 0;
-        } else if (flag > 1) {
-            flag = 1;
-        }
-    }
-    // A piece that is not a number reads as 0; only a list with a digit nowhere is suspicious.
-    if (!text.empty() && text.find_first_of("0123456789") == std::string::npos) damaged = true;
-    if (damaged)
-        engine::logWarn("MVTutorialManager: damaged %s \"%s\"; unreadable flags count as unread", kFlagsKey,
-                        text.c_str());
-    // Older or shorter lists count the missing tutorials as unread.
-    if (flags.size() < static_cast<size_t>(MVTutorialManager::kFlagCount))
-        flags.resize(MVTutorialManager::kFlagCount, 0);
-    return flags;
-}
 
 engine::Label* messageLabel(float size, bool big) {
     const bool chinese = MVUtil::getLang() == eMVLanguageChinese;
@@ -99,19 +66,13 @@ MVTutorialManager* MVTutorialManager::getInstance() {
 void MVTutorialManager::destroyInstance() {
     delete instance;
     instance = nullptr;
+    MVTutorialState::forget();
 }
 
-MVTutorialManager::MVTutorialManager() {
-    auto& store = engine::Store::getInstance();
-    if (store.isFileUnread()) {
-        store.setFileReadListener("MVTutorialManager", [] {
-            if (instance != nullptr) instance->mergeFileFlags();
-        });
-    }
-    readFlags = loadFlags(store.getString(kFlagsKey, ""));
+MVTutorialManager::MVTutorialManager()
+    : state(*MVTutorialState::getInstance()), type(state.type), readFlags(state.readFlags) {
     layerNode = engine::Node::create();
     layerNode->setName("tutorialLayer");
-    save();
     harvestListener = engine::EventDispatcher::getInstance().addCustomEventListener(
         MVEvent::kTutorialMobNext, [this](engine::EventCustom* event) { reloadCounter(event); });
 }
@@ -125,31 +86,6 @@ MVTutorialManager::~MVTutorialManager() {
         layerNode->stopAllActions();
         layerNode->removeFromParent();
     }
-}
-
-bool MVTutorialManager::isRead(int k) const {
-    return k >= 0 && static_cast<size_t>(k) < readFlags.size() && readFlags[static_cast<size_t>(k)] != 0;
-}
-
-void MVTutorialManager::read(int k) {
-    if (k < 0 || k >= kFlagCount) return;
-    readFlags[static_cast<size_t>(k)] = 1;
-    save();
-}
-
-void MVTutorialManager::mergeFileFlags() {
-    auto& store = engine::Store::getInstance();
-    const std::vector<int> file = loadFlags(store.getString(kFlagsKey, ""));
-    for (size_t i = 0; i < readFlags.size() && i < file.size(); ++i) {
-        if (file[i] != 0) readFlags[i] = file[i];
-    }
-    store.setString(kFlagsKey, MVSaveFormat::joinIntegers(readFlags));
-}
-
-void MVTutorialManager::save() {
-    auto& store = engine::Store::getInstance();
-    store.setString(kFlagsKey, MVSaveFormat::joinIntegers(readFlags));
-    store.flush();
 }
 
 // ---- paging ----
@@ -558,23 +494,6 @@ engine::Node* MVTutorialManager::addPicture(const std::string& path, const engin
 }
 
 // ---- counter ----
-
-int MVTutorialManager::getTargetNum() {
-    const int remaining = engine::Store::getInstance().getInt(kTargetKey, 0);
-    if (remaining < 0 || remaining > kTargetMax) {
-        // Damaged: no harvest count may hang on screen for ever or count a wrong number.
-        engine::logWarn("MVTutorialManager: %s is %d; counted as %d", kTargetKey, remaining,
-                        remaining < 0 ? 0 : kTargetMax);
-        return remaining < 0 ? 0 : kTargetMax;
-    }
-    return remaining;
-}
-
-void MVTutorialManager::setTargetNum(int remaining) {
-    auto& store = engine::Store::getInstance();
-    store.setInt(kTargetKey, remaining);
-    store.flush();
-}
 
 void MVTutorialManager::removeCounter() {
     layerNode->removeChildByTag(kTagCounter);

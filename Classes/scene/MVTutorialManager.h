@@ -1,15 +1,17 @@
 #pragma once
 // The tutorial: eighteen read flags (flag 1 records the opening story, tutorials 2–16 are each shown
 // once), the tutorial being shown and its step, the harvest counter some steps show, and the
-// drawing every step is made of (message box, balloon, gray covers, arrows, tap points, the yellow
-// frame). The content of each step is the step table (MVTutorialStep*.cpp); the harvest layer
-// hears "pz_event_tutorial_next" for the parts of a step that belong to its own screen.
+// drawing every step is made of. The flags, the tutorial shown and the counter are the model's
+// (MVTutorialState); this class answers for them under the same names (message box, balloon, gray covers,
+// arrows, tap points, the yellow frame). The content of each step is the step table (MVTutorialStep*.cpp);
+// the harvest layer hears "pz_event_tutorial_next" for the parts of a step that belong to its own screen.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Classes/model/MVTutorialState.h"
 #include "engine/base/Geometry.h"
 #include "engine/base/Ref.h"
 
@@ -21,9 +23,9 @@ class Node;
 
 class MVTutorialManager {
   public:
-    static constexpr int kFlagCount = 18;
+    static constexpr int kFlagCount = MVTutorialState::kFlagCount;
     // The most the steps ever ask to be harvested; a saved counter above it is damaged.
-    static constexpr int kTargetMax = 2;
+    static constexpr int kTargetMax = MVTutorialState::kTargetMax;
 
     // Tags inside layerNode.
     enum Tag : int {
@@ -50,10 +52,10 @@ class MVTutorialManager {
 
     virtual ~MVTutorialManager();
 
-    bool isRead(int k) const;
-    void read(int k);  // sets flag k and saves
+    bool isRead(int k) const { return state.isRead(k); }
+    void read(int k) { state.read(k); }  // sets flag k and saves
     bool isReading(int k) const { return type == k; }
-    void save();  // "ud_mv_tutorial_now_index", flushed
+    void save() { state.save(); }  // "ud_mv_tutorial_now_index", flushed
 
     // Starts tutorial k at its first step; `callback` is called with k when it closes. While
     // another tutorial is shown, k waits and opens as soon as that one closes.
@@ -102,16 +104,20 @@ class MVTutorialManager {
     void reloadCounter(engine::EventCustom* event);
     void removeCounter();
     bool isCounterShown() const { return counterShown; }
-    static int getTargetNum();
-    static void setTargetNum(int remaining);
+    static int getTargetNum() { return MVTutorialState::getTargetNum(); }
+    static void setTargetNum(int remaining) { MVTutorialState::setTargetNum(remaining); }
 
     // A touch on the tutorial's layer: true when it advanced the step. Every touch is taken
     // while a tutorial is open, whether it counts or not.
     bool onTouch(const engine::Vec2& location);
 
+  private:
+    MVTutorialState& state;  // declared first: the two names below are its fields
+
+  public:
     engine::RefPtr<engine::Node> layerNode;  // everything the tutorial draws; the harvest layer adds it
-    int type = -1;                           // tutorial being shown, −1 when none
-    std::vector<int> readFlags;
+    int& type;                               // tutorial being shown, −1 when none
+    std::vector<int>& readFlags;
     bool tapEnabled = false;
     int page = 0;
     std::function<void(int)> closeCallback;
@@ -125,8 +131,6 @@ class MVTutorialManager {
     void stopListening();
 
   private:
-    // A save unread at launch has just been read: a step read in either counts as read.
-    void mergeFileFlags();
     MVTutorialManager();
     void clearStepNodes();
     void showStep();

@@ -2,12 +2,12 @@
 // styles (4, 5), the first friend (6, 7) and the boss sign with the friends' levels (8, 9).
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialStepSupport.h"
-#include "Classes/scene/MVTutorialSteps.h"
-#include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupParty.h"
-#include "Classes/ui/MVPopupTypes.h"
 
 using namespace MVTutorialStepSupport;
 

@@ -3,13 +3,13 @@
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/scene/MVTutorialStepSupport.h"
-#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "Classes/ui/MVPopupSkill.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/actions/Actions.h"
 #include "engine/nodes/Label.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVServiceHooks.h"
 #include "engine/base/Log.h"
 
 using glimmora::callHost;
@@ -28,20 +28,8 @@ void MVNativeManager::sendEventTracking(const std::string& category, const std::
 
 void MVNativeManager::sendStatusLog() {
     engine::logInfo("MVNativeManager::sendStatusLog");
-    MVGameManager* manager = MVGameManager::getInstance();
-    int learnedSkills = 0;
-    for (const MVSkillData& skill : manager->skills) {
-        if (skill.level > 0) ++learnedSkills;
-    }
-    const struct {
-        const char* category;
-        int n;
-    } status[] = {
-        {"status_open_stage", static_cast<int>(manager->stageNum())},
-        {"status_open_style", manager->getUnlockedPlayerVisualLv()},
-        {"status_open_party", static_cast<int>(manager->getPartyList(false).size())},
-        {"status_open_magical", learnedSkills},
-    };
-    for (const auto& entry : status)
-        sendEventTracking(entry.category, "done", std::to_string(entry.n), entry.n);
+    const MVServiceHooks& game = MVServices::hooks();
+    if (!game.statusReport) return;
+    for (const auto& [category, n] : game.statusReport())
+        sendEventTracking(category, "done", std::to_string(n), n);
 }

@@ -6,6 +6,7 @@ namespace MVResetOrder {
 
 inline constexpr int kGameManager = 10;
 inline constexpr int kTutorialManager = 20;
+inline constexpr int kTutorialState = 25;  // after the manager, which holds references into it
 inline constexpr int kParticleManager = 30;
 inline constexpr int kAdFunc = 40;
 inline constexpr int kHarvestDrops = 50;

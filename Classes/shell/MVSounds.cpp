@@ -4,10 +4,9 @@
 #include <iterator>
 #include <string>
 
-#include "Classes/model/MVGameManager.h"
-#include "Classes/model/MVGameTemplates.h"
 #include "Classes/shell/MVResetOrder.h"
 #include "Classes/shell/MVSaveKeys.h"
+#include "Classes/shell/MVServiceHooks.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/director/Director.h"
@@ -80,21 +79,17 @@ void MVSounds::stopBGM() {
 
 void MVSounds::reloadBGM() {
     if (!preloaded) preload();
-    auto* manager = MVGameManager::getInstance();
-    if (manager->adPause) {
+    const MVServiceHooks& game = MVServices::hooks();
+    if (game.adShowing && game.adShowing()) {
         stopBGM();
         return;
     }
-    if (manager->isBossStage && !manager->isTrainingMode) {
-        playBGM("sound/bgm/boss.mp3");
-        return;
-    }
-    const size_t field = static_cast<size_t>(manager->mapNum()) % mapTemplates.size();
-    playBGM("sound/bgm/" + mapTemplates[field].bgm);
+    if (game.musicTrack) playBGM(game.musicTrack());
 }
 
 void MVSounds::playSE(int number) {
-    if (MVGameManager::getInstance()->adPause) return;
+    const MVServiceHooks& game = MVServices::hooks();
+    if (game.adShowing && game.adShowing()) return;
     if (number < 0 || number >= kSoundEffectCount) return;
     const double now = engine::Director::getInstance().getTotalTime();
     const double last = lastPlayed[number];

@@ -1,7 +1,8 @@
 #pragma once
 // Game-wide helpers: the current language and what follows from it (picture files, label fonts),
 // and the string functions behind the saved list formats and the text placeholders.
-// Host calls (sharing and the like) join this class in their own source file, MVUtilHost.cpp.
+// Host calls (sharing and the like) join this class in their own source file, MVUtilHost.cpp; what
+// they need of the game comes through MVServiceHooks.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -71,7 +72,7 @@ class MVUtil {
     static void getShareImage(int type, int value,
                               std::function<void(const std::string&)> completion = nullptr);
     static void openContact();
-    // ---- Review request (MVUtilReview.cpp) ----
+    // ---- Review request (ui/MVUtilReview.cpp, beside the popup it opens) ----
     // Opens the review popup on the 1st, 21st, 41st … call unless the player wrote or declined a
     // review for this version; its closing raises "ud_mv_review_popup_close". True when it opened.
     static bool funcShowReview();

@@ -1,8 +1,8 @@
 // The host calls of MVUtil that are not about sharing (MVUtilShare.cpp has those).
 #include <cstdio>
 
-#include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Host.h"
+#include "Classes/shell/MVServiceHooks.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 
@@ -24,7 +24,8 @@ void MVUtil::downloadWP(const std::string& wallpaperPath, const std::string& cha
     std::string overlay;
     if (showPairOverlay) {
         char path[32];
-        std::snprintf(path, sizeof path, "lot/%02d.png", MVGameManager::getInstance()->getPlayerVisualLv());
+        const MVServiceHooks& game = MVServices::hooks();
+        std::snprintf(path, sizeof path, "lot/%02d.png", game.pairStyle ? game.pairStyle() : 0);
         overlay = path;
     }
     engine::logInfo("MVUtil::downloadWP %s %s %s", wallpaperPath.c_str(), characterPath.c_str(),

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <vector>
 
-#include "Classes/model/MVGameManager.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
+#include "Classes/shell/MVServiceHooks.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -156,24 +156,25 @@ void MVUtil::getShareImage(int type, int value, std::function<void(const std::st
         background->setPosition(card.width / 2, H / 2);
         target->render(background.get());
     }
-    MVGameManager* manager = MVGameManager::getInstance();
+    const MVServiceHooks& game = MVServices::hooks();
+    auto name = [&game, type, value] { return game.shareName ? game.shareName(type, value) : std::string(); };
     switch (type) {
         case kShareTypeField:
             card.picture(formatPath("common/map/%02d.png", value), false);
             card.picture(getLangFilePath("common/map", "png"), false);
-            card.text(oneLine(manager->getMapData(value).name), 40, engine::Vec2(84, H - 120),
-                      engine::Vec2(0.f, 0.5f), kPlateRight - 84.f, kPlateHeight);
+            card.text(oneLine(name()), 40, engine::Vec2(84, H - 120), engine::Vec2(0.f, 0.5f),
+                      kPlateRight - 84.f, kPlateHeight);
             break;
         case kShareTypeFriend:
             card.picture(getLangFilePath("common/nakama", "png"), false);
             card.picture(formatPath("chara/detail/%02d_a_01.png", value), true);
-            card.text(manager->getPartyData(value).name, 50, engine::Vec2(card.width / 2, H - 106), middle);
+            card.text(name(), 50, engine::Vec2(card.width / 2, H - 106), middle);
             card.text(MVLang::lang(kTextJoinedParty), 30, engine::Vec2(card.width / 2, H - 146), middle);
             break;
         case kShareTypeVegetable:
             card.picture(getLangFilePath("common/yasai", "png"), false);
             card.picture(formatPath("enemy/%02d/enemy_%02d_ko_.png", value), true);
-            card.text(manager->getEnemyData(value).name, 50, engine::Vec2(card.width / 2, H - 106), middle);
+            card.text(name(), 50, engine::Vec2(card.width / 2, H - 106), middle);
             card.text(MVLang::lang(kTextHarvested), 30, engine::Vec2(card.width / 2, H - 146), middle);
             break;
         default:

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
-#include "Classes/store/MVAdFunc.h"
 #include "Classes/store/MVLotScene.h"
 #include "Classes/store/MVPopupSetting.h"
 #include "Classes/ui/MVPopupReview.h"

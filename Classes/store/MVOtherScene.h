@@ -2,7 +2,7 @@
 // The "Other" screen: shortcuts (today's draw, settings, rating the app), the maker's recommended
 // apps and banners from the stored promotion settings with their downloaded pictures, and the about
 // section. Pushed over the harvest scene from the tab menu; popped by its close button.
-#include "Classes/store/MVServerSettingUtil.h"
+#include "Classes/services/MVServerSettingUtil.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollView.h"

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
+#include "Classes/ui/MVShowGold.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"

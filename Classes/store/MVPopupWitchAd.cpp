@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
-#include "Classes/store/MVAdFunc.h"
 #include "Classes/store/MVPopupReward.h"
-#include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupDialog.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scale9Sprite.h"

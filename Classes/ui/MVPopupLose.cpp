@@ -2,11 +2,11 @@
 
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/nodes/Sprite.h"
 
@@ -50,7 +50,7 @@ bool MVPopupLose::init() {
     box->addChild(message);
 
     // While the tutorial explains this moment, only "Try again" may be chosen, and it is free.
-    const bool explaining = MVTutorialManager::getInstance()->isReading(MVTutorialStep::kBossTimeUp);
+    const bool explaining = MVTutorialState::getInstance()->isReading(MVTutorialStep::kBossTimeUp);
     engine::Button* giveUpButton = makeButton(explaining ? "ui/btn/gray.png" : "ui/btn/brown.png",
                                               text(kTextGiveUp), 30.f, [this](engine::Ref*) { giveUp(); });
     giveUpButton->setPosition(164.f, 95.f);
@@ -84,7 +84,7 @@ void MVPopupLose::tryAgain() {
     if (isClosing()) return;
     MVGameManager* manager = MVGameManager::getInstance();
     // The manager shows the not-enough-seeds dialog itself; this popup stays open behind it.
-    if (MVTutorialManager::getInstance()->isRead(MVTutorialStep::kBossTimeUp) && !manager->addGold(-1.0))
+    if (MVTutorialState::getInstance()->isRead(MVTutorialStep::kBossTimeUp) && !manager->addGold(-1.0))
         return;
     manager->continueBoss();
     closePopup();

@@ -7,11 +7,11 @@
 #include <cstdlib>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/pz_utils.h"
+#include "Classes/ui/MVShowGold.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/store/Store.h"

@@ -5,8 +5,8 @@
 
 #include "Classes/model/MVGameEvents.h"
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
@@ -20,7 +20,7 @@ constexpr int kTextLearn = 376;
 constexpr float kAboveRule = 8.f;
 
 bool tutorialReadingSkillSteps() {
-    const MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+    const MVTutorialState* tutorial = MVTutorialState::getInstance();
     return tutorial->isReading(MVTutorialStep::kLearnSkill) ||
            tutorial->isReading(MVTutorialStep::kAwakening);
 }
@@ -51,7 +51,7 @@ bool MVPopupSkill::init(int index) {
     const float h = learned ? kLearnedHeight : kUnlearnedHeight;
     engine::Scale9Sprite* card = addPanel(this, w, h);
     // While the tutorial teaches learning, the card can only be left through its button.
-    if (!MVTutorialManager::getInstance()->isReading(MVTutorialStep::kLearnSkill))
+    if (!MVTutorialState::getInstance()->isReading(MVTutorialStep::kLearnSkill))
         addCloseButton(card, [this](engine::Ref*) { closePopup(); });
 
     char number[96];

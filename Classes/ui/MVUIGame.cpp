@@ -6,8 +6,10 @@
 #include <initializer_list>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
@@ -15,8 +17,6 @@
 #include "Classes/shell/pz_utils.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "Classes/ui/MVUIMiniMap.h"
 #include "engine/actions/Actions.h"
@@ -377,7 +377,7 @@ void MVUIGame::pushSkillButton(engine::Ref* sender) {
     if (skill.level < 1) {
         requestPopup(MVPopupType::kSkill, i);
     } else if (skill.state == MVSkillData::kRecovering) {
-        MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+        MVTutorialState* tutorial = MVTutorialState::getInstance();
         // The seed item that ends this skill's wait follows the three other seed items.
         if (!tutorial->isReading(MVTutorialStep::kLearnSkill) &&
             !tutorial->isReading(MVTutorialStep::kAwakening))
@@ -433,7 +433,7 @@ void MVUIGame::shakeGoldUI(engine::EventCustom*) {
 }
 
 bool MVUIGame::isSkillShowOK() const {
-    MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+    MVTutorialState* tutorial = MVTutorialState::getInstance();
     return tutorial->isReading(MVTutorialStep::kLearnSkill) || tutorial->isRead(MVTutorialStep::kLearnSkill);
 }
 

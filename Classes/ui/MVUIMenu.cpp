@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVUIHelpers.h"
@@ -48,7 +48,7 @@ bool MVUIMenu::init() {
     row->setName("tabRow");
     const float gap = 10.f;
     float buttonW = 0.f, buttonH = 0.f;
-    MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+    MVTutorialState* tutorial = MVTutorialState::getInstance();
     for (int tab = 0; tab < kTabCount; ++tab) {
         engine::Button* button = engine::Button::create("ui/tab/btn.png", "ui/tab/btn_on.png");
         button->setTag(tab);

@@ -4,10 +4,10 @@
 #include <cstdio>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/base/Log.h"
 #include "engine/nodes/Label.h"

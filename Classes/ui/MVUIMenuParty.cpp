@@ -4,13 +4,13 @@
 #include <cstdio>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/pz_utils.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "Classes/ui/MVUIMenuCard.h"
 #include "engine/base/Log.h"
@@ -79,7 +79,7 @@ int MVUIMenuParty::silhouetteNumber(int friendId) {
 
 bool MVUIMenuParty::isAffordable(int k) {
     MVGameManager* gm = MVGameManager::getInstance();
-    MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+    MVTutorialState* tutorial = MVTutorialState::getInstance();
     return gm->coin > gm->getPartyData(k).lvUpCost || tutorial->isReading(MVTutorialStep::kPairLevelUp) ||
            tutorial->isReading(MVTutorialStep::kHireFriend) || tutorial->isReading(MVTutorialStep::kBossSign);
 }
@@ -129,7 +129,7 @@ ptrdiff_t MVUIMenuParty::numberOfCellsInTableView(engine::TableView*) {
 void MVUIMenuParty::setCellSize() {
     MVGameManager* gm = MVGameManager::getInstance();
     // Early on only the first friend is offered, unless the tutorial is hiring it right now.
-    if (gm->stageNum() <= 5 && !MVTutorialManager::getInstance()->isReading(MVTutorialStep::kHireFriend)) {
+    if (gm->stageNum() <= 5 && !MVTutorialState::getInstance()->isReading(MVTutorialStep::kHireFriend)) {
         cellCount = 1;
         return;
     }

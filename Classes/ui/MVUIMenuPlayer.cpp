@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVTutorialManager.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialState.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
@@ -35,7 +35,7 @@ std::string stylePicture(int style) {
 }
 
 bool tutorialShowsButtonsActive() {
-    MVTutorialManager* tutorial = MVTutorialManager::getInstance();
+    MVTutorialState* tutorial = MVTutorialState::getInstance();
     return tutorial->isReading(MVTutorialStep::kPairLevelUp) ||
            tutorial->isReading(MVTutorialStep::kHireFriend) || tutorial->isReading(MVTutorialStep::kBossSign);
 }

@@ -3,9 +3,9 @@
 #include <SDL.h>
 
 #include "Classes/model/MVGameEvents.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/scene/MVGameScene.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 

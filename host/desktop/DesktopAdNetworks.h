@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "Classes/store/MVAdNetworks.h"
+#include "Classes/services/MVAdNetworks.h"
 #include "host/desktop/DesktopAdScreen.h"
 
 namespace glimmora {

@@ -11,10 +11,10 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 
+#include "Classes/boot/MVNativeBridge.h"
+#include "Classes/services/MVServerAddress.h"
 #include "Classes/shell/MVEventNames.h"
-#include "Classes/shell/MVNativeBridge.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/store/MVServerAddress.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
 #include "engine/time/Clock.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/shell/MVEventNames.h"
-#include "Classes/shell/MVNativeBridge.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/base/Log.h"

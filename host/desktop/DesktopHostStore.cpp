@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "Classes/shell/MVNativeBridge.h"
+#include "Classes/boot/MVNativeBridge.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/base/Log.h"
 #include "engine/time/MainThreadQueue.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <utility>
 
-#include "Classes/store/MVAdNetworks.h"
+#include "Classes/services/MVAdNetworks.h"
 
 namespace glimmora::jni {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GameRuntime.h"
-#include "Classes/shell/MVNativeBridge.h"
-#include "Classes/store/MVAdNetworks.h"
+#include "Classes/boot/GameRuntime.h"
+#include "Classes/boot/MVNativeBridge.h"
+#include "Classes/services/MVAdNetworks.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "host/jni/JniAdNetworks.h"

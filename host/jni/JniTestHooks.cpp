@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/NativeManager.h"
-#include "Classes/store/MVAdFunc.h"
 #include "engine/base/Log.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"

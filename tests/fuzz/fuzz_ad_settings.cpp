@@ -5,7 +5,7 @@
 // below it.
 #include <string>
 
-#include "Classes/store/MVAdFunc.h"
+#include "Classes/services/MVAdFunc.h"
 #include "engine/time/Random.h"
 #include "tests/fuzz/FuzzSupport.h"
 

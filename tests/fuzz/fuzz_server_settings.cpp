@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "Classes/store/MVServerSettingUtil.h"
+#include "Classes/services/MVServerSettingUtil.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {

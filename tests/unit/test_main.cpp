@@ -10,7 +10,7 @@
 #include <string>
 
 #ifdef GLIMMORA_TEST_GAME_MAIN
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameManager.h"
-#include "Classes/shell/GameRuntime.h"
 #include "app/ScenarioRunner.h"
 #include "engine/base/DataDir.h"
 #include "engine/store/Store.h"

@@ -10,18 +10,18 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/boot/AppDelegate.h"
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVStoryScene.h"
-#include "Classes/shell/AppDelegate.h"
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/services/MVAdFunc.h"
+#include "Classes/services/MVServerSettingUtil.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVLang.h"
-#include "Classes/store/MVAdFunc.h"
-#include "Classes/store/MVServerSettingUtil.h"
-#include "Classes/ui/MVPopupData.h"
 #include "app/ScenarioRunner.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"

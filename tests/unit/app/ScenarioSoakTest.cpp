@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameManager.h"
-#include "Classes/shell/GameRuntime.h"
 #include "app/ScenarioRunner.h"
 #include "app/SessionRecorder.h"
 #include "engine/base/DataDir.h"

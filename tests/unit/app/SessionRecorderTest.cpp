@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "app/ScenarioRunner.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"

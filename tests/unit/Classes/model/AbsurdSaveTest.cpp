@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "Classes/shell/MVNativeBridge.h"
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/shell/MVUtil.h"
 #include "ModelTestSupport.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/store/MVLotScene.h"
 #include "ModelTestSupport.h"

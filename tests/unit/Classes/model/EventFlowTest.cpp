@@ -2,7 +2,7 @@
 // from the background, the alter ego's whole activation, and restarts of an activation.
 #include <gtest/gtest.h>
 
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "ModelTestSupport.h"
 
 namespace {

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "Classes/boot/ProcessState.h"
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
 #include "Classes/scene/MVParticleManager.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVSounds.h"
-#include "Classes/shell/ProcessState.h"
-#include "Classes/ui/MVPopupData.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"

@@ -2,7 +2,7 @@
 // saved waits across restarts and the background.
 #include <gtest/gtest.h>
 
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/Glimmora.h"
 #include "ModelTestSupport.h"
 #include "engine/audio/AudioEngine.h"

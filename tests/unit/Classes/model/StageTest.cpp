@@ -4,7 +4,7 @@
 #include <set>
 
 #include "Classes/model/MVGameTemplates.h"
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVLang.h"
 #include "ModelTestSupport.h"
 #include "engine/nodes/Node.h"

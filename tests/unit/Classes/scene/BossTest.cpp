@@ -5,11 +5,11 @@
 #include <string>
 
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupLose.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIGame.h"
 #include "engine/assets/Texture2D.h"
 #include "engine/events/TouchDispatcher.h"

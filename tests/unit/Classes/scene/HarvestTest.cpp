@@ -2,11 +2,11 @@
 // the review prompt; and the layer's creation and destruction.
 #include "tests/unit/Classes/scene/SceneTestSupport.h"
 
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVPopupReview.h"
-#include "Classes/ui/MVPopupTypes.h"
 
 TEST_F(SceneTest, AHarvestPaysAdvancesAndSavesOnTheFrameAfterTheLastPull) {
     startScene();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
 #include "Classes/scene/MVEnemy.h"
 #include "Classes/scene/MVGameScene.h"
 #include "Classes/scene/MVHarvestDrops.h"
@@ -17,12 +18,11 @@
 #include "Classes/scene/MVParty.h"
 #include "Classes/scene/MVPlayer.h"
 #include "Classes/scene/MVRope.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ss/Player.h"
-#include "Classes/ui/MVPopupData.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Classes/model/MVGameTemplates.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVStoryScene.h"
-#include "Classes/scene/MVTutorialSteps.h"
 #include "Classes/shell/MVLang.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "Classes/shell/MVNativeBridge.h"
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/shell/MVUtil.h"
 #include "engine/base/Log.h"
 #include "engine/time/MainThreadQueue.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 #include "engine/assets/FontMap.h"
 #include "engine/director/Director.h"
 #include "engine/net/HttpClient.h"

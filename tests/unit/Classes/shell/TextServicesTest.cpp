@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "Classes/boot/ProcessState.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/shell/ProcessState.h"
 #include "Classes/shell/pz_utils.h"
 
 namespace {

@@ -10,16 +10,16 @@
 #include <thread>
 #include <vector>
 
+#include "Classes/boot/GameRuntime.h"
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/model/MVGameManager.h"
 #include "Classes/scene/MVGameScene.h"
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/services/MVAdFunc.h"
+#include "Classes/services/MVServerAddress.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
-#include "Classes/shell/MVNativeBridge.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/store/MVAdFunc.h"
-#include "Classes/store/MVServerAddress.h"
 #include "engine/base/DataDir.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "Classes/store/MVAdNetworks.h"
+#include "Classes/services/MVAdNetworks.h"
 
 class RecordingAdNetworks : public MVAdNetworks {
   public:

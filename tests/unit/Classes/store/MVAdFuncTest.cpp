@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/services/MVAdConfig.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/store/MVAdConfig.h"
-#include "Classes/store/MVAdFunc.h"
 #include "engine/base/Value.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/store/MVAdFunc.h"
 #include "Classes/store/MVLotScene.h"
 #include "Classes/store/MVOtherScene.h"
 #include "Classes/ui/MVPopupReview.h"

@@ -1,7 +1,7 @@
 // The seed-item popup: what each kind of item does for its price, and a refused payment that takes
 // nothing and keeps the popup open.
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/store/MVPopupGold.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 

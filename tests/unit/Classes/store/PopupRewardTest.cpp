@@ -3,10 +3,10 @@
 #include <chrono>
 #include <thread>
 
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/store/MVPopupReward.h"
 #include "Classes/store/MVPopupWitchAd.h"
 #include "Classes/ui/MVPopupDialog.h"
+#include "Classes/ui/MVShowGold.h"
 #include "engine/time/Clock.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 

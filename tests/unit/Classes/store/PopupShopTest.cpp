@@ -2,7 +2,7 @@
 // addGold, and the store's listeners going with it.
 #include <algorithm>
 
-#include "Classes/shell/MVNativeBridge.h"
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/store/MVPopupShop.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 

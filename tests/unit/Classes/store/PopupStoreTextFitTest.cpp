@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "Classes/shell/MVNativeBridge.h"
+#include "Classes/boot/MVNativeBridge.h"
 #include "Classes/ui/MVUIMenuGold.h"
 #include "engine/assets/Image.h"
 #include "engine/time/Clock.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Classes/store/MVServerAddress.h"
-#include "Classes/store/MVServerSettingUtil.h"
+#include "Classes/services/MVServerAddress.h"
+#include "Classes/services/MVServerSettingUtil.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/Image.h"
 #include "engine/net/HttpClient.h"

@@ -14,7 +14,7 @@
 #include <string>
 #include <thread>
 
-#include "Classes/store/MVServerAddress.h"
+#include "Classes/services/MVServerAddress.h"
 #include "engine/assets/BackgroundWorker.h"
 #include "engine/net/HttpClient.h"
 #include "engine/time/MainThreadQueue.h"

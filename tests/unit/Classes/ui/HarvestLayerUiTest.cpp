@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupBase.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIGame.h"
 #include "Classes/ui/MVUIMenu.h"
 #include "engine/events/TouchDispatcher.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/ss/Player.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "Classes/ui/MVUIMiniMap.h"
 #include "engine/events/TouchDispatcher.h"

@@ -3,8 +3,8 @@
 // friends in the scrolling row, and what of it is saved.
 #include <gtest/gtest.h>
 
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/model/MVSaveFormat.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIMenuCard.h"
 #include "Classes/ui/MVUIMenuGold.h"
 #include "Classes/ui/MVUIMenuParty.h"

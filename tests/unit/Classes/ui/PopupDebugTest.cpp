@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "Classes/model/MVLotAlbum.h"
-#include "Classes/ui/MVPopupDebug.h"
+#include "Classes/scene/MVPopupDebug.h"
 #include "engine/assets/Image.h"
 #include "tests/unit/Classes/ui/TextFit.h"
 

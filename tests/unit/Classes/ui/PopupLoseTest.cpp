@@ -3,7 +3,7 @@
 // tutorial's free retry, and its texts in every language.
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 
-#include "Classes/scene/MVTutorialSteps.h"
+#include "Classes/model/MVTutorialSteps.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "engine/assets/Texture2D.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "Classes/model/MVPopupData.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/ui/MVPopupBase.h"
-#include "Classes/ui/MVPopupData.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Node.h"
 

@@ -4,9 +4,9 @@
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 
 #include "Classes/model/MVGameManager.h"
-#include "Classes/scene/MVShowGold.h"
 #include "Classes/shell/MVLang.h"
 #include "Classes/ui/MVPopupReturn.h"
+#include "Classes/ui/MVShowGold.h"
 #include "tests/unit/Classes/ui/TextFit.h"
 
 namespace {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/scene/MVPopupDispatch.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/Host.h"
@@ -17,9 +20,6 @@
 #include "Classes/shell/MVUtil.h"
 #include "Classes/shell/pz_utils.h"
 #include "Classes/ui/MVPopupBase.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupDispatch.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "Classes/model/MVMsgPackUtil.h"
+#include "Classes/scene/MVMapScene.h"
 #include "Classes/scene/MVStoryScene.h"
-#include "Classes/store/MVAdFunc.h"
-#include "Classes/ui/MVMapScene.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/ui/MVPopupEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
 #include "engine/assets/FileUtils.h"

@@ -7,12 +7,12 @@
 #include <string>
 #include <thread>
 
+#include "Classes/boot/GameRuntime.h"
 #include "Classes/model/MVGameManager.h"
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/services/MVAdFunc.h"
+#include "Classes/services/MVAdNetworks.h"
+#include "Classes/services/MVServerAddress.h"
 #include "Classes/shell/MVEventNames.h"
-#include "Classes/store/MVAdFunc.h"
-#include "Classes/store/MVAdNetworks.h"
-#include "Classes/store/MVServerAddress.h"
 #include "engine/base/DataDir.h"
 #include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"

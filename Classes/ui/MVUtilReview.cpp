@@ -1,11 +1,11 @@
 // The review request rule: how often the review popup asks, and never again for a version whose
 // review was written or declined.
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/ui/MVPopupData.h"
 #include "Classes/ui/MVPopupReview.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/store/Store.h"

@@ -1,21 +1,21 @@
-#include "Classes/ui/MVMapScene.h"
+#include "Classes/scene/MVMapScene.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/model/MVPopupData.h"
+#include "Classes/model/MVPopupTypes.h"
+#include "Classes/scene/MVPopupDispatch.h"
 #include "Classes/scene/MVStoryScene.h"
+#include "Classes/services/MVAdFunc.h"
 #include "Classes/shell/Glimmora.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVNativeManager.h"
-#include "Classes/store/MVAdFunc.h"
 #include "Classes/ui/MVPopupBase.h"
-#include "Classes/ui/MVPopupData.h"
-#include "Classes/ui/MVPopupDispatch.h"
 #include "Classes/ui/MVPopupEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/actions/Animate.h"

@@ -1,4 +1,4 @@
-#include "Classes/shell/MVNativeBridge.h"
+#include "Classes/boot/MVNativeBridge.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "Classes/store/MVServerAddress.h"
+#include "Classes/services/MVServerAddress.h"
 
 #include <cctype>
 #include <mutex>

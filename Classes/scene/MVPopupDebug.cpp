@@ -1,4 +1,4 @@
-#include "Classes/ui/MVPopupDebug.h"
+#include "Classes/scene/MVPopupDebug.h"
 
 #include <cstdio>
 

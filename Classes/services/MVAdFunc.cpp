@@ -1,4 +1,4 @@
-#include "Classes/store/MVAdFunc.h"
+#include "Classes/services/MVAdFunc.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,6 +7,9 @@
 #include <nlohmann/json.hpp>
 
 #include "Classes/model/MVGameManager.h"
+#include "Classes/services/MVAdConfig.h"
+#include "Classes/services/MVAdNetworks.h"
+#include "Classes/services/MVServerAddress.h"
 #include "Classes/shell/Host.h"
 #include "Classes/shell/MVEventNames.h"
 #include "Classes/shell/MVLang.h"
@@ -14,9 +17,6 @@
 #include "Classes/shell/MVSaveKeys.h"
 #include "Classes/shell/MVSounds.h"
 #include "Classes/shell/MVUtil.h"
-#include "Classes/store/MVAdConfig.h"
-#include "Classes/store/MVAdNetworks.h"
-#include "Classes/store/MVServerAddress.h"
 #include "engine/base/Log.h"
 #include "engine/base/ProcessReset.h"
 #include "engine/base/Value.h"

@@ -1,4 +1,4 @@
-#include "Classes/store/MVAdConfig.h"
+#include "Classes/services/MVAdConfig.h"
 
 #ifndef GLIMMORA_NEND_API_KEY
 #error "the ad identifiers come from Classes/CMakeLists.txt"

@@ -1,14 +1,15 @@
-#include "Classes/shell/GameRuntime.h"
+#include "Classes/boot/GameRuntime.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
 
-#include "Classes/shell/AppDelegate.h"
+#include "Classes/boot/AppDelegate.h"
+#include "Classes/boot/GameWiring.h"
+#include "Classes/boot/MVNativeBridge.h"
+#include "Classes/boot/ProcessState.h"
 #include "Classes/shell/Host.h"
-#include "Classes/shell/MVNativeBridge.h"
-#include "Classes/shell/ProcessState.h"
 #include "engine/assets/FileUtils.h"
 #include "engine/assets/FontMap.h"
 #include "engine/assets/SpriteFrameCache.h"
@@ -210,6 +211,7 @@ bool startRuntime(const RuntimeOptions& options, std::shared_ptr<Host> host) {
     if (options.lang >= 0) bridge::setLang(options.lang);
 
     resetApplicationState();
+    wireGame();
     rt.app = std::make_unique<AppDelegate>();
     auto& app = engine::Application::getInstance();
     app.setDelegate(rt.app.get());

@@ -1,4 +1,4 @@
-#include "Classes/store/MVAdNetworks.h"
+#include "Classes/services/MVAdNetworks.h"
 
 #include <mutex>
 

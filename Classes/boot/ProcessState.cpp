@@ -1,5 +1,6 @@
-#include "Classes/shell/ProcessState.h"
+#include "Classes/boot/ProcessState.h"
 
+#include "Classes/boot/GameWiring.h"
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/audio/AudioEngine.h"
@@ -33,6 +34,8 @@ void resetProcessState() {
     // directory again; until then it is the environment's, as in a new process.
     engine::Store::destroyInstance();
     engine::setDataDirectory("");
+    // A fresh process has its floors wired as a launch wires them.
+    wireGame();
 }
 
 }  // namespace glimmora

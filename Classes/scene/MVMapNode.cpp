@@ -1,4 +1,4 @@
-#include "Classes/ui/MVMapNode.h"
+#include "Classes/scene/MVMapNode.h"
 
 #include <cstdio>
 #include <string>

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "Classes/ui/MVMapNode.h"
+#include "Classes/scene/MVMapNode.h"
 #include "engine/events/EventDispatcher.h"
 #include "engine/nodes/Scene.h"
 #include "engine/ui/ScrollView.h"

@@ -1,4 +1,4 @@
-#include "Classes/ui/MVPopupData.h"
+#include "Classes/model/MVPopupData.h"
 
 #include "engine/nodes/Node.h"
 

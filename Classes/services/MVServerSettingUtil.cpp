@@ -1,6 +1,6 @@
-#include "Classes/store/MVServerSettingUtil.h"
+#include "Classes/services/MVServerSettingUtil.h"
 
-#include "Classes/store/MVServerAddress.h"
+#include "Classes/services/MVServerAddress.h"
 
 #include <algorithm>
 #include <cctype>

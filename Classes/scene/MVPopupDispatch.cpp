@@ -1,13 +1,14 @@
-#include "Classes/ui/MVPopupDispatch.h"
+#include "Classes/scene/MVPopupDispatch.h"
 
+#include "Classes/model/MVPopupData.h"
 #include "Classes/store/MVPopupGold.h"
 #include "Classes/store/MVPopupReward.h"
 #include "Classes/store/MVPopupShop.h"
 #include "Classes/store/MVPopupWitchAd.h"
-#include "Classes/ui/MVPopupData.h"
 #if GLIMMORA_DEBUG_POPUP
-#include "Classes/ui/MVPopupDebug.h"
+#include "Classes/scene/MVPopupDebug.h"
 #endif
+#include "Classes/model/MVPopupTypes.h"
 #include "Classes/ui/MVPopupDialog.h"
 #include "Classes/ui/MVPopupLose.h"
 #include "Classes/ui/MVPopupMorphing.h"
@@ -18,7 +19,6 @@
 #include "Classes/ui/MVPopupSkill.h"
 #include "Classes/ui/MVPopupTips.h"
 #include "Classes/ui/MVPopupTutorial.h"
-#include "Classes/ui/MVPopupTypes.h"
 #include "engine/base/Log.h"
 
 namespace {
