@@ -22,7 +22,7 @@
 #include "host/desktop/DesktopAdScreen.h"
 #include "host/desktop/DesktopHost.h"
 #include "tests/support/NodeSearch.h"
-#include "tests/unit/Classes/store/AdSettingsServer.h"
+#include "tests/unit/Classes/services/AdSettingsServer.h"
 
 namespace {
 

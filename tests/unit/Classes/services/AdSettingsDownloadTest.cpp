@@ -29,8 +29,8 @@
 #include "engine/time/MainThreadQueue.h"
 #include "engine/ui/MessageBox.h"
 #include "tests/unit/Classes/shell/HostTestSupport.h"
-#include "tests/unit/Classes/store/AdSettingsServer.h"
-#include "tests/unit/Classes/store/AdTestSupport.h"
+#include "tests/unit/Classes/services/AdSettingsServer.h"
+#include "tests/unit/Classes/services/AdTestSupport.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "engine/net/HttpClient.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
-#include "tests/unit/Classes/store/ServerTestSupport.h"
+#include "tests/unit/Classes/services/ServerTestSupport.h"
 
 namespace {
 

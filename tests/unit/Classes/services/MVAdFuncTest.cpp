@@ -18,7 +18,7 @@
 #include "engine/time/MainThreadQueue.h"
 #include "engine/time/Random.h"
 #include "tests/unit/Classes/shell/HostTestSupport.h"
-#include "tests/unit/Classes/store/AdTestSupport.h"
+#include "tests/unit/Classes/services/AdTestSupport.h"
 
 namespace {
 
