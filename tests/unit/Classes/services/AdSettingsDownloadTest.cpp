@@ -28,9 +28,9 @@
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/ui/MessageBox.h"
-#include "tests/unit/Classes/shell/HostTestSupport.h"
 #include "tests/unit/Classes/services/AdSettingsServer.h"
 #include "tests/unit/Classes/services/AdTestSupport.h"
+#include "tests/unit/Classes/shell/HostTestSupport.h"
 
 namespace {
 

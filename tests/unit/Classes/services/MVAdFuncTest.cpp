@@ -17,8 +17,8 @@
 #include "engine/store/Store.h"
 #include "engine/time/MainThreadQueue.h"
 #include "engine/time/Random.h"
-#include "tests/unit/Classes/shell/HostTestSupport.h"
 #include "tests/unit/Classes/services/AdTestSupport.h"
+#include "tests/unit/Classes/shell/HostTestSupport.h"
 
 namespace {
 
