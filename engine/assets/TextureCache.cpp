@@ -95,16 +95,21 @@ void TextureCache::prefetch(Texture2D* texture, std::function<void()> ready) {
     }
     RefPtr<Texture2D> keep(texture);
     const std::string path = texture->getPath();
+    ++prefetching_[texture];
     // The reference is moved, never copied, on the worker: its count is only touched on the main
     // thread, where the texture's other owners retain and release it.
-    BackgroundWorker::getInstance().post([keep = std::move(keep), path, ready = std::move(ready)]() mutable {
-        auto image = std::make_shared<Image>();
-        image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
-        MainThreadQueue::getInstance().post([keep = std::move(keep), image, ready = std::move(ready)]() {
-            keep->adoptImage(std::move(*image));
-            if (ready) ready();
+    BackgroundWorker::getInstance().post(
+        [this, keep = std::move(keep), path, ready = std::move(ready)]() mutable {
+            auto image = std::make_shared<Image>();
+            image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
+            MainThreadQueue::getInstance().post([this, keep = std::move(keep), image,
+                                                 ready = std::move(ready)]() {
+                if (auto it = prefetching_.find(keep.get()); it != prefetching_.end() && --it->second == 0)
+                    prefetching_.erase(it);
+                keep->adoptImage(std::move(*image));
+                if (ready) ready();
+            });
         });
-    });
 }
 
 void TextureCache::unbindAllImageAsync() {
@@ -150,7 +155,8 @@ void TextureCache::releaseUnusedPictures(uint64_t drawnFrame) {
             it = textures_.erase(it);
             continue;
         }
-        if (tex->getLastDrawnFrame() < drawnFrame && !tex->isRenderTarget()) tex->purge();
+        if (tex->getLastDrawnFrame() < drawnFrame && !tex->isRenderTarget() && !prefetching_.contains(tex))
+            tex->purge();
         ++it;
     }
 }

@@ -99,7 +99,7 @@ void Director::applySceneChange() {
             std::any_of(stack_.begin(), stack_.end(), [&](const RefPtr<Scene>& s) { return s == old; });
         if (!stillStacked) {
             old->cleanup();
-            releaseUnusedPictures();  // what only the scene that left drew
+            releaseUnheldPictures();  // what only the scene that left held
         }
         // A scene that left the stack goes before the next one enters.
         old.reset();
@@ -194,18 +194,22 @@ void Director::frame(float dt) {
     if (!paused_) scheduler_->update(dt);
     applySceneChange();
     // Asked before this frame: what this frame does not draw is let go after it.
-    const bool release = releasePicturesAsked_.exchange(false, std::memory_order_relaxed);
+    const bool lowMemory = releasePicturesAsked_.exchange(false, std::memory_order_relaxed);
+    const bool unheld = releaseUnheldAsked_.exchange(false, std::memory_order_relaxed);
     drawScene();
     AutoreleasePool::current().clear();
-    if (release) releasePictures();
+    if (lowMemory || unheld) releasePictures(lowMemory);
     ++totalFrames_;
     totalTime_ += dt;
     inFrame_ = false;
 }
 
-void Director::releasePictures() {
+void Director::releasePictures(bool lowMemory) {
     const uint64_t drawnFrame = renderer_ ? renderer_->getFrameCount() : 0;
-    TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
+    if (lowMemory)
+        TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
+    else
+        TextureCache::getInstance().removeUnusedTextures();
     ++pictureReleases_;
 }
 
