@@ -93,23 +93,25 @@ void TextureCache::prefetch(Texture2D* texture, std::function<void()> ready) {
         if (ready) ready();
         return;
     }
+    auto [waiting, fresh] = prefetching_.try_emplace(texture);
+    waiting->second.push_back(std::move(ready));
+    if (!fresh) return;  // one decode serves every caller of the same texture
     RefPtr<Texture2D> keep(texture);
     const std::string path = texture->getPath();
-    ++prefetching_[texture];
     // The reference is moved, never copied, on the worker: its count is only touched on the main
     // thread, where the texture's other owners retain and release it.
-    BackgroundWorker::getInstance().post(
-        [this, keep = std::move(keep), path, ready = std::move(ready)]() mutable {
-            auto image = std::make_shared<Image>();
-            image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
-            MainThreadQueue::getInstance().post([this, keep = std::move(keep), image,
-                                                 ready = std::move(ready)]() {
-                if (auto it = prefetching_.find(keep.get()); it != prefetching_.end() && --it->second == 0)
-                    prefetching_.erase(it);
-                keep->adoptImage(std::move(*image));
-                if (ready) ready();
-            });
+    BackgroundWorker::getInstance().post([this, keep = std::move(keep), path]() mutable {
+        auto image = std::make_shared<Image>();
+        image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
+        MainThreadQueue::getInstance().post([this, keep = std::move(keep), image]() {
+            std::vector<std::function<void()>> callbacks;
+            if (auto node = prefetching_.extract(keep.get()); !node.empty())
+                callbacks = std::move(node.mapped());
+            keep->adoptImage(std::move(*image));
+            for (auto& cb : callbacks)
+                if (cb) cb();
         });
+    });
 }
 
 void TextureCache::unbindAllImageAsync() {

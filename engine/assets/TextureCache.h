@@ -61,8 +61,9 @@ class TextureCache {
     struct Pending {
         std::vector<std::function<void(Texture2D*)>> callbacks;
     };
-    std::unordered_map<std::string, Pending> pending_;       // full path → callers waiting for it
-    std::unordered_map<const Texture2D*, int> prefetching_;  // texture → prefetches on the worker
+    std::unordered_map<std::string, Pending> pending_;  // full path → callers waiting for it
+    // Textures decoding on the worker for a prefetch → callers waiting for them.
+    std::unordered_map<const Texture2D*, std::vector<std::function<void()>>> prefetching_;
     uint64_t asyncGeneration_ = 0;
     bool needsPixels_ = true;
 };

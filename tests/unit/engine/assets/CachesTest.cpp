@@ -122,10 +122,20 @@ TEST_F(CachesTest, PrefetchDecodesOffTheMainThreadOnlyWhatIsNotResident) {
     TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
     EXPECT_EQ(ready, 2) << "resident: ready at once";
     sheet->purge();
+
+    // Asked for twice while decoding (two sprites of one picture): one decode answers both.
+    const uint64_t read = Image::getFileBytesRead();
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_EQ(ready, 4);
+    EXPECT_EQ(Image::getFileBytesRead() - read, fs::file_size(sheet->getPath())) << "read once";
+    sheet->purge();
     EXPECT_FALSE(sheet->isResident());
     TextureCache::getInstance().setDrawsPixels(false);  // logic only: nothing to decode for
     TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
-    EXPECT_EQ(ready, 3);
+    EXPECT_EQ(ready, 5);
     EXPECT_FALSE(sheet->hasImageInMemory());
     TextureCache::getInstance().setDrawsPixels(true);
 }
