@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -206,9 +209,14 @@ void Director::frame(float dt) {
 
 void Director::releasePictures(bool lowMemory) {
     const uint64_t drawnFrame = renderer_ ? renderer_->getFrameCount() : 0;
-    if (lowMemory)
+    if (lowMemory) {
         TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
-    else
+#if defined(__GLIBC__)
+        // What was let go (pixels, the driver's copies, anything freed before) leaves the process:
+        // glibc keeps freed pages below a block in use resident otherwise.
+        malloc_trim(0);
+#endif
+    } else
         TextureCache::getInstance().removeUnusedTextures();
     ++pictureReleases_;
 }

@@ -116,7 +116,8 @@ class Director {
     // for after a scene is popped and by the game after a field change.
     void releaseUnheldPictures() { releaseUnheldAsked_.store(true, std::memory_order_relaxed); }
     // Memory is short (the host says so): besides those, pictures still held but not drawn by the
-    // frame after the call let their pixels and device copies go (files read again when drawn).
+    // frame after the call let their pixels and device copies go (files read again when drawn), and
+    // the freed heap is given back to the system.
     // Both are safe from any thread and from a signal handler: the release is made by the next
     // frame, once it is drawn.
     void releaseUnusedPictures() { releasePicturesAsked_.store(true, std::memory_order_relaxed); }
