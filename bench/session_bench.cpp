@@ -3,6 +3,7 @@
 // every skill running, each panel of the tab menu, the world map scrolled from end to end, a story,
 // the Other screen, the seed store, the daily draw with its result, a field change, and the harvest
 // again. Every frame is timed whole (update and render, as the director runs it).
+// (SESSION_BENCH_BEFORE_OPENINGS builds it for a tree whose field change has no preload.)
 //
 // It prints the process's resident memory at launch, its peak and at the end; the decoded picture
 // bytes and the renderer's device copies at the end; the font faces open; launch to first frame;
@@ -162,7 +163,7 @@ struct Figures {
     double decodedMb = 0, deviceMb = 0;
     size_t fontFaces = 0;
     double harvestMedianMs = 0, worstMs = 0;
-    std::string worstScreen, nextWorst;
+    std::string worstScreen, nextWorst, everyScreen;
     double overdraw = 0;
     size_t drawCalls = 0;
     int frames = 0;
@@ -186,6 +187,12 @@ void tap(engine::Vec2 at) {
     engine::Director::getInstance().dispatchInputEvent(e);
     e.type = engine::InputEvent::Type::TouchEnded;
     engine::Director::getInstance().dispatchInputEvent(e);
+}
+
+// A tap on the middle of a button, through the director's input.
+void tapButton(engine::Node* button) {
+    tap(button->convertToWorldSpace(
+        engine::Vec2(button->getContentSize().width / 2.f, button->getContentSize().height / 2.f)));
 }
 
 template <class T>
@@ -310,10 +317,15 @@ void BM_Session(benchmark::State& state) {
         }
         session.frames(30, "harvest after the map");
 
-        // A story chapter.
+        // A story chapter, read a page a second.
         if (MVStoryScene* story = MVStoryScene::create(2, false, false)) {
             director.pushScene(story);
-            session.frames(180, "story");
+            session.frames(60, "story");
+            auto* pages = findNode<MVStorySceneLayer>(story);
+            for (int page = 1; pages && page < pages->pageCount && page <= 5; ++page) {
+                tapButton(pages->buttons[1]);
+                session.frames(60, "story page turned");
+            }
             director.popScene();
         }
         session.frames(30, "harvest after the story");
@@ -341,14 +353,24 @@ void BM_Session(benchmark::State& state) {
         manager->checkLotScene();
         session.frames(30, "daily draw intro");
         tap(engine::Vec2(320.f, 391.f));
-        session.frames(5 * 60 + 30, "daily draw");
+        // The frame that reveals the result counts as the result's.
+        for (int i = 0; i < 5 * 60 + 30; ++i) {
+            session.frame("daily draw");
+            auto* lot = dynamic_cast<MVLotScene*>(director.getRunningScene());
+            if (lot && lot->phase == MVLotScene::kResult) session.samples.back().screen = "daily draw result";
+        }
         session.frames(60, "daily draw result");
         while (director.getSceneStack().size() > 1)
             director.popScene();
         session.frames(30, "harvest after the draw");
 
-        // A field change: the next field's backgrounds.
+        // A field change: the next field's backgrounds, decoded while the field boss's win effect
+        // plays (as the win starts it) and shown once it is over.
         manager->stageNum(0);
+#ifndef SESSION_BENCH_BEFORE_OPENINGS
+        layer->preloadBGImages();
+#endif
+        session.frames(60, "field boss won");
         layer->reloadBGImages(0);
         session.frames(120, "field change");
         for (int i = 0; i < 120; ++i) {
@@ -376,6 +398,12 @@ void BM_Session(benchmark::State& state) {
     for (size_t i = 0; i < byScreen.size() && i < 4; ++i)
         g.nextWorst +=
             (i ? ", " : "") + byScreen[i].screen + " " + std::to_string(int(byScreen[i].ms + 0.5)) + " ms";
+    for (const Sample& s : byScreen) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%s%s %.2f ms (%.2fx)", g.everyScreen.empty() ? "" : ", ",
+                      s.screen.c_str(), s.ms, s.ms / g.harvestMedianMs);
+        g.everyScreen += line;
+    }
     g.frames = int(session.samples.size());
     g.endRss = statusMb("VmRSS");
     g.peak = statusMb("VmHWM");
@@ -413,6 +441,7 @@ int main(int argc, char** argv) {
     std::printf("worst frame: %.2f ms on \"%s\" = %.2f x the steady harvest frame\n", g.worstMs,
                 g.worstScreen.c_str(), g.worstMs / g.harvestMedianMs);
     std::printf("worst frames by screen: %s\n", g.nextWorst.c_str());
+    std::printf("worst frame of every screen: %s\n", g.everyScreen.c_str());
     std::printf("harvest frame: overdraw %.2f, %zu draw calls\n", g.overdraw, g.drawCalls);
     return 0;
 }

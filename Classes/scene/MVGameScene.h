@@ -51,6 +51,9 @@ class MVGameSceneLayer : public engine::Node {
     void checkTutorial();
 
     void reloadBGImages(int stage);
+    // Decodes the current field's backgrounds on the worker ahead of reloadBGImages (a field boss
+    // is beaten: its win effect plays before the field changes).
+    void preloadBGImages();
     void initBackground();
     void showStageName();
     void startWhiteChange();
@@ -66,6 +69,7 @@ class MVGameSceneLayer : public engine::Node {
     std::vector<MVRope*> ropeList;    // children of the layer
     MVPartySquid* squid = nullptr;
     std::vector<engine::RefPtr<engine::Sprite>> backgroundSprites;
+    std::vector<engine::RefPtr<engine::Texture2D>> nextBackgrounds;  // held until the field changes
     std::vector<engine::Sprite*> nextBossSigns;
     engine::Sprite* fogSprite = nullptr;
     std::vector<engine::RefPtr<ss::Player>> tapEffects;

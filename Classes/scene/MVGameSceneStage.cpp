@@ -26,8 +26,10 @@
 #include "Classes/ui/MVUIMenu.h"
 #include "Classes/ui/MVUIMiniMap.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/director/Director.h"
 #include "engine/nodes/Label.h"
+#include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 
 namespace {
@@ -86,6 +88,7 @@ void MVGameSceneLayer::onEnemyChange(engine::EventCustom*) {
     // A boss was just beaten.
     manager->transitionPause = true;
     const bool middleBoss = manager->stageIndex() != 0;
+    if (!middleBoss) preloadBGImages();  // the next field's, shown after the win effect
     darkOverlay->setVisible(middleBoss);
     player->changeCharaAnimation(eCHARA_ANIMATION_TYPE_CHEER);
     for (MVParty* actor : partyList)
@@ -301,14 +304,31 @@ void MVGameSceneLayer::moveNextBossSigns(float duration) {
     }
 }
 
+void MVGameSceneLayer::preloadBGImages() {
+    nextBackgrounds.clear();
+    for (const BackgroundLayer& layer : kBackgroundLayers) {
+        engine::Texture2D* texture =
+            engine::TextureCache::getInstance().addImage(backgroundPicture(fieldTemplate(), layer.picture));
+        if (texture == nullptr) continue;  // logged; the field change shows what it can
+        engine::RefPtr<engine::Texture2D> keep(texture);
+        nextBackgrounds.push_back(keep);
+        engine::TextureCache::getInstance().prefetch(texture, [keep] {
+            // Uploaded ahead too: the frame of the change then only draws.
+            if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+                renderer->preload(keep.get());
+        });
+    }
+}
+
 void MVGameSceneLayer::reloadBGImages(int) {
     const int field = fieldTemplate();
     for (size_t i = 0; i < backgroundSprites.size(); ++i)
         backgroundSprites[i]->setTexture(backgroundPicture(field, kBackgroundLayers[i / 2].picture));
+    nextBackgrounds.clear();  // the sprites hold them now
     next();
     if (ui != nullptr && ui->miniMap != nullptr) ui->miniMap->reload();
     // The last field's pictures are not drawn again.
-    engine::Director::getInstance().releaseUnusedPictures();
+    engine::Director::getInstance().releaseUnheldPictures();
 }
 
 // ---- bosses ----

@@ -24,7 +24,9 @@
 #include "engine/base/Ref.h"
 #include "engine/base/Value.h"
 #include "engine/director/Director.h"
+#include "engine/nodes/Label.h"
 #include "engine/nodes/LayerColor.h"
+#include "engine/nodes/Sprite.h"
 #include "engine/render/Renderer.h"
 
 using engine::Vec2;
@@ -287,7 +289,40 @@ void MVMapScene::loadPicture(MVMapNode* node, engine::Texture2D* texture) {
     });
 }
 
+void MVMapScene::loadShownPictures(engine::Node* node) {
+    if (node == nullptr || !node->isVisible()) return;
+    const engine::Size size = node->getContentSize();
+    const engine::Vec2 a = node->convertToWorldSpace(engine::Vec2(0.f, 0.f));
+    const engine::Vec2 b = node->convertToWorldSpace(engine::Vec2(size.width, size.height));
+    const engine::Size screen = engine::Director::getInstance().getWinSize();
+    const bool onScreen = std::max(a.x, b.x) >= 0.f && std::min(a.x, b.x) <= screen.width &&
+                          std::max(a.y, b.y) >= 0.f && std::min(a.y, b.y) <= screen.height;
+    if (auto* label = onScreen ? dynamic_cast<engine::Label*>(node) : nullptr) {
+        label->getTexture();  // its text is made now, in the frame that builds the map
+    } else if (auto* sprite = onScreen ? dynamic_cast<engine::Sprite*>(node) : nullptr) {
+        engine::Texture2D* texture = sprite->getTexture();
+        if (texture != nullptr && !texture->isResident() && texture->isReloadable()) {
+            ++loads_->pending;
+            engine::RefPtr<engine::Texture2D> keep(texture);
+            std::shared_ptr<PictureLoads> loads = loads_;
+            engine::TextureCache::getInstance().prefetch(texture, [loads, keep] {
+                if (loads->alive)
+                    if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+                        renderer->preload(keep.get());
+                if (--loads->pending == 0 && loads->ready) {
+                    auto ready = std::move(loads->ready);
+                    loads->ready = nullptr;
+                    ready();
+                }
+            });
+        }
+    }
+    for (engine::Node* child : node->getChildren())
+        loadShownPictures(child);
+}
+
 void MVMapScene::whenVisiblePicturesReady(std::function<void()> ready) {
+    loadShownPictures(this);
     if (loads_->pending == 0) {
         if (ready) ready();
         return;

@@ -31,7 +31,9 @@ class MVMapScene : public engine::Scene, public engine::ScrollViewDelegate {
     // loads those fields' pictures (decoded off the main thread, then uploaded) and lets the
     // others' go.
     void refreshVisibleFields();
-    // Runs `ready` once the pictures of the fields near the view are in (at once when they are).
+    // Runs `ready` once the pictures of the fields near the view, and every other picture the first
+    // frame shows (bars, buttons, banners), are in (at once when they are). The texts on the screen
+    // are made at the call: the frame that shows the map then only draws.
     void whenVisiblePicturesReady(std::function<void()> ready);
 
     bool isDragging = false;
@@ -54,6 +56,9 @@ class MVMapScene : public engine::Scene, public engine::ScrollViewDelegate {
     void onCardClosed();
 
     void loadPicture(MVMapNode* node, engine::Texture2D* texture);
+    // Prefetches what the shown sprites under `node` draw on the screen and is not decoded yet, and
+    // makes the text of the labels there.
+    void loadShownPictures(engine::Node* node);
 
     std::vector<engine::ListenerId> listeners_;
     float naviHeight_ = 0.f;

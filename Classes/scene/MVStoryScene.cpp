@@ -11,8 +11,10 @@
 #include "Classes/shell/MVNativeManager.h"
 #include "Classes/shell/MVUtil.h"
 #include "Classes/ui/MVUIHelpers.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
+#include "engine/render/Renderer.h"
 
 namespace {
 
@@ -146,6 +148,22 @@ void MVStorySceneLayer::reload() {
     const MVStoryData& data = pages[static_cast<size_t>(page)];
     pictureSprite->setTexture(picturePath(chapter, data.picture));
     textLabel->setString(data.text == -1 ? "" : MVLang::lang(data.text));
+    preloadPage(page + 1);
+}
+
+void MVStorySceneLayer::preloadPage(int index) {
+    picturesAhead.clear();
+    if (index < 0 || index >= pageCount) return;
+    engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(
+        picturePath(chapter, pages[static_cast<size_t>(index)].picture));
+    if (texture == nullptr) return;  // logged; the page shows what it can
+    engine::RefPtr<engine::Texture2D> keep(texture);
+    picturesAhead.push_back(keep);
+    engine::TextureCache::getInstance().prefetch(texture, [keep] {
+        // Uploaded ahead too: turning the page then only draws.
+        if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+            renderer->preload(keep.get());
+    });
 }
 
 void MVStorySceneLayer::onButton(engine::Ref* sender) {

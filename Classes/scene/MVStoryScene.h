@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "Classes/model/MVStoryData.h"
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
@@ -29,12 +31,15 @@ class MVStorySceneLayer : public engine::Node {
     int chapter = 0;
     bool isOpening = false;
     std::vector<MVStoryData> pages;
+    // The next page's picture, decoding on the worker while this page is read.
+    std::vector<engine::RefPtr<engine::Texture2D>> picturesAhead;
 
   protected:
     MVStorySceneLayer() = default;
     ~MVStorySceneLayer() override;
 
   private:
+    void preloadPage(int index);
     void onButton(engine::Ref* sender);
     void endStory();
 

@@ -18,6 +18,7 @@
 #include "Classes/ui/MVUIHelpers.h"
 #include "engine/actions/Actions.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
 #include "engine/director/Director.h"
 #include "engine/events/TouchDispatcher.h"
@@ -25,6 +26,7 @@
 #include "engine/nodes/LayerColor.h"
 #include "engine/nodes/Scale9Sprite.h"
 #include "engine/nodes/Sprite.h"
+#include "engine/render/Renderer.h"
 #include "engine/store/Store.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
@@ -274,6 +276,36 @@ void MVLotScene::makeDrawing() {
     skip->setPosition(engine::Vec2(W / 2.f, 223.f));
     skip->addClickEventListener([this](engine::Ref*) { next(); });
     phaseNodes->addChild(skip);
+    preloadResult();
+}
+
+void MVLotScene::preloadResult() {
+    resultPictures.clear();
+    std::vector<std::string> paths;
+    if (wallpaperIndex != -1) {
+        paths = resultPicturePaths();  // a paid redraw: made before its animation
+    } else {
+        // The draw itself is made when the result shows. Its picks are looked at now and the random
+        // source put back, so the result draws the very same numbers.
+        const uint64_t at = engine::Random::position();
+        pickLot();
+        engine::Random::setPosition(at);
+        paths = resultPicturePaths();
+        wallpaperIndex = drawKind = drawIndex = -1;
+        showPairOverlay = false;
+    }
+    for (const std::string& path : paths) {
+        if (path.empty()) continue;
+        engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(path);
+        if (texture == nullptr) continue;  // logged; the result shows what it can
+        engine::RefPtr<engine::Texture2D> keep(texture);
+        resultPictures.push_back(keep);
+        engine::TextureCache::getInstance().prefetch(texture, [keep] {
+            // Uploaded during the animation too: the reveal's frame then only draws.
+            if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+                renderer->preload(keep.get());
+        });
+    }
 }
 
 void MVLotScene::drawLot() {
@@ -338,6 +370,16 @@ std::string MVLotScene::wallpaperPath() const {
     return path;
 }
 
+std::vector<std::string> MVLotScene::resultPicturePaths() const {
+    std::string pair;
+    if (showPairOverlay) {
+        char path[32];
+        std::snprintf(path, sizeof path, "lot/%02d.png", MVGameManager::getInstance()->getPlayerVisualLv());
+        pair = path;
+    }
+    return {wallpaperPath(), characterPath(), pair};
+}
+
 std::string MVLotScene::characterPath() const {
     char path[64];
     if (drawKind == kVegetable) {
@@ -374,9 +416,7 @@ void MVLotScene::makeResult() {
     phaseNodes->addChild(preview);
 
     if (showPairOverlay) {
-        char path[32];
-        std::snprintf(path, sizeof path, "lot/%02d.png", MVGameManager::getInstance()->getPlayerVisualLv());
-        engine::Sprite* pair = MVUIHelpers::makeSprite(path);
+        engine::Sprite* pair = MVUIHelpers::makeSprite(resultPicturePaths()[2]);
         pair->setName("lotPair");
         pair->setPosition(w / 2.f, w / 2.f - 128.f);
         preview->addChild(pair);
@@ -411,6 +451,7 @@ void MVLotScene::makeResult() {
     again->setName("lotAgain");
     MVUIHelpers::place(again, engine::Vec2(0.5f, 1.f), W / 2.f, kRedrawTop);
     phaseNodes->addChild(again);
+    resultPictures.clear();  // the sprites hold what they show now
 }
 
 void MVLotScene::openPopup() {

@@ -3,7 +3,10 @@
 // drawing animation, the wallpaper) is built by make() for the current phase; a paid redraw goes
 // back to the drawing animation with a fresh draw.
 #include <string>
+#include <vector>
 
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Ref.h"
 #include "engine/nodes/Label.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Scene.h"
@@ -38,6 +41,8 @@ class MVLotScene : public engine::Scene {
     void recordDraw();
     std::string wallpaperPath() const;
     std::string characterPath() const;
+    // The pictures the result will show ("" for none): the wallpaper, the character, the pair.
+    std::vector<std::string> resultPicturePaths() const;
 
     // The director's running scene is a daily-draw scene.
     static bool isRunning();
@@ -54,6 +59,8 @@ class MVLotScene : public engine::Scene {
     engine::Node* phaseNodes = nullptr;   // "lotPhase": removed as a group when the phase changes
     engine::Node* dialogNodes = nullptr;  // "lotDialog": the redraw dialog while it is open
     engine::Label* titleLabel = nullptr;
+    // The result's pictures, decoding on the worker while the drawing animation plays.
+    std::vector<engine::RefPtr<engine::Texture2D>> resultPictures;
 
   protected:
     MVLotScene() = default;
@@ -62,6 +69,7 @@ class MVLotScene : public engine::Scene {
     void makeIntro();
     void makeDrawing();
     void makeResult();
+    void preloadResult();
     void setTitle(int row);
     float width() const;
     float height() const;

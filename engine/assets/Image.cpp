@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -182,6 +183,8 @@ SDL_Surface* decode(const uint8_t* data, size_t size, std::string* why) {
 
 namespace {
 
+std::atomic<uint64_t> fileBytesRead{0};
+
 bool readFile(const std::string& fullPath, std::vector<uint8_t>& bytes, std::string* why) {
     std::FILE* f = std::fopen(fullPath.c_str(), "rb");
     if (f == nullptr) {
@@ -193,17 +196,100 @@ bool readFile(const std::string& fullPath, std::vector<uint8_t>& bytes, std::str
     while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() <= kMaxFileBytes)
         bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
+    fileBytesRead.fetch_add(bytes.size(), std::memory_order_relaxed);
     return true;
 }
 
 }  // namespace
 
+uint64_t Image::getFileBytesRead() {
+    return fileBytesRead.load(std::memory_order_relaxed);
+}
+
+namespace {
+
+// Reads `n` bytes at `offset`; false when the file has fewer.
+bool readAt(std::FILE* f, long offset, uint8_t* out, size_t n) {
+    if (std::fseek(f, offset, SEEK_SET) != 0) return false;
+    const size_t got = std::fread(out, 1, n, f);
+    fileBytesRead.fetch_add(got, std::memory_order_relaxed);
+    return got == n;
+}
+
+// The size of a picture from its header alone, without reading the rest: a PNG's first chunk
+// (and its end chunk, last in the file, so a file cut short is refused here already), a JPEG's
+// segments skipped up to its frame header. What lies between is checked when the pixels are
+// decoded, from the one whole read. 0: not known this way (an unusual layout), read it whole.
+int headerSize(const std::string& fullPath, int& width, int& height, std::string* why) {
+    std::FILE* f = std::fopen(fullPath.c_str(), "rb");
+    if (f == nullptr) {
+        *why = std::strerror(errno);
+        return -1;
+    }
+    int result = 0;
+    uint8_t head[33];
+    long size = -1;
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    const size_t first = size > 0 ? size_t(std::min<long>(size, long(sizeof head))) : 0;
+    if (size > long(kMaxFileBytes)) {
+        *why = "file too large";
+        result = -1;
+    } else if (first >= 3 && readAt(f, 0, head, first)) {
+        static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        static const uint8_t kEnd[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+        uint8_t tail[12];
+        if (first == sizeof head && std::memcmp(head, kPng, 8) == 0 &&
+            std::memcmp(head + 12, "IHDR", 4) == 0 && readBigEndian32(head + 8) == 13 &&
+            readAt(f, size - 12, tail, 12) && std::memcmp(tail, kEnd, 12) == 0) {
+            const uint32_t w = readBigEndian32(head + 16), h = readBigEndian32(head + 20);
+            result = sizeAllowed(w, h, why) ? 1 : -1;
+            width = int(w);
+            height = int(h);
+        } else if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+            long at = 2;
+            uint8_t seg[9];
+            while (result == 0 && at + 4 <= size && readAt(f, at, seg, 4)) {
+                const uint8_t marker = seg[1];
+                if (seg[0] != 0xFF) break;
+                if (marker == 0xFF) {
+                    ++at;
+                } else if (marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7) || marker == 0x01) {
+                    at += 2;
+                } else {
+                    const long length = (long(seg[2]) << 8) | seg[3];
+                    if (length < 2 || size - at - 2 < length) break;
+                    const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 &&
+                                       marker != 0xCC;
+                    if (frame) {
+                        if (length < 7 || !readAt(f, at, seg, 9)) break;
+                        const uint32_t h = (uint32_t(seg[5]) << 8) | seg[6];
+                        const uint32_t w = (uint32_t(seg[7]) << 8) | seg[8];
+                        result = sizeAllowed(w, h, why) ? 1 : -1;
+                        width = int(w);
+                        height = int(h);
+                    }
+                    at += 2 + length;
+                }
+            }
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+}  // namespace
+
 bool Image::readSize(const std::string& fullPath, int& width, int& height) {
-    std::vector<uint8_t> bytes;
     std::string why;
-    bool png = false;
-    if (readFile(fullPath, bytes, &why) && check(bytes.data(), bytes.size(), &why, &png, &width, &height))
-        return true;
+    const int header = headerSize(fullPath, width, height, &why);
+    if (header > 0) return true;
+    if (header == 0) {
+        // Not a plain layout (or damaged): the whole file says which, as its decode would.
+        std::vector<uint8_t> bytes;
+        bool png = false;
+        if (readFile(fullPath, bytes, &why) && check(bytes.data(), bytes.size(), &why, &png, &width, &height))
+            return true;
+    }
     logOnce("bad-image:" + fullPath, "cannot decode image " + fullPath + ": " + why);
     return false;
 }

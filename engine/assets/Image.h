@@ -25,6 +25,8 @@ class Image {
     // The size of a picture file without decoding it; false with a log line when the file is
     // missing, damaged (cut short, a broken chunk chain) or of a size no picture may have.
     static bool readSize(const std::string& fullPath, int& width, int& height);
+    // Bytes read from picture files so far, on any thread (tests and benchmarks).
+    static uint64_t getFileBytesRead();
     bool initWithEncodedData(const uint8_t* data, size_t size);
     // The size a PNG or JPEG would decode to, read from its headers without decoding it; false
     // (with the reason in `why`) for data that decoding would refuse before reaching the pixels.

@@ -30,7 +30,8 @@ class TextureObserver {
 class Texture2D : public Ref {
   public:
     static Texture2D* createWithImage(Image&& image);
-    // Reads only the file's size (checking the file is whole); the pixels are decoded on first use.
+    // Reads only the file's header for its size (a PNG cut short is refused); the pixels are decoded
+    // on first use, from one whole read of the file.
     // nullptr when the file is missing or not a picture.
     static Texture2D* createWithFile(const std::string& fullPath);
     // Pixels already decoded from `fullPath` (a background load): the file can give them again.

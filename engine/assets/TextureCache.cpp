@@ -93,16 +93,23 @@ void TextureCache::prefetch(Texture2D* texture, std::function<void()> ready) {
         if (ready) ready();
         return;
     }
+    auto [waiting, fresh] = prefetching_.try_emplace(texture);
+    waiting->second.push_back(std::move(ready));
+    if (!fresh) return;  // one decode serves every caller of the same texture
     RefPtr<Texture2D> keep(texture);
     const std::string path = texture->getPath();
     // The reference is moved, never copied, on the worker: its count is only touched on the main
     // thread, where the texture's other owners retain and release it.
-    BackgroundWorker::getInstance().post([keep = std::move(keep), path, ready = std::move(ready)]() mutable {
+    BackgroundWorker::getInstance().post([this, keep = std::move(keep), path]() mutable {
         auto image = std::make_shared<Image>();
         image->initWithFile(path);  // a failure is logged; the draw then reads the file itself
-        MainThreadQueue::getInstance().post([keep = std::move(keep), image, ready = std::move(ready)]() {
+        MainThreadQueue::getInstance().post([this, keep = std::move(keep), image]() {
+            std::vector<std::function<void()>> callbacks;
+            if (auto node = prefetching_.extract(keep.get()); !node.empty())
+                callbacks = std::move(node.mapped());
             keep->adoptImage(std::move(*image));
-            if (ready) ready();
+            for (auto& cb : callbacks)
+                if (cb) cb();
         });
     });
 }
@@ -150,7 +157,8 @@ void TextureCache::releaseUnusedPictures(uint64_t drawnFrame) {
             it = textures_.erase(it);
             continue;
         }
-        if (tex->getLastDrawnFrame() < drawnFrame && !tex->isRenderTarget()) tex->purge();
+        if (tex->getLastDrawnFrame() < drawnFrame && !tex->isRenderTarget() && !prefetching_.contains(tex))
+            tex->purge();
         ++it;
     }
 }

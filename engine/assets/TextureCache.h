@@ -36,8 +36,9 @@ class TextureCache {
     void removeTextureForKey(const std::string& key);
     // Drops textures only the cache still holds.
     void removeUnusedTextures();
-    // Drops textures only the cache holds, and lets every other texture not drawn in frame
-    // `drawnFrame` (the renderer's frame count) give up its pixels and device copies until drawn.
+    // Memory is short: drops textures only the cache holds, and lets every other texture not drawn
+    // in frame `drawnFrame` (the renderer's frame count) give up its pixels and device copies until
+    // drawn, except those a prefetch is still decoding (their pixels are about to be shown).
     void releaseUnusedPictures(uint64_t drawnFrame);
     void removeAllTextures();
     size_t getTextureCount() const { return textures_.size(); }
@@ -61,6 +62,8 @@ class TextureCache {
         std::vector<std::function<void(Texture2D*)>> callbacks;
     };
     std::unordered_map<std::string, Pending> pending_;  // full path → callers waiting for it
+    // Textures decoding on the worker for a prefetch → callers waiting for them.
+    std::unordered_map<const Texture2D*, std::vector<std::function<void()>>> prefetching_;
     uint64_t asyncGeneration_ = 0;
     bool needsPixels_ = true;
 };

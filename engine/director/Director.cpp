@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <thread>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/actions/ActionManager.h"
 #include "engine/base/Log.h"
@@ -99,7 +102,7 @@ void Director::applySceneChange() {
             std::any_of(stack_.begin(), stack_.end(), [&](const RefPtr<Scene>& s) { return s == old; });
         if (!stillStacked) {
             old->cleanup();
-            releaseUnusedPictures();  // what only the scene that left drew
+            releaseUnheldPictures();  // what only the scene that left held
         }
         // A scene that left the stack goes before the next one enters.
         old.reset();
@@ -194,18 +197,27 @@ void Director::frame(float dt) {
     if (!paused_) scheduler_->update(dt);
     applySceneChange();
     // Asked before this frame: what this frame does not draw is let go after it.
-    const bool release = releasePicturesAsked_.exchange(false, std::memory_order_relaxed);
+    const bool lowMemory = releasePicturesAsked_.exchange(false, std::memory_order_relaxed);
+    const bool unheld = releaseUnheldAsked_.exchange(false, std::memory_order_relaxed);
     drawScene();
     AutoreleasePool::current().clear();
-    if (release) releasePictures();
+    if (lowMemory || unheld) releasePictures(lowMemory);
     ++totalFrames_;
     totalTime_ += dt;
     inFrame_ = false;
 }
 
-void Director::releasePictures() {
+void Director::releasePictures(bool lowMemory) {
     const uint64_t drawnFrame = renderer_ ? renderer_->getFrameCount() : 0;
-    TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
+    if (lowMemory) {
+        TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
+#if defined(__GLIBC__)
+        // What was let go (pixels, the driver's copies, anything freed before) leaves the process:
+        // glibc keeps freed pages below a block in use resident otherwise.
+        malloc_trim(0);
+#endif
+    } else
+        TextureCache::getInstance().removeUnusedTextures();
     ++pictureReleases_;
 }
 

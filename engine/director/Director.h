@@ -112,10 +112,14 @@ class Director {
     TouchDispatcher* getTouchDispatcher() const;
 
     // --- memory ---
-    // Pictures nothing drew in the frame after the call are let go (files read again when drawn):
-    // asked for after a scene is popped, by the game after a field change, and by the host when
-    // memory is short. Safe from any thread and from a signal handler: the release is made by the
-    // next frame, once it is drawn.
+    // Pictures nothing holds any more (no sprite, no preload) are dropped after the next frame: asked
+    // for after a scene is popped and by the game after a field change.
+    void releaseUnheldPictures() { releaseUnheldAsked_.store(true, std::memory_order_relaxed); }
+    // Memory is short (the host says so): besides those, pictures still held but not drawn by the
+    // frame after the call let their pixels and device copies go (files read again when drawn), and
+    // the freed heap is given back to the system.
+    // Both are safe from any thread and from a signal handler: the release is made by the next
+    // frame, once it is drawn.
     void releaseUnusedPictures() { releasePicturesAsked_.store(true, std::memory_order_relaxed); }
     // Times pictures were let go (tests and benchmarks).
     uint64_t getPictureReleaseCount() const { return pictureReleases_; }
@@ -133,9 +137,10 @@ class Director {
     // Tells the node context the scene on screen and the design area.
     void updateNodeContext();
 
-    void releasePictures();
+    void releasePictures(bool lowMemory);
 
     std::atomic<bool> releasePicturesAsked_{false};
+    std::atomic<bool> releaseUnheldAsked_{false};
     uint64_t pictureReleases_ = 0;
     Scheduler* scheduler_;  // the node context's
     std::unique_ptr<ActionManager> actionManager_;

@@ -70,6 +70,14 @@ float Random::uniform01() {
     return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f);
 }
 
+uint64_t Random::position() {
+    return generator().state;
+}
+
+void Random::setPosition(uint64_t position) {
+    generator().state = position;
+}
+
 int Random::rand() {
     return static_cast<int>(static_cast<uint64_t>(next()) % (static_cast<uint64_t>(RAND_MAX) + 1));
 }

@@ -11,6 +11,9 @@ class Random {
     static int range(int lowInclusive, int highInclusive);
     static float uniform01();  // [0, 1)
     static int rand();         // 0 … RAND_MAX, as the C library's rand()
+    // Where the sequence stands: a look ahead at coming draws puts it back, so the same numbers follow.
+    static uint64_t position();
+    static void setPosition(uint64_t position);
 };
 
 }  // namespace engine

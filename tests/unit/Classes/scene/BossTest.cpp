@@ -277,11 +277,14 @@ TEST_P(FieldChange, OddFieldsFlashWhiteAndShowTheNameEvenFieldsTellTheStory) {
     EXPECT_EQ(gm()->mapNum(), map);
     EXPECT_FALSE(layer->darkOverlay->isVisible()) << "a field's last boss is not darkened";
     EXPECT_EQ(layer->winEffect->getLocalZOrder(), 70);
-    ASSERT_TRUE(runUntil([this] { return !layer->winEffect->isVisible(); }, 10.f));
-    EXPECT_TRUE(gm()->transitionPause);
-
+    // The new field's four backgrounds load while the win effect plays; the change then shows them.
     char sky[32];
     std::snprintf(sky, sizeof sky, "bg/%02d/sky.png", field);
+    ASSERT_EQ(layer->nextBackgrounds.size(), 4u);
+    const engine::RefPtr<engine::Texture2D> nextSky = layer->nextBackgrounds[3];
+    EXPECT_NE(nextSky->getPath().find(sky), std::string::npos) << nextSky->getPath();
+    ASSERT_TRUE(runUntil([this] { return !layer->winEffect->isVisible(); }, 10.f));
+    EXPECT_TRUE(gm()->transitionPause);
     if (map % 2 == 1) {
         auto* flash = dynamic_cast<engine::Sprite*>(named("whiteFlash"));
         ASSERT_NE(flash, nullptr);
@@ -289,6 +292,8 @@ TEST_P(FieldChange, OddFieldsFlashWhiteAndShowTheNameEvenFieldsTellTheStory) {
         EXPECT_EQ(named("storyIntro"), nullptr);
         ASSERT_TRUE(runUntil([this] { return named("stageName") != nullptr; }, 1.f));
         EXPECT_NE(skyPicture().find(sky), std::string::npos) << skyPicture();
+        EXPECT_EQ(layer->backgroundSprites[6]->getTexture(), nextSky.get());
+        EXPECT_TRUE(layer->nextBackgrounds.empty()) << "the sprites hold them now";
         auto* name = dynamic_cast<engine::Label*>(named("stageName"));
         EXPECT_EQ(name->getString(), gm()->getMapData(field).name);
         EXPECT_EQ(name->getPosition(), engine::Vec2(320.f, 568.f));
@@ -312,6 +317,8 @@ TEST_P(FieldChange, OddFieldsFlashWhiteAndShowTheNameEvenFieldsTellTheStory) {
     const int chapter = field / 2 == 0 ? 10 : field / 2;
     EXPECT_EQ(pages->chapter, chapter) << "field " << field;
     EXPECT_NE(skyPicture().find(sky), std::string::npos) << skyPicture();
+    EXPECT_EQ(layer->backgroundSprites[6]->getTexture(), nextSky.get());
+    EXPECT_TRUE(layer->nextBackgrounds.empty()) << "the sprites hold them now";
 
     // Page through to the end: back in the field, its name shown.
     for (int i = 0; i < 40 && director()->getSceneStack().size() == 2; ++i) {

@@ -9,6 +9,7 @@
 #include "Classes/model/MVTutorialSteps.h"
 #include "Classes/scene/MVStoryScene.h"
 #include "Classes/shell/MVLang.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
 
 namespace {
@@ -102,6 +103,28 @@ TEST_F(Story, EveryChapterPagesThroughItsPicturesAndTextsAndEndsWithItsCallback)
         // Presses on the popped scene's buttons change nothing more.
         tapNode(forward);
         EXPECT_EQ(closedWith.size(), 1u);
+    }
+}
+
+// While a page is read the next one's picture is decoded on the worker and handed to the renderer,
+// so turning the page only draws it.
+TEST_F(Story, TheNextPagesPictureIsReadyBeforeThePageTurns) {
+    MVStorySceneLayer* layer = push(1, true, false);
+    ASSERT_NE(layer, nullptr);
+    for (int page = 0; page < layer->pageCount; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        if (page == layer->pageCount - 1) {
+            EXPECT_TRUE(layer->picturesAhead.empty()) << "nothing after the last page";
+            break;
+        }
+        ASSERT_EQ(layer->picturesAhead.size(), 1u);
+        const engine::RefPtr<engine::Texture2D> next = layer->picturesAhead[0];
+        EXPECT_TRUE(endsWith(next->getPath(), pagePicture(1, layer->pages[size_t(page) + 1].picture)));
+        engine::BackgroundWorker::getInstance().waitIdle();
+        frames(1);
+        EXPECT_TRUE(next->isResident());
+        tapNode(layer->buttons[1]);
+        EXPECT_EQ(layer->pictureSprite->getTexture(), next.get());
     }
 }
 

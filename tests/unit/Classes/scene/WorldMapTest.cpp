@@ -10,7 +10,9 @@
 #include "Classes/services/MVAdFunc.h"
 #include "Classes/ui/MVPopupEnemy.h"
 #include "Classes/ui/MVPopupParty.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/FileUtils.h"
+#include "engine/assets/Image.h"
 #include "engine/base/Value.h"
 #include "engine/nodes/LayerColor.h"
 #include "tests/unit/Classes/ui/PopupTestSupport.h"
@@ -407,6 +409,29 @@ TEST_F(WorldMap, OnlyFieldsNearTheViewHoldThumbnailNodes) {
     scrollTo(0);
     EXPECT_FALSE(badge(field(0), 41)->isVisible());
     EXPECT_TRUE(badge(field(0), 0)->isVisible());
+}
+
+// The map is shown once every picture of its first frame is decoded (off this thread) and its texts
+// are made: the frame that shows it reads no picture file.
+TEST_F(WorldMap, TheFrameThatShowsTheMapReadsNoPicture) {
+    auto& store = engine::Store::getInstance();
+    store.setInt("ud_mv_stage_num", 45);
+    store.flush();
+    MVGameManager::destroyInstance();
+    engine::RefPtr<MVMapScene> opening(MVMapScene::create());
+    ASSERT_NE(opening, nullptr);
+    bool ready = false;
+    opening->whenVisiblePicturesReady([&] { ready = true; });
+    for (int i = 0; i < 60 && !ready; ++i) {
+        engine::BackgroundWorker::getInstance().waitIdle();
+        frames(1);
+    }
+    ASSERT_TRUE(ready);
+    const uint64_t read = engine::Image::getFileBytesRead();
+    director->pushScene(opening.get());
+    frames(1);
+    EXPECT_EQ(director->getRunningScene(), opening.get());
+    EXPECT_EQ(engine::Image::getFileBytesRead() - read, 0u);
 }
 
 TEST_F(WorldMap, AFieldsPictureIsHeldOnlyWhileNearTheView) {

@@ -7,6 +7,7 @@
 #include "Classes/model/MVLotAlbum.h"
 #include "Classes/scene/MVTutorialManager.h"
 #include "Classes/store/MVLotScene.h"
+#include "engine/assets/BackgroundWorker.h"
 #include "engine/assets/Image.h"
 #include "engine/time/Clock.h"
 #include "engine/time/Random.h"
@@ -148,6 +149,53 @@ TEST_F(LotSceneTest, DrawRunsThroughItsPhasesAndSavesTheResult) {
     tapNode(find(lot, "lotClose"));
     frames(1);
     EXPECT_FALSE(MVLotScene::isRunning());
+}
+
+// While the drawing animation plays, the pictures its result will show are decoded on the worker and
+// handed to the renderer, so the reveal only draws them. Looking ahead leaves the draw as it was: made
+// at the result, from the same random numbers. A paid redraw, made before its animation, is loaded too.
+TEST_F(LotSceneTest, TheResultsPicturesAreReadyBeforeTheReveal) {
+    auto shown = [](MVLotScene* lot) {
+        std::set<engine::Texture2D*> textures;
+        for (const char* name : {"lotWallpaper", "lotCharacter", "lotPair"})
+            if (auto* sprite = findAs<engine::Sprite>(lot, name)) textures.insert(sprite->getTexture());
+        return textures;
+    };
+    auto ahead = [](MVLotScene* lot) {
+        std::set<engine::Texture2D*> textures;
+        for (const auto& t : lot->resultPictures)
+            textures.insert(t.get());
+        engine::BackgroundWorker::getInstance().waitIdle();
+        return textures;
+    };
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        SCOPED_TRACE(seed);
+        engine::Random::seed(seed);
+        store().setString("ud_mv_lot_time", "0");  // not drawn today
+        MVLotScene* lot = open();
+        lot->next();
+        EXPECT_EQ(lot->wallpaperIndex, -1) << "drawn only at the result";
+        std::set<engine::Texture2D*> loading = ahead(lot);
+        frames(1);
+        for (engine::Texture2D* t : loading)
+            EXPECT_TRUE(t->isResident()) << t->getPath();
+        frames(60 * 5 + 2);
+        ASSERT_EQ(lot->phase, MVLotScene::kResult);
+        EXPECT_EQ(shown(lot), loading);
+        EXPECT_TRUE(lot->resultPictures.empty()) << "the sprites hold them now";
+
+        MVGameManager::getInstance()->gold = 3.0;
+        lot->onPopupButton(1);
+        ASSERT_EQ(lot->phase, MVLotScene::kDrawing);
+        loading = ahead(lot);
+        frames(1);
+        for (engine::Texture2D* t : loading)
+            EXPECT_TRUE(t->isResident()) << t->getPath();
+        frames(60 * 5 + 2);
+        EXPECT_EQ(shown(lot), loading) << "the paid redraw";
+        director->popToRootScene();
+        frames(1);
+    }
 }
 
 TEST_F(LotSceneTest, SkipShowsTheResultAtOnce) {

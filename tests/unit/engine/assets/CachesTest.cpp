@@ -3,6 +3,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -12,6 +14,9 @@
 #include "engine/assets/SpriteFrameCache.h"
 #include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
+#include "engine/nodes/Sprite.h"
+#include "engine/platform/Window.h"
+#include "engine/render/Renderer.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
 #include "tests/unit/engine/render/RenderTestSupport.h"
 
@@ -117,12 +122,139 @@ TEST_F(CachesTest, PrefetchDecodesOffTheMainThreadOnlyWhatIsNotResident) {
     TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
     EXPECT_EQ(ready, 2) << "resident: ready at once";
     sheet->purge();
+
+    // Asked for twice while decoding (two sprites of one picture): one decode answers both.
+    const uint64_t read = Image::getFileBytesRead();
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_EQ(ready, 4);
+    EXPECT_EQ(Image::getFileBytesRead() - read, fs::file_size(sheet->getPath())) << "read once";
+    sheet->purge();
     EXPECT_FALSE(sheet->isResident());
     TextureCache::getInstance().setDrawsPixels(false);  // logic only: nothing to decode for
     TextureCache::getInstance().prefetch(sheet, [&] { ++ready; });
-    EXPECT_EQ(ready, 3);
+    EXPECT_EQ(ready, 5);
     EXPECT_FALSE(sheet->hasImageInMemory());
     TextureCache::getInstance().setDrawsPixels(true);
+}
+
+// The release after a pop (or a field change) drops what nothing holds, and only that: a picture a
+// live sprite or a preload holds keeps its pixels though no frame drew it yet, or it would be
+// decoded again at once. Low memory may let such pixels go (the file gives them again), but a
+// preload still decoding is left to arrive.
+TEST_F(CachesTest, ReleasesDropOnlyUnheldPicturesAndLowMemorySparesPreloadsInFlight) {
+    std::unique_ptr<Renderer> renderer = createOffscreenRenderer(32, 32);
+    ASSERT_NE(renderer, nullptr);
+    director->setDesignResolutionSize(32, 32, ResolutionPolicy::ShowAll);
+    director->setRenderer(renderer.get());
+    TextureCache& cache = TextureCache::getInstance();
+    cache.setDrawsPixels(true);
+    auto decoded = [&](const char* name) {
+        Texture2D* t = cache.addImage(png(name, 8, 8));
+        EXPECT_NE(t, nullptr);
+        bool ready = false;
+        cache.prefetch(t, [&] { ready = true; });
+        BackgroundWorker::getInstance().waitIdle();
+        frames(1);
+        EXPECT_TRUE(ready && t->hasImageInMemory()) << name;
+        return t;
+    };
+
+    Scene* over = Scene::create();
+    over->addChild(Sprite::create(png("over.png", 8, 8)));
+    director->pushScene(over);
+    frames(1);
+    RefPtr<Texture2D> preloaded = decoded("next.png");  // what the screen below shows next
+    Sprite* undrawn = Sprite::createWithTexture(decoded("undrawn.png"));
+    undrawn->setVisible(false);
+    scene->addChild(undrawn);
+    director->popScene();
+    frames(2);
+    EXPECT_EQ(cache.getTextureForKey("over.png"), nullptr) << "the popped scene's picture is dropped";
+    EXPECT_TRUE(preloaded->hasImageInMemory()) << "held by a preload";
+    EXPECT_TRUE(undrawn->getTexture()->hasImageInMemory()) << "held by a live sprite";
+    EXPECT_EQ(cache.getTextureForKey("next.png"), preloaded.get());
+
+    // A preload still on the worker when memory runs short: the worker is kept busy meanwhile.
+    std::mutex gate;
+    gate.lock();
+    BackgroundWorker::getInstance().post([&] { std::lock_guard<std::mutex> wait(gate); });
+    RefPtr<Texture2D> late(cache.addImage(png("late.png", 8, 8)));
+    bool lateReady = false;
+    cache.prefetch(late.get(), [&] { lateReady = true; });
+    InputEvent low;
+    low.type = InputEvent::Type::LowMemory;
+    director->dispatchInputEvent(low);
+    frames(1);
+    EXPECT_FALSE(preloaded->hasImageInMemory()) << "low memory lets undrawn pixels go";
+    EXPECT_FALSE(undrawn->getTexture()->hasImageInMemory());
+    EXPECT_EQ(cache.getTextureForKey("late.png"), late.get());
+    gate.unlock();
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_TRUE(lateReady);
+    EXPECT_TRUE(late->hasImageInMemory()) << "the preload in flight still arrives";
+    director->setRenderer(nullptr);
+}
+
+// Making a texture reads the picture's header only; its pixels come from one read of the whole
+// file, whether drawn (decoded on this thread) or preloaded (decoded on the worker).
+TEST_F(CachesTest, APictureFileIsReadWholeOnceFromItsSizeToItsPixels) {
+    uint32_t noise = 12345;  // poorly compressible, so the file is far larger than its header
+    auto speckled = [&](const char* name) {
+        return rendertest::writePng(name, 64, 64, [&](int, int) {
+            noise = noise * 1664525u + 1013904223u;
+            return Color4B(uint8_t(noise >> 24), uint8_t(noise >> 16), uint8_t(noise >> 8), 255);
+        });
+    };
+    TextureCache& cache = TextureCache::getInstance();
+    cache.setDrawsPixels(true);
+    for (bool preload : {false, true}) {
+        SCOPED_TRACE(preload ? "preloaded" : "drawn");
+        const std::string path = speckled(preload ? "ui/preloaded.png" : "ui/drawn.png");
+        const uint64_t fileBytes = fs::file_size(path);
+        ASSERT_GT(fileBytes, 8000u);
+        const uint64_t before = Image::getFileBytesRead();
+        Texture2D* t = cache.addImage(path);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->getPixelsWide(), 64);
+        EXPECT_LT(Image::getFileBytesRead() - before, 1024u) << "the size comes from the header";
+        if (preload) {
+            cache.prefetch(t, [] {});
+            BackgroundWorker::getInstance().waitIdle();
+            frames(1);
+        }
+        EXPECT_TRUE(t->getImage().isValid());
+        EXPECT_LT(Image::getFileBytesRead() - before, fileBytes + 1024u) << "one whole read";
+    }
+}
+
+// A picture cut short is still refused when its texture is made, by its missing end chunk; one
+// damaged inside is refused when decoded, with one log line, and draws nothing.
+TEST_F(CachesTest, DamagedPictureFilesAreRefusedAtTheHeaderOrAtTheDecode) {
+    const std::string good = png("ui/whole.png", 16, 16);
+    std::string bytes;
+    {
+        std::ifstream in(good, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    put("ui/cut.png", bytes.substr(0, bytes.size() - 6));
+    std::string damaged = bytes;
+    damaged[34] ^= 0x40;  // the length of the chunk after the header: past the end of the file
+    put("ui/damaged.png", damaged);
+    std::vector<std::string> lines;
+    setLogSink([&](LogLevel level, const std::string& line) {
+        if (level >= LogLevel::Warn) lines.push_back(line);
+    });
+    EXPECT_EQ(TextureCache::getInstance().addImage("ui/cut.png"), nullptr);
+    Texture2D* t = TextureCache::getInstance().addImage("ui/damaged.png");
+    if (t != nullptr) {
+        EXPECT_FALSE(t->getImage().isValid());
+    }
+    setLogSink(nullptr);
+    EXPECT_EQ(lines.size(), 2u);
 }
 
 TEST_F(CachesTest, UnboundAsyncLoadsDropTheirCallbacks) {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -414,6 +419,37 @@ TEST_F(DirectorTest, DesignResolutionWithAndWithoutRenderer) {
     d->setRenderer(nullptr);
     d->setDesignResolutionSize(0, 10, ResolutionPolicy::ShowAll);  // refused
     EXPECT_EQ(d->getWinSize(), Size(640, 1136));
+}
+
+// Memory is short: what is let go leaves the process too, not only the allocator's free lists (a
+// phone counts the resident pages). 32 MB freed below a block still in use stays resident until then.
+TEST_F(DirectorTest, LowMemoryGivesFreedHeapBackToTheSystem) {
+#if !defined(__GLIBC__) || defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "glibc's own allocator only";
+#else
+    auto residentMb = [] {
+        long pages = 0, resident = 0;
+        std::ifstream("/proc/self/statm") >> pages >> resident;
+        return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+    };
+    d->runWithScene(Scene::create());
+    d->stepFrames(1, 1.f / 60.f);
+    const long before = residentMb();
+    constexpr size_t kBlock = 64 * 1024;  // under the size glibc maps on its own
+    std::vector<std::unique_ptr<char[]> > blocks;
+    for (int i = 0; i < 512; ++i) {
+        blocks.emplace_back(new char[kBlock]);
+        std::memset(blocks.back().get(), 1, kBlock);
+    }
+    auto pin = std::make_unique<char[]>(64);  // above them: the heap cannot shrink from its top
+    blocks.clear();
+    ASSERT_GT(residentMb(), before + 8) << "freed, but still resident";
+    InputEvent low;
+    low.type = InputEvent::Type::LowMemory;
+    d->dispatchInputEvent(low);
+    d->stepFrames(1, 1.f / 60.f);
+    EXPECT_LT(residentMb(), before + 8) << "the freed pages left the process";
+#endif
 }
 
 }  // namespace
