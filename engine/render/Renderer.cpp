@@ -277,27 +277,30 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
         float ty = rotated ? texRect.origin.y + img[i].x : texRect.origin.y + img[i].y;
         v[i] = Vertex{pos[i].x, pos[i].y, tx * invW, ty * invH, color};
     }
-    if (const Clip* k = activeClip();
-        k && v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x) {
-        // An upright quad is cut to a smaller upright quad, so backends keep drawing it as a copy.
-        float lx = std::min(v[0].x, v[1].x), hx = std::max(v[0].x, v[1].x);
-        float ly = std::min(v[0].y, v[2].y), hy = std::max(v[0].y, v[2].y);
-        float cx0 = std::max(lx, k->x0), cx1 = std::min(hx, k->x1);
-        float cy0 = std::max(ly, k->y0), cy1 = std::min(hy, k->y1);
-        if (cx0 >= cx1 || cy0 >= cy1) return;
-        if (cx0 > lx || cx1 < hx || cy0 > ly || cy1 < hy) {
-            // Texture coordinates are affine over the quad: follow them from three original corners.
-            const Vertex o = v[0], ox = v[1], oy = v[2];
-            const float du = ox.x != o.x ? 1.f / (ox.x - o.x) : 0.f;
-            const float dv = oy.y != o.y ? 1.f / (oy.y - o.y) : 0.f;
-            for (Vertex& c : v) {
-                c.x = std::clamp(c.x, cx0, cx1);
-                c.y = std::clamp(c.y, cy0, cy1);
-                float fx = (c.x - o.x) * du, fy = (c.y - o.y) * dv;
-                c.u = o.u + (ox.u - o.u) * fx + (oy.u - o.u) * fy;
-                c.v = o.v + (ox.v - o.v) * fx + (oy.v - o.v) * fy;
+    const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+    if (upright) {
+        if (const Clip* k = activeClip()) {
+            // An upright quad is cut to a smaller upright quad, so backends keep drawing it as a copy.
+            float lx = std::min(v[0].x, v[1].x), hx = std::max(v[0].x, v[1].x);
+            float ly = std::min(v[0].y, v[2].y), hy = std::max(v[0].y, v[2].y);
+            float cx0 = std::max(lx, k->x0), cx1 = std::min(hx, k->x1);
+            float cy0 = std::max(ly, k->y0), cy1 = std::min(hy, k->y1);
+            if (cx0 >= cx1 || cy0 >= cy1) return;
+            if (cx0 > lx || cx1 < hx || cy0 > ly || cy1 < hy) {
+                // Texture coordinates are affine over the quad: follow them from three original corners.
+                const Vertex o = v[0], ox = v[1], oy = v[2];
+                const float du = ox.x != o.x ? 1.f / (ox.x - o.x) : 0.f;
+                const float dv = oy.y != o.y ? 1.f / (oy.y - o.y) : 0.f;
+                for (Vertex& c : v) {
+                    c.x = std::clamp(c.x, cx0, cx1);
+                    c.y = std::clamp(c.y, cy0, cy1);
+                    float fx = (c.x - o.x) * du, fy = (c.y - o.y) * dv;
+                    c.u = o.u + (ox.u - o.u) * fx + (oy.u - o.u) * fy;
+                    c.v = o.v + (ox.v - o.v) * fx + (oy.v - o.v) * fy;
+                }
             }
         }
+        if (tex && cutToInk_ && appendInked(tex, v, rotated)) return;
         if (rotated) {
             appendTriangle(tex, v[0], v[1], v[3]);
             appendTriangle(tex, v[0], v[3], v[2]);
@@ -316,6 +319,72 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
         pushTriangle(tex, v[0], v[1], v[2]);
         pushTriangle(tex, v[1], v[3], v[2]);
     }
+}
+
+bool Renderer::appendInked(const Texture2D* tex, const Vertex* v, bool rotated) {
+    // A frame turned in its sheet is drawn as triangles, which SDL samples differently once cut.
+    if (rotated || tex->isRenderTarget()) return false;
+    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
+    // The corners' texels, as the backend reads them (u times the width): whole texels only.
+    int tu[4], tv[4];
+    for (int i = 0; i < 4; ++i) {
+        const float u = v[i].u * float(texW), w = v[i].v * float(texH);
+        if (u != std::floor(u) || w != std::floor(w)) return false;
+        tu[i] = int(u), tv[i] = int(w);
+    }
+    // Corners 0 1 along the bottom, 2 3 along the top, left to right, texel x along the screen's x
+    // and texel y down it: the picture neither mirrored, turned nor scaled. SDL copies such a quad
+    // from its truncated origin and size, which must match the texels' count.
+    const float X0 = v[0].x, X1 = v[1].x, Y0 = v[2].y, Y1 = v[0].y;
+    if (!(X0 < X1 && Y0 < Y1)) return false;
+    const int w = int(X1 - X0), h = int(Y1 - Y0);
+    if (tu[1] - tu[0] != w || tv[1] != tv[0] || tv[0] - tv[2] != h || tu[2] != tu[0]) return false;
+    if (v[0].color != v[1].color || v[0].color != v[2].color || v[0].color != v[3].color) return false;
+    const int tx0 = tu[2], ty0 = tv[2], tx1 = tu[1], ty1 = tv[1];
+    constexpr int kMaxBands = 8;
+    Texture2D::InkBand bands[kMaxBands];
+    const int n = tex->getInkBands(tx0, ty0, tx1, ty1, bands, kMaxBands);
+    if (n < 0) return false;
+    if (n == 1 && bands[0].x0 == tx0 && bands[0].y0 == ty0 && bands[0].x1 == tx1 && bands[0].y1 == ty1)
+        return false;  // ink everywhere: the quad as it is
+    // An edge the cut leaves where it was keeps its own coordinate; a moved one must land where SDL
+    // would have copied that texel in the whole quad.
+    auto place = [](float edge, float origin, int offset, int full) {
+        return offset == 0 ? origin : offset == full ? edge : origin + float(offset);
+    };
+    // A texel's coordinate that the backend turns back into that very texel (times the size).
+    auto coord = [](int texel, int size, float& out) {
+        const float t = float(texel), n = float(size);
+        out = t / n;
+        for (float c : {out, std::nextafter(out, 2.f), std::nextafter(out, -1.f)})
+            if (c * n == t) return out = c, true;
+        return false;
+    };
+    Vertex q[4 * kMaxBands];
+    const Color4B col = v[0].color;
+    for (int k = 0; k < n; ++k) {
+        const Texture2D::InkBand& b = bands[k];
+        const int ox0 = b.x0 - tx0, ox1 = b.x1 - tx0, oy0 = b.y0 - ty0, oy1 = b.y1 - ty0;
+        const float x0 = place(X1, X0, ox0, w), x1 = place(X1, X0, ox1, w);
+        const float y0 = place(Y1, Y0, oy0, h), y1 = place(Y1, Y0, oy1, h);
+        if (int(x0) != int(X0) + ox0 || int(x1 - x0) != ox1 - ox0 || int(y0) != int(Y0) + oy0 ||
+            int(y1 - y0) != oy1 - oy0)
+            return false;
+        float u0, u1, v0, v1;
+        if (!coord(b.x0, texW, u0) || !coord(b.x1, texW, u1) || !coord(b.y0, texH, v0) ||
+            !coord(b.y1, texH, v1))
+            return false;
+        Vertex* c = q + 4 * k;
+        c[0] = Vertex{x0, y1, u0, v1, col}, c[1] = Vertex{x1, y1, u1, v1, col};
+        c[2] = Vertex{x0, y0, u0, v0, col}, c[3] = Vertex{x1, y0, u1, v0, col};
+    }
+    tex->markDrawn(frameCount_ + 1);  // drawn, even where nothing of it is left to paint
+    for (int k = 0; k < n; ++k) {
+        const Vertex* c = q + 4 * k;
+        appendTriangle(tex, c[0], c[1], c[2]);
+        appendTriangle(tex, c[1], c[3], c[2]);
+    }
+    return true;
 }
 
 void Renderer::drawNineSlice(const Texture2D* tex, const Rect& texRect, const NineSliceInsets& in,

@@ -309,12 +309,130 @@ TEST_F(RenderTest, WhatAnOpaqueBandOfALaterPicturePaintsOverIsNotPaintedFirst) {
                 else
                     EXPECT_GE(got.g, 250) << x << "," << y << " " << got;
             }
-        PaintedArea area;
-        area.beginFrame(kBlack);
-        scene->visit(&area, AffineTransform::IDENTITY);
-        area.endFrame();
-        const double hidden = (2 * 100 * 100 - area.painted) / 100.0;
-        EXPECT_NEAR(hidden, c.hiddenRows, 1.5) << "painted " << area.painted;
+        // Cut to its ink as well, the cover leaves out its 40 clear rows (but a pixel of margin).
+        for (bool cut : {false, true}) {
+            PaintedArea area;
+            area.setCutToInk(cut);
+            area.beginFrame(kBlack);
+            scene->visit(&area, AffineTransform::IDENTITY);
+            area.endFrame();
+            const double hidden = (2 * 100 * 100 - area.painted) / 100.0;
+            EXPECT_NEAR(hidden, c.hiddenRows + (cut ? 39 : 0), 1.5)
+                << "painted " << area.painted << " cut " << cut;
+        }
+    }
+}
+
+// A quad drawn one texel to one pixel paints only the bands of its picture that hold ink. Each
+// case is drawn over a patterned background with the cut and without it: every pixel must be the
+// same, and the cut must paint less where it applies and exactly as much where it does not.
+TEST_F(RenderTest, QuadsPaintOnlyWhereTheirPictureHasInk) {
+    // 40 × 30: a soft-edged oval right of the middle and one faint dot far from it (its own band,
+    // below a gap); the rest fully transparent.
+    auto blob = [](int x, int y) -> Color4B {
+        if (x == 8 && y == 26) return {250, 250, 250, 40};
+        const float dx = (x - 25.f) / 10.f, dy = (y - 12.f) / 8.f, d = dx * dx + dy * dy;
+        if (d > 1.f) return {0, 0, 0, 0};
+        return {uint8_t(60 + 5 * x), uint8_t(200 - 5 * y), 90, uint8_t(d > 0.6f ? 70 : 255)};
+    };
+    RefPtr<Texture2D> picture = texture("blob.png", 40, 30, blob);
+    // The same picture beside fully inked noise in one sheet, and stored turned clockwise in another.
+    RefPtr<Texture2D> sheet = texture("blob-sheet.png", 80, 30, [&](int x, int y) {
+        return x < 40 ? Color4B(uint8_t(x * 37), uint8_t(y * 91), 255, 255) : blob(x - 40, y);
+    });
+    RefPtr<Texture2D> turned =
+        texture("blob-turned.png", 30, 40, [&](int x, int y) { return blob(y, 29 - x); });
+    RefPtr<Texture2D> background = texture("pattern.png", 100, 100, [](int x, int y) {
+        return Color4B(uint8_t(x * 7 + y * 3), uint8_t(y * 11), uint8_t(x * 5 + 90), 255);
+    });
+    RefPtr<SpriteFrame> sheetFrame = SpriteFrame::createWithTexture(sheet.get(), Rect(40, 0, 40, 30));
+    RefPtr<SpriteFrame> turnedFrame =
+        SpriteFrame::createWithTexture(turned.get(), Rect(0, 0, 40, 30), true, Vec2::ZERO, Size(40, 30));
+
+    struct Case {
+        const char* name;
+        std::function<Node*()> make;
+        Vec2 at;
+        bool cut;  // paints less than the whole quad
+    };
+    auto sprite = [&](std::function<void(Sprite*)> set = nullptr) {
+        return [&picture, set]() -> Node* {
+            Sprite* s = Sprite::createWithTexture(picture.get());
+            if (set) set(s);
+            return s;
+        };
+    };
+    const Case cases[] = {
+        {"on whole pixels", sprite(), {30, 40}, true},
+        {"between pixels", sprite(), {30.333f, 41.667f}, true},
+        // Moving the left edge across x = 0 would move every pixel of the copy by one.
+        {"across the left edge between pixels", sprite(), {-6.667f, 20.5f}, false},
+        {"across the bottom edge", sprite(), {50, -8}, true},
+        {"faded and tinted",
+         sprite([](Sprite* s) { s->setOpacity(140), s->setColor(Color3B(255, 120, 40)); }),
+         {30, 40},
+         true},
+        {"sheet frame beside other ink",
+         [&]() -> Node* { return Sprite::createWithSpriteFrame(sheetFrame.get()); },
+         {30, 40},
+         true},
+        {"frame turned in its sheet",
+         [&]() -> Node* { return Sprite::createWithSpriteFrame(turnedFrame.get()); },
+         {30, 40},
+         false},
+        {"scaled", sprite([](Sprite* s) { s->setScale(1.5f); }), {30, 40}, false},
+        {"flipped", sprite([](Sprite* s) { s->setFlippedX(true); }), {30, 40}, false},
+        {"flipped upside down", sprite([](Sprite* s) { s->setFlippedY(true); }), {30, 40}, false},
+        {"turned by its node", sprite([](Sprite* s) { s->setRotation(90); }), {30, 40}, false},
+        {"nine-slice",
+         [&]() -> Node* {
+             Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrame(
+                 SpriteFrame::createWithTexture(picture.get()), Rect(10, 8, 20, 14));
+             panel->setPreferredSize(Size(60, 44));
+             return panel;
+         },
+         {20, 30},
+         true},
+        {"label",
+         []() -> Node* { return Label::createWithTTF("Ink", "MiuraLiner-Midashi.ttf", 20); },
+         {20, 50},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Sprite* under = Sprite::createWithTexture(background.get());
+        under->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        scene->addChild(under);
+        Node* n = c.make();
+        ASSERT_NE(n, nullptr);
+        n->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        n->setPosition(c.at);
+        scene->addChild(n);
+        Frame with[2];
+        double painted[2];
+        for (int cut = 0; cut < 2; ++cut) {
+            renderer->setCutToInk(cut == 1);
+            with[cut] = drawFrame();
+            PaintedArea area;
+            area.setCutToInk(cut == 1);
+            area.beginFrame(kBlack);
+            scene->visit(&area, AffineTransform::IDENTITY);
+            area.endFrame();
+            painted[cut] = area.painted;
+        }
+        renderer->setCutToInk(true);
+        int differ = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (with[0].at(x, y) != with[1].at(x, y) && differ++ < 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << with[1].at(x, y) << " instead of "
+                                  << with[0].at(x, y);
+        EXPECT_EQ(differ, 0);
+        if (c.cut)
+            EXPECT_LT(painted[1], painted[0] - 100.0) << "whole " << painted[0];
+        else
+            EXPECT_EQ(painted[1], painted[0]);
     }
 }
 
