@@ -18,6 +18,8 @@ std::vector<TextureObserver*>& observers() {
 
 // Textures live on the main thread; the sum is read there too.
 size_t imageBytes = 0;
+// Counts the device losses: a device copy made before the last one is gone.
+uint64_t deviceGeneration = 0;
 
 size_t bytesOf(const Image& image) {
     return image.isValid() ? size_t(image.getWidth()) * size_t(image.getHeight()) * 4u : 0u;
@@ -151,7 +153,16 @@ bool Texture2D::releaseImage() const {
 bool Texture2D::releaseImageToDevice() const {
     if (!releaseImage()) return false;
     onDevice_ = true;
+    deviceGeneration_ = deviceGeneration;
     return true;
+}
+
+bool Texture2D::isResident() const {
+    return image_.isValid() || (onDevice_ && deviceGeneration_ == deviceGeneration);
+}
+
+void Texture2D::deviceCopiesLost() {
+    ++deviceGeneration;
 }
 
 bool Texture2D::adoptImage(Image&& image) {

@@ -58,7 +58,10 @@ class Texture2D : public Ref {
     // The same, told by a backend that now holds a device copy of them.
     bool releaseImageToDevice() const;
     // Whether drawing it needs no decoding: its pixels are in memory or a backend holds them.
-    bool isResident() const { return image_.isValid() || onDevice_; }
+    bool isResident() const;
+    // The device dropped every copy (a reset graphics context): pixels let go to it must be read
+    // from their files again.
+    static void deviceCopiesLost();
     // Pixels decoded elsewhere (a background worker) for a texture that has none in memory; false
     // (ignored) when it has some, or they are not of its size.
     bool adoptImage(Image&& image);
@@ -120,6 +123,7 @@ class Texture2D : public Ref {
     bool reloadable_ = false;
     mutable bool decodeFailed_ = false;
     mutable bool onDevice_ = false;
+    mutable uint64_t deviceGeneration_ = 0;  // of the device copy onDevice_ tells of
     mutable uint64_t lastDrawnFrame_ = 0;
     int width_ = 0;
     int height_ = 0;

@@ -149,6 +149,17 @@ int clipPolygon(const V* in, int n, V* out, Inside inside, Cross cross) {
     return m;
 }
 
+// The normalised coordinate of `texel` in a texture `size` texels across; of a whole texel, one
+// that the backends turn back into exactly that texel (SDL truncates u times the size).
+float texCoord(float texel, int size) {
+    const float n = float(size);
+    float u = texel / n;
+    if (texel == std::floor(texel))
+        for (float c : {u, std::nextafter(u, 2.f), std::nextafter(u, -1.f)})
+            if (c * n == texel) return c;
+    return u;
+}
+
 }  // namespace
 
 void Renderer::pushClipRect(const Rect& localRect, const AffineTransform& world) {
@@ -265,17 +276,33 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
     Vec2 img[4] = {{0, ih}, {iw, ih}, {0, 0}, {iw, 0}};
     if (flipX) std::swap(img[0], img[1]), std::swap(img[2], img[3]);
     if (flipY) std::swap(img[0], img[2]), std::swap(img[1], img[3]);
-    float invW = 0.f, invH = 0.f;
-    if (tex) {
-        invW = 1.f / float(std::max(1, tex->getPixelsWide()));
-        invH = 1.f / float(std::max(1, tex->getPixelsHigh()));
+    // SDL's software renderer copies an upright quad by its float size truncated: a size a hair
+    // short of whole pixels (rounding in the transform) would squeeze the picture by a row.
+    if (pos[0].x == pos[2].x && pos[1].x == pos[3].x && pos[0].y == pos[1].y && pos[2].y == pos[3].y) {
+        auto whole = [](float& hi, float& hiToo, float lo) {
+            const float n = std::round(hi - lo);
+            if (n > 0.f && std::fabs((hi - lo) - n) < 1e-3f)
+                for (int k = 0; k < 4 && hi - lo < n; ++k)
+                    hiToo = hi = std::nextafter(hi, hi + 1.f);
+        };
+        if (pos[1].x > pos[0].x)
+            whole(pos[1].x, pos[3].x, pos[0].x);
+        else
+            whole(pos[0].x, pos[2].x, pos[1].x);
+        if (pos[0].y > pos[2].y)
+            whole(pos[0].y, pos[1].y, pos[2].y);
+        else
+            whole(pos[2].y, pos[3].y, pos[0].y);
     }
+    const int texW = tex ? std::max(1, tex->getPixelsWide()) : 1,
+              texH = tex ? std::max(1, tex->getPixelsHigh()) : 1;
     Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         // A rotated frame is stored turned clockwise: the picture's top runs down the region's right edge.
         float tx = rotated ? texRect.origin.x + ih - img[i].y : texRect.origin.x + img[i].x;
         float ty = rotated ? texRect.origin.y + img[i].x : texRect.origin.y + img[i].y;
-        v[i] = Vertex{pos[i].x, pos[i].y, tx * invW, ty * invH, color};
+        v[i] =
+            Vertex{pos[i].x, pos[i].y, tex ? texCoord(tx, texW) : 0.f, tex ? texCoord(ty, texH) : 0.f, color};
     }
     const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
     if (upright) {
@@ -347,26 +374,30 @@ bool Renderer::appendInked(const Texture2D* tex, const Vertex* v, bool rotated) 
     if (n < 0) return false;
     if (n == 1 && bands[0].x0 == tx0 && bands[0].y0 == ty0 && bands[0].x1 == tx1 && bands[0].y1 == ty1)
         return false;  // ink everywhere: the quad as it is
-    // An edge the cut leaves where it was keeps its own coordinate; a moved one must land where SDL
-    // would have copied that texel in the whole quad.
-    auto place = [](float edge, float origin, int offset, int full) {
-        return offset == 0 ? origin : offset == full ? edge : origin + float(offset);
+    // Each piece must land where SDL copies those texels in the whole quad: from its origin
+    // truncated toward zero, so a quad that starts a fraction of a pixel outside the output's left
+    // or top edge is copied from the pixel nearer zero, and its pieces are placed from there.
+    auto origin = [](float edge) { return edge < 0.f && edge != std::floor(edge) ? std::trunc(edge) : edge; };
+    const float baseX = origin(X0), baseY = origin(Y0);
+    auto place = [](float base, int offset, int size, float& lo, float& hi) {
+        lo = offset == 0 ? base : base + float(offset);
+        hi = lo + float(size);
+        for (int k = 0; k < 4 && hi - lo < float(size); ++k)
+            hi = std::nextafter(hi, hi + 1.f);  // a size a hair short would lose a row
     };
     // A texel's coordinate that the backend turns back into that very texel (times the size).
     auto coord = [](int texel, int size, float& out) {
-        const float t = float(texel), n = float(size);
-        out = t / n;
-        for (float c : {out, std::nextafter(out, 2.f), std::nextafter(out, -1.f)})
-            if (c * n == t) return out = c, true;
-        return false;
+        out = texCoord(float(texel), size);
+        return out * float(size) == float(texel);
     };
     Vertex q[4 * kMaxBands];
     const Color4B col = v[0].color;
     for (int k = 0; k < n; ++k) {
         const Texture2D::InkBand& b = bands[k];
         const int ox0 = b.x0 - tx0, ox1 = b.x1 - tx0, oy0 = b.y0 - ty0, oy1 = b.y1 - ty0;
-        const float x0 = place(X1, X0, ox0, w), x1 = place(X1, X0, ox1, w);
-        const float y0 = place(Y1, Y0, oy0, h), y1 = place(Y1, Y0, oy1, h);
+        float x0, x1, y0, y1;
+        place(baseX, ox0, ox1 - ox0, x0, x1);
+        place(baseY, oy0, oy1 - oy0, y0, y1);
         if (int(x0) != int(X0) + ox0 || int(x1 - x0) != ox1 - ox0 || int(y0) != int(Y0) + oy0 ||
             int(y1 - y0) != oy1 - oy0)
             return false;
@@ -603,5 +634,9 @@ bool Renderer::saveScreenshot(const std::string& path) {
 }
 
 void Renderer::forgetTexture(const Texture2D*) {}
+
+void Renderer::deviceLost() {
+    Texture2D::deviceCopiesLost();
+}
 
 }  // namespace engine

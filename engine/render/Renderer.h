@@ -125,8 +125,10 @@ class Renderer {
     virtual void preload(const Texture2D* tex) { (void)tex; }
     // Bytes of the device copies the backend keeps.
     virtual size_t getDeviceBytes() const { return 0; }
-    // The device dropped every copy (a reset graphics context): they are made again as drawn.
-    virtual void deviceLost() {}
+    // The device dropped every copy (a reset graphics context): they are made again as drawn, and
+    // pictures whose pixels were let go to them are read from their files again. Backends that
+    // keep copies drop theirs and call this.
+    virtual void deviceLost();
     // Number of backend draw calls in the last flush (batches), for benchmarks and tests.
     size_t getLastDrawCalls() const { return lastDrawCalls_; }
     size_t getLastQuadCount() const { return lastQuads_; }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "engine/assets/BackgroundWorker.h"
@@ -173,6 +174,34 @@ TEST_F(RenderTest, PicturesDecodeWhenFirstDrawnAndKeepOnlyTheDeviceCopy) {
     EXPECT_TRUE(made->hasImageInMemory());
 }
 
+// Once the device lost its copies, a picture whose pixels were let go to it holds them nowhere:
+// decoding it ahead (as a screen does before it shows it) reads its file again, and it draws.
+TEST_F(RenderTest, APictureLetGoToTheDeviceIsReadAgainAfterTheDeviceIsLost) {
+    RefPtr<Texture2D> t = Texture2D::createWithFile(
+        rendertest::writePng("lost.png", 10, 10, [](int, int) { return Color4B(200, 30, 60, 255); }));
+    ASSERT_NE(t, nullptr);
+    Sprite* s = Sprite::createWithTexture(t.get());
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    drawFrame();
+    ASSERT_FALSE(t->hasImageInMemory()) << "the device copy is what is kept";
+    EXPECT_TRUE(t->isResident());
+
+    renderer->deviceLost();
+    EXPECT_FALSE(t->isResident());
+    s->setVisible(false);  // so that only the decoding ahead reads it
+    int ready = 0;
+    TextureCache::getInstance().prefetch(t.get(), [&] { ++ready; });
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(t->hasImageInMemory()) << "decoded ahead from its file";
+    s->setVisible(true);
+    const Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 50, 50), Color4B(200, 30, 60, 255));
+    EXPECT_TRUE(t->isResident());
+}
+
 // Pictures nothing draws any more are let go: those of a popped scene entirely, and on low memory
 // the device copies and pixels of the ones still held but not on screen (read again when shown).
 TEST_F(RenderTest, PicturesNothingDrawsAreLetGoAfterAPopAndOnLowMemory) {
@@ -323,6 +352,35 @@ TEST_F(RenderTest, WhatAnOpaqueBandOfALaterPicturePaintsOverIsNotPaintedFirst) {
     }
 }
 
+// A picture drawn one texel to one pixel shows each of its rows and columns once, whatever its
+// size (41 × 47: sizes whose reciprocal a float does not hold) and wherever it stands.
+TEST_F(RenderTest, APictureDrawnOneToOneShowsEveryRowAndColumnOnce) {
+    RefPtr<Texture2D> t = texture(
+        "rows.png", 41, 47, [](int x, int y) { return Color4B(uint8_t(y * 5), uint8_t(x * 6), 77, 255); });
+    const Vec2 places[] = {{30, 20}, {30.5f, 20.3f}, {10.333f, 33.667f}, {7.9f, 41.3f}, {52.25f, 12.75f}};
+    for (const Vec2& at : places) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        scene->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(t.get());
+        s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        s->setPosition(at);
+        scene->addChild(s);
+        const Frame f = drawFrame();
+        // Down the column through the picture's middle, and along the row through it.
+        std::vector<int> rows, cols;
+        const int midX = int(at.x) + 20, midY = 100 - int(at.y) - 23;
+        for (int y = 0; y < 100; ++y)
+            if (f.at(midX, y).b == 77) rows.push_back(f.at(midX, y).r / 5);
+        for (int x = 0; x < 100; ++x)
+            if (f.at(x, midY).b == 77) cols.push_back(f.at(x, midY).g / 6);
+        std::vector<int> allRows(47), allCols(41);
+        std::iota(allRows.begin(), allRows.end(), 0);
+        std::iota(allCols.begin(), allCols.end(), 0);
+        EXPECT_EQ(rows, allRows);
+        EXPECT_EQ(cols, allCols);
+    }
+}
+
 // A quad drawn one texel to one pixel paints only the bands of its picture that hold ink. Each
 // case is drawn over a patterned background with the cut and without it: every pixel must be the
 // same, and the cut must paint less where it applies and exactly as much where it does not.
@@ -365,8 +423,9 @@ TEST_F(RenderTest, QuadsPaintOnlyWhereTheirPictureHasInk) {
     const Case cases[] = {
         {"on whole pixels", sprite(), {30, 40}, true},
         {"between pixels", sprite(), {30.333f, 41.667f}, true},
-        // Moving the left edge across x = 0 would move every pixel of the copy by one.
-        {"across the left edge between pixels", sprite(), {-6.667f, 20.5f}, false},
+        // Copied from the pixel nearer zero: so are its pieces, or every pixel would move by one.
+        {"across the left edge between pixels", sprite(), {-6.667f, 20.5f}, true},
+        {"across the top edge between pixels", sprite(), {50.5f, 80.333f}, true},
         {"across the bottom edge", sprite(), {50, -8}, true},
         {"faded and tinted",
          sprite([](Sprite* s) { s->setOpacity(140), s->setColor(Color3B(255, 120, 40)); }),
