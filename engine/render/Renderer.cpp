@@ -150,13 +150,16 @@ int clipPolygon(const V* in, int n, V* out, Inside inside, Cross cross) {
 }
 
 // The normalised coordinate of `texel` in a texture `size` texels across; of a whole texel, one
-// that the backends turn back into exactly that texel (SDL truncates u times the size).
+// that the backends turn back into that texel (SDL truncates u times the size): exactly where a
+// float does, else the nearest above.
 float texCoord(float texel, int size) {
     const float n = float(size);
     float u = texel / n;
-    if (texel == std::floor(texel))
-        for (float c : {u, std::nextafter(u, 2.f), std::nextafter(u, -1.f)})
-            if (c * n == texel) return c;
+    if (texel != std::floor(texel)) return u;
+    for (float c : {u, std::nextafter(u, 2.f), std::nextafter(u, -1.f)})
+        if (c * n == texel) return c;
+    for (int k = 0; k < 4 && u * n < texel; ++k)
+        u = std::nextafter(u, 2.f);
     return u;
 }
 
@@ -352,11 +355,12 @@ bool Renderer::appendInked(const Texture2D* tex, const Vertex* v, bool rotated) 
     // A frame turned in its sheet is drawn as triangles, which SDL samples differently once cut.
     if (rotated || tex->isRenderTarget()) return false;
     const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
-    // The corners' texels, as the backend reads them (u times the width): whole texels only.
+    // The corners' texels, as the backend reads them (u times the width, truncated): whole texels
+    // only, or a hair above (texCoord).
     int tu[4], tv[4];
     for (int i = 0; i < 4; ++i) {
         const float u = v[i].u * float(texW), w = v[i].v * float(texH);
-        if (u != std::floor(u) || w != std::floor(w)) return false;
+        if (u - std::floor(u) >= 1e-3f || w - std::floor(w) >= 1e-3f) return false;
         tu[i] = int(u), tv[i] = int(w);
     }
     // Corners 0 1 along the bottom, 2 3 along the top, left to right, texel x along the screen's x
@@ -388,7 +392,8 @@ bool Renderer::appendInked(const Texture2D* tex, const Vertex* v, bool rotated) 
     // A texel's coordinate that the backend turns back into that very texel (times the size).
     auto coord = [](int texel, int size, float& out) {
         out = texCoord(float(texel), size);
-        return out * float(size) == float(texel);
+        const float back = out * float(size);
+        return back >= float(texel) && back < float(texel) + 1e-3f;
     };
     Vertex q[4 * kMaxBands];
     const Color4B col = v[0].color;
