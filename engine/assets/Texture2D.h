@@ -117,7 +117,7 @@ class Texture2D : public Ref {
     mutable int opaqueTop_ = 0, opaqueBottom_ = 0;
     // One bit per cell of kInkCell × kInkCell pixels holding a pixel that is not fully transparent,
     // rows of inkWords_ words; empty while not known.
-    static constexpr int kInkCell = 8;
+    static constexpr int kInkCell = 4;
     mutable std::vector<uint64_t> inkCells_;
     mutable int inkWords_ = 0;
     bool reloadable_ = false;
