@@ -495,6 +495,32 @@ TEST_F(RenderTest, QuadsPaintOnlyWhereTheirPictureHasInk) {
     }
 }
 
+// Pixels replaced after a draw (as a label's are) are cut to their own ink, not the old one's.
+TEST_F(RenderTest, APictureGivenNewPixelsIsCutToItsNewInk) {
+    auto dot = [](int cx, int cy) {
+        std::vector<uint8_t> rgba(30 * 30 * 4, 0);
+        for (int y = cy - 2; y < cy + 2; ++y)
+            for (int x = cx - 2; x < cx + 2; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * 30 + size_t(x)) * 4];
+                p[0] = 250, p[1] = 240, p[3] = 255;
+            }
+        Image img;
+        EXPECT_TRUE(img.initWithRGBA(rgba.data(), 30, 30));
+        return img;
+    };
+    RefPtr<Texture2D> t = Texture2D::createWithImage(dot(5, 5));
+    Sprite* s = Sprite::createWithTexture(t.get());
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(20, 20);
+    scene->addChild(s);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 25, 44), Color4B(250, 240, 0, 255));  // the dot near the top-left
+    t->updateWithImage(dot(24, 24));
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 44, 25), Color4B(250, 240, 0, 255)) << "the new dot, near the bottom-right";
+    EXPECT_COLOR_NEAR(at(f, 25, 44), kBlack);
+}
+
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
     Sprite* s = Sprite::createWithTexture(quadrants());
     s->setPosition(50, 50);
