@@ -9,7 +9,8 @@
 // bytes and the renderer's device copies at the end; the font faces open; launch to first frame;
 // the worst frame and the screen that made it, as a ratio to the steady harvest frame of the same
 // run (its median; the warm-up after the benchmark's hiring of every friend at once is left out); and the
-// harvest frame's overdraw (pixels painted per pixel of the screen) and draw calls. SESSION_BENCH_SHOTS=DIR
+// harvest frame's overdraw (pixels painted per pixel of the screen; also with quads not cut to
+// their pictures' ink, for comparison) and draw calls. SESSION_BENCH_SHOTS=DIR
 // saves one frame of each screen there.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -164,7 +165,7 @@ struct Figures {
     size_t fontFaces = 0;
     double harvestMedianMs = 0, worstMs = 0;
     std::string worstScreen, nextWorst, everyScreen;
-    double overdraw = 0;
+    double overdraw = 0, overdrawWhole = 0;
     size_t drawCalls = 0;
     int frames = 0;
     bool valid = false;
@@ -277,6 +278,14 @@ void BM_Session(benchmark::State& state) {
             if (s.screen == "harvest") steady.push_back(s.ms);
         g.harvestMedianMs = framebench::median(steady);
         g.drawCalls = renderer->getLastDrawCalls();
+        {
+            OverdrawRenderer whole;  // the same frame with every quad painted whole: the baseline
+            whole.setCutToInk(false);
+            whole.beginFrame(engine::Color4B::BLACK);
+            scene->visit(&whole, engine::AffineTransform::IDENTITY);
+            whole.endFrame();
+            g.overdrawWhole = whole.paintedPixels / double(kWidth * kHeight);
+        }
         OverdrawRenderer overdraw;
         overdraw.beginFrame(engine::Color4B::BLACK);
         scene->visit(&overdraw, engine::AffineTransform::IDENTITY);
@@ -442,6 +451,7 @@ int main(int argc, char** argv) {
                 g.worstScreen.c_str(), g.worstMs / g.harvestMedianMs);
     std::printf("worst frames by screen: %s\n", g.nextWorst.c_str());
     std::printf("worst frame of every screen: %s\n", g.everyScreen.c_str());
-    std::printf("harvest frame: overdraw %.2f, %zu draw calls\n", g.overdraw, g.drawCalls);
+    std::printf("harvest frame: overdraw %.2f (%.2f with every quad painted whole), %zu draw calls\n",
+                g.overdraw, g.overdrawWhole, g.drawCalls);
     return 0;
 }

@@ -6,6 +6,7 @@
 // first use and keep it themselves, told through TextureObserver when the texture goes away.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/assets/Image.h"
 #include "engine/base/Geometry.h"
@@ -58,7 +59,10 @@ class Texture2D : public Ref {
     // The same, told by a backend that now holds a device copy of them.
     bool releaseImageToDevice() const;
     // Whether drawing it needs no decoding: its pixels are in memory or a backend holds them.
-    bool isResident() const { return image_.isValid() || onDevice_; }
+    bool isResident() const;
+    // The device dropped every copy (a reset graphics context): pixels let go to it must be read
+    // from their files again.
+    static void deviceCopiesLost();
     // Pixels decoded elsewhere (a background worker) for a texture that has none in memory; false
     // (ignored) when it has some, or they are not of its size.
     bool adoptImage(Image&& image);
@@ -82,6 +86,15 @@ class Texture2D : public Ref {
         return opaqueBottom_ > opaqueTop_;
     }
 
+    // Where the picture has ink, for cutting away what a draw would paint fully transparent: up to
+    // `maxBands` rectangles of texels, bands of rows from the top down that never overlap, which
+    // together hold every pixel of [x0, x1) × [y0, y1) that is not fully transparent, with a pixel
+    // of margin. Known once the pixels were decoded (and kept when they are let go); -1 when not.
+    struct InkBand {
+        int x0, y0, x1, y1;
+    };
+    int getInkBands(int x0, int y0, int x1, int y1, InkBand* out, int maxBands) const;
+
     // Linear filtering by default; nearest for pixel-exact drawing.
     void setAntiAlias(bool on) { antiAlias_ = on; }
     bool isAntiAlias() const { return antiAlias_; }
@@ -99,12 +112,19 @@ class Texture2D : public Ref {
 
   private:
     void setImage(Image&& image) const;
+    void recordInk(const SDL_Surface* surface) const;
 
     mutable Image image_;
     mutable int opaqueTop_ = 0, opaqueBottom_ = 0;
+    // One bit per cell of kInkCell × kInkCell pixels holding a pixel that is not fully transparent,
+    // rows of inkWords_ words; empty while not known.
+    static constexpr int kInkCell = 4;
+    mutable std::vector<uint64_t> inkCells_;
+    mutable int inkWords_ = 0;
     bool reloadable_ = false;
     mutable bool decodeFailed_ = false;
     mutable bool onDevice_ = false;
+    mutable uint64_t deviceGeneration_ = 0;  // of the device copy onDevice_ tells of
     mutable uint64_t lastDrawnFrame_ = 0;
     int width_ = 0;
     int height_ = 0;

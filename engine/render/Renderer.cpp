@@ -149,6 +149,20 @@ int clipPolygon(const V* in, int n, V* out, Inside inside, Cross cross) {
     return m;
 }
 
+// The normalised coordinate of `texel` in a texture `size` texels across; of a whole texel, one
+// that the backends turn back into that texel (SDL truncates u times the size): exactly where a
+// float does, else the nearest above.
+float texCoord(float texel, int size) {
+    const float n = float(size);
+    float u = texel / n;
+    if (texel != std::floor(texel)) return u;
+    for (float c : {u, std::nextafter(u, 2.f), std::nextafter(u, -1.f)})
+        if (c * n == texel) return c;
+    for (int k = 0; k < 4 && u * n < texel; ++k)
+        u = std::nextafter(u, 2.f);
+    return u;
+}
+
 }  // namespace
 
 void Renderer::pushClipRect(const Rect& localRect, const AffineTransform& world) {
@@ -265,39 +279,58 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
     Vec2 img[4] = {{0, ih}, {iw, ih}, {0, 0}, {iw, 0}};
     if (flipX) std::swap(img[0], img[1]), std::swap(img[2], img[3]);
     if (flipY) std::swap(img[0], img[2]), std::swap(img[1], img[3]);
-    float invW = 0.f, invH = 0.f;
-    if (tex) {
-        invW = 1.f / float(std::max(1, tex->getPixelsWide()));
-        invH = 1.f / float(std::max(1, tex->getPixelsHigh()));
+    // SDL's software renderer copies an upright quad by its float size truncated: a size a hair
+    // short of whole pixels (rounding in the transform) would squeeze the picture by a row.
+    if (pos[0].x == pos[2].x && pos[1].x == pos[3].x && pos[0].y == pos[1].y && pos[2].y == pos[3].y) {
+        auto whole = [](float& hi, float& hiToo, float lo) {
+            const float n = std::round(hi - lo);
+            if (n > 0.f && std::fabs((hi - lo) - n) < 1e-3f)
+                for (int k = 0; k < 4 && hi - lo < n; ++k)
+                    hiToo = hi = std::nextafter(hi, hi + 1.f);
+        };
+        if (pos[1].x > pos[0].x)
+            whole(pos[1].x, pos[3].x, pos[0].x);
+        else
+            whole(pos[0].x, pos[2].x, pos[1].x);
+        if (pos[0].y > pos[2].y)
+            whole(pos[0].y, pos[1].y, pos[2].y);
+        else
+            whole(pos[2].y, pos[3].y, pos[0].y);
     }
+    const int texW = tex ? std::max(1, tex->getPixelsWide()) : 1,
+              texH = tex ? std::max(1, tex->getPixelsHigh()) : 1;
     Vertex v[4];
     for (int i = 0; i < 4; ++i) {
         // A rotated frame is stored turned clockwise: the picture's top runs down the region's right edge.
         float tx = rotated ? texRect.origin.x + ih - img[i].y : texRect.origin.x + img[i].x;
         float ty = rotated ? texRect.origin.y + img[i].x : texRect.origin.y + img[i].y;
-        v[i] = Vertex{pos[i].x, pos[i].y, tx * invW, ty * invH, color};
+        v[i] =
+            Vertex{pos[i].x, pos[i].y, tex ? texCoord(tx, texW) : 0.f, tex ? texCoord(ty, texH) : 0.f, color};
     }
-    if (const Clip* k = activeClip();
-        k && v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x) {
-        // An upright quad is cut to a smaller upright quad, so backends keep drawing it as a copy.
-        float lx = std::min(v[0].x, v[1].x), hx = std::max(v[0].x, v[1].x);
-        float ly = std::min(v[0].y, v[2].y), hy = std::max(v[0].y, v[2].y);
-        float cx0 = std::max(lx, k->x0), cx1 = std::min(hx, k->x1);
-        float cy0 = std::max(ly, k->y0), cy1 = std::min(hy, k->y1);
-        if (cx0 >= cx1 || cy0 >= cy1) return;
-        if (cx0 > lx || cx1 < hx || cy0 > ly || cy1 < hy) {
-            // Texture coordinates are affine over the quad: follow them from three original corners.
-            const Vertex o = v[0], ox = v[1], oy = v[2];
-            const float du = ox.x != o.x ? 1.f / (ox.x - o.x) : 0.f;
-            const float dv = oy.y != o.y ? 1.f / (oy.y - o.y) : 0.f;
-            for (Vertex& c : v) {
-                c.x = std::clamp(c.x, cx0, cx1);
-                c.y = std::clamp(c.y, cy0, cy1);
-                float fx = (c.x - o.x) * du, fy = (c.y - o.y) * dv;
-                c.u = o.u + (ox.u - o.u) * fx + (oy.u - o.u) * fy;
-                c.v = o.v + (ox.v - o.v) * fx + (oy.v - o.v) * fy;
+    const bool upright = v[0].y == v[1].y && v[2].y == v[3].y && v[0].x == v[2].x && v[1].x == v[3].x;
+    if (upright) {
+        if (const Clip* k = activeClip()) {
+            // An upright quad is cut to a smaller upright quad, so backends keep drawing it as a copy.
+            float lx = std::min(v[0].x, v[1].x), hx = std::max(v[0].x, v[1].x);
+            float ly = std::min(v[0].y, v[2].y), hy = std::max(v[0].y, v[2].y);
+            float cx0 = std::max(lx, k->x0), cx1 = std::min(hx, k->x1);
+            float cy0 = std::max(ly, k->y0), cy1 = std::min(hy, k->y1);
+            if (cx0 >= cx1 || cy0 >= cy1) return;
+            if (cx0 > lx || cx1 < hx || cy0 > ly || cy1 < hy) {
+                // Texture coordinates are affine over the quad: follow them from three original corners.
+                const Vertex o = v[0], ox = v[1], oy = v[2];
+                const float du = ox.x != o.x ? 1.f / (ox.x - o.x) : 0.f;
+                const float dv = oy.y != o.y ? 1.f / (oy.y - o.y) : 0.f;
+                for (Vertex& c : v) {
+                    c.x = std::clamp(c.x, cx0, cx1);
+                    c.y = std::clamp(c.y, cy0, cy1);
+                    float fx = (c.x - o.x) * du, fy = (c.y - o.y) * dv;
+                    c.u = o.u + (ox.u - o.u) * fx + (oy.u - o.u) * fy;
+                    c.v = o.v + (ox.v - o.v) * fx + (oy.v - o.v) * fy;
+                }
             }
         }
+        if (tex && cutToInk_ && appendInked(tex, v, rotated)) return;
         if (rotated) {
             appendTriangle(tex, v[0], v[1], v[3]);
             appendTriangle(tex, v[0], v[3], v[2]);
@@ -316,6 +349,78 @@ void Renderer::drawQuad(const Texture2D* tex, const Rect& texRect, const Rect& l
         pushTriangle(tex, v[0], v[1], v[2]);
         pushTriangle(tex, v[1], v[3], v[2]);
     }
+}
+
+bool Renderer::appendInked(const Texture2D* tex, const Vertex* v, bool rotated) {
+    // A frame turned in its sheet is drawn as triangles, which SDL samples differently once cut.
+    if (rotated || tex->isRenderTarget()) return false;
+    const int texW = tex->getPixelsWide(), texH = tex->getPixelsHigh();
+    // The corners' texels, as the backend reads them (u times the width, truncated): whole texels
+    // only, or a hair above (texCoord).
+    int tu[4], tv[4];
+    for (int i = 0; i < 4; ++i) {
+        const float u = v[i].u * float(texW), w = v[i].v * float(texH);
+        if (u - std::floor(u) >= 1e-3f || w - std::floor(w) >= 1e-3f) return false;
+        tu[i] = int(u), tv[i] = int(w);
+    }
+    // Corners 0 1 along the bottom, 2 3 along the top, left to right, texel x along the screen's x
+    // and texel y down it: the picture neither mirrored, turned nor scaled. SDL copies such a quad
+    // from its truncated origin and size, which must match the texels' count.
+    const float X0 = v[0].x, X1 = v[1].x, Y0 = v[2].y, Y1 = v[0].y;
+    if (!(X0 < X1 && Y0 < Y1)) return false;
+    const int w = int(X1 - X0), h = int(Y1 - Y0);
+    if (tu[1] - tu[0] != w || tv[1] != tv[0] || tv[0] - tv[2] != h || tu[2] != tu[0]) return false;
+    if (v[0].color != v[1].color || v[0].color != v[2].color || v[0].color != v[3].color) return false;
+    const int tx0 = tu[2], ty0 = tv[2], tx1 = tu[1], ty1 = tv[1];
+    constexpr int kMaxBands = 8;
+    Texture2D::InkBand bands[kMaxBands];
+    const int n = tex->getInkBands(tx0, ty0, tx1, ty1, bands, kMaxBands);
+    if (n < 0) return false;
+    if (n == 1 && bands[0].x0 == tx0 && bands[0].y0 == ty0 && bands[0].x1 == tx1 && bands[0].y1 == ty1)
+        return false;  // ink everywhere: the quad as it is
+    // Each piece must land where SDL copies those texels in the whole quad: from its origin
+    // truncated toward zero, so a quad that starts a fraction of a pixel outside the output's left
+    // or top edge is copied from the pixel nearer zero, and its pieces are placed from there.
+    auto origin = [](float edge) { return edge < 0.f && edge != std::floor(edge) ? std::trunc(edge) : edge; };
+    const float baseX = origin(X0), baseY = origin(Y0);
+    auto place = [](float base, int offset, int size, float& lo, float& hi) {
+        lo = offset == 0 ? base : base + float(offset);
+        hi = lo + float(size);
+        for (int k = 0; k < 4 && hi - lo < float(size); ++k)
+            hi = std::nextafter(hi, hi + 1.f);  // a size a hair short would lose a row
+    };
+    // A texel's coordinate that the backend turns back into that very texel (times the size).
+    auto coord = [](int texel, int size, float& out) {
+        out = texCoord(float(texel), size);
+        const float back = out * float(size);
+        return back >= float(texel) && back < float(texel) + 1e-3f;
+    };
+    Vertex q[4 * kMaxBands];
+    const Color4B col = v[0].color;
+    for (int k = 0; k < n; ++k) {
+        const Texture2D::InkBand& b = bands[k];
+        const int ox0 = b.x0 - tx0, ox1 = b.x1 - tx0, oy0 = b.y0 - ty0, oy1 = b.y1 - ty0;
+        float x0, x1, y0, y1;
+        place(baseX, ox0, ox1 - ox0, x0, x1);
+        place(baseY, oy0, oy1 - oy0, y0, y1);
+        if (int(x0) != int(X0) + ox0 || int(x1 - x0) != ox1 - ox0 || int(y0) != int(Y0) + oy0 ||
+            int(y1 - y0) != oy1 - oy0)
+            return false;
+        float u0, u1, v0, v1;
+        if (!coord(b.x0, texW, u0) || !coord(b.x1, texW, u1) || !coord(b.y0, texH, v0) ||
+            !coord(b.y1, texH, v1))
+            return false;
+        Vertex* c = q + 4 * k;
+        c[0] = Vertex{x0, y1, u0, v1, col}, c[1] = Vertex{x1, y1, u1, v1, col};
+        c[2] = Vertex{x0, y0, u0, v0, col}, c[3] = Vertex{x1, y0, u1, v0, col};
+    }
+    tex->markDrawn(frameCount_ + 1);  // drawn, even where nothing of it is left to paint
+    for (int k = 0; k < n; ++k) {
+        const Vertex* c = q + 4 * k;
+        appendTriangle(tex, c[0], c[1], c[2]);
+        appendTriangle(tex, c[1], c[3], c[2]);
+    }
+    return true;
 }
 
 void Renderer::drawNineSlice(const Texture2D* tex, const Rect& texRect, const NineSliceInsets& in,
@@ -534,5 +639,9 @@ bool Renderer::saveScreenshot(const std::string& path) {
 }
 
 void Renderer::forgetTexture(const Texture2D*) {}
+
+void Renderer::deviceLost() {
+    Texture2D::deviceCopiesLost();
+}
 
 }  // namespace engine

@@ -92,6 +92,10 @@ class Renderer {
     void drawTriangles(const Texture2D* tex, const TexturedVertex* vertices, size_t count,
                        const AffineTransform& world);
 
+    // Quads drawn one texel to one pixel paint only where their picture has ink (on by default);
+    // off, they paint their fully transparent area too: the same pixels, for comparing.
+    void setCutToInk(bool on) { cutToInk_ = on; }
+
     // --- clipping ---
     // Draws that follow are cut to `localRect` mapped by `world` (its bounding box in the output),
     // within any clip pushed before on the same output; pop restores the previous clip. The cut is
@@ -121,8 +125,10 @@ class Renderer {
     virtual void preload(const Texture2D* tex) { (void)tex; }
     // Bytes of the device copies the backend keeps.
     virtual size_t getDeviceBytes() const { return 0; }
-    // The device dropped every copy (a reset graphics context): they are made again as drawn.
-    virtual void deviceLost() {}
+    // The device dropped every copy (a reset graphics context): they are made again as drawn, and
+    // pictures whose pixels were let go to them are read from their files again. Backends that
+    // keep copies drop theirs and call this.
+    virtual void deviceLost();
     // Number of backend draw calls in the last flush (batches), for benchmarks and tests.
     size_t getLastDrawCalls() const { return lastDrawCalls_; }
     size_t getLastQuadCount() const { return lastQuads_; }
@@ -167,6 +173,11 @@ class Renderer {
     void pushTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c);
     // Queues a triangle as it is (pushTriangle cuts it to the clip first).
     void appendTriangle(const Texture2D* tex, const Vertex& a, const Vertex& b, const Vertex& c);
+    // Queues an upright quad drawn one texel to one pixel (`v` as drawQuad makes it) as only the
+    // bands of its picture that hold ink; false (nothing queued) when it is drawn otherwise
+    // (mirrored, scaled, turned in its sheet), its picture's ink is not known yet, or the cut could
+    // move a pixel.
+    bool appendInked(const Texture2D* tex, const Vertex* v, bool rotated);
     // The clip that applies to the current output, or nullptr.
     struct Clip {
         float x0, y0, x1, y1;  // output pixels
@@ -190,6 +201,7 @@ class Renderer {
     size_t lastDrawCalls_ = 0;
     size_t lastQuads_ = 0;
     bool drawsVertices_ = true;  // false for the null backend: nothing is queued
+    bool cutToInk_ = true;
 
     std::vector<Command> commands_;
     std::vector<Vertex> vertices_;

@@ -56,6 +56,7 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         copies_.clear();
         deviceBytes_ = 0;
         if (window_) createFrameTexture();
+        Renderer::deviceLost();
     }
     void textureDestroyed(const Texture2D* tex) override { forgetTexture(tex); }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <numeric>
 #include <thread>
 
 #include "engine/assets/BackgroundWorker.h"
@@ -173,6 +174,34 @@ TEST_F(RenderTest, PicturesDecodeWhenFirstDrawnAndKeepOnlyTheDeviceCopy) {
     EXPECT_TRUE(made->hasImageInMemory());
 }
 
+// Once the device lost its copies, a picture whose pixels were let go to it holds them nowhere:
+// decoding it ahead (as a screen does before it shows it) reads its file again, and it draws.
+TEST_F(RenderTest, APictureLetGoToTheDeviceIsReadAgainAfterTheDeviceIsLost) {
+    RefPtr<Texture2D> t = Texture2D::createWithFile(
+        rendertest::writePng("lost.png", 10, 10, [](int, int) { return Color4B(200, 30, 60, 255); }));
+    ASSERT_NE(t, nullptr);
+    Sprite* s = Sprite::createWithTexture(t.get());
+    s->setPosition(50, 50);
+    scene->addChild(s);
+    drawFrame();
+    ASSERT_FALSE(t->hasImageInMemory()) << "the device copy is what is kept";
+    EXPECT_TRUE(t->isResident());
+
+    renderer->deviceLost();
+    EXPECT_FALSE(t->isResident());
+    s->setVisible(false);  // so that only the decoding ahead reads it
+    int ready = 0;
+    TextureCache::getInstance().prefetch(t.get(), [&] { ++ready; });
+    BackgroundWorker::getInstance().waitIdle();
+    frames(1);
+    EXPECT_EQ(ready, 1);
+    EXPECT_TRUE(t->hasImageInMemory()) << "decoded ahead from its file";
+    s->setVisible(true);
+    const Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 50, 50), Color4B(200, 30, 60, 255));
+    EXPECT_TRUE(t->isResident());
+}
+
 // Pictures nothing draws any more are let go: those of a popped scene entirely, and on low memory
 // the device copies and pixels of the ones still held but not on screen (read again when shown).
 TEST_F(RenderTest, PicturesNothingDrawsAreLetGoAfterAPopAndOnLowMemory) {
@@ -309,13 +338,187 @@ TEST_F(RenderTest, WhatAnOpaqueBandOfALaterPicturePaintsOverIsNotPaintedFirst) {
                 else
                     EXPECT_GE(got.g, 250) << x << "," << y << " " << got;
             }
-        PaintedArea area;
-        area.beginFrame(kBlack);
-        scene->visit(&area, AffineTransform::IDENTITY);
-        area.endFrame();
-        const double hidden = (2 * 100 * 100 - area.painted) / 100.0;
-        EXPECT_NEAR(hidden, c.hiddenRows, 1.5) << "painted " << area.painted;
+        // Cut to its ink as well, the cover leaves out its 40 clear rows (but a pixel of margin).
+        for (bool cut : {false, true}) {
+            PaintedArea area;
+            area.setCutToInk(cut);
+            area.beginFrame(kBlack);
+            scene->visit(&area, AffineTransform::IDENTITY);
+            area.endFrame();
+            const double hidden = (2 * 100 * 100 - area.painted) / 100.0;
+            EXPECT_NEAR(hidden, c.hiddenRows + (cut ? 39 : 0), 1.5)
+                << "painted " << area.painted << " cut " << cut;
+        }
     }
+}
+
+// A picture drawn one texel to one pixel shows each of its rows and columns once, whatever its
+// size (41 × 47: sizes whose reciprocal a float does not hold) and wherever it stands.
+TEST_F(RenderTest, APictureDrawnOneToOneShowsEveryRowAndColumnOnce) {
+    RefPtr<Texture2D> t = texture(
+        "rows.png", 41, 47, [](int x, int y) { return Color4B(uint8_t(y * 5), uint8_t(x * 6), 77, 255); });
+    const Vec2 places[] = {{30, 20}, {30.5f, 20.3f}, {10.333f, 33.667f}, {7.9f, 41.3f}, {52.25f, 12.75f}};
+    for (const Vec2& at : places) {
+        SCOPED_TRACE(testing::Message() << "at " << at.x << "," << at.y);
+        scene->removeAllChildren();
+        Sprite* s = Sprite::createWithTexture(t.get());
+        s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        s->setPosition(at);
+        scene->addChild(s);
+        const Frame f = drawFrame();
+        // Down the column through the picture's middle, and along the row through it.
+        std::vector<int> rows, cols;
+        const int midX = int(at.x) + 20, midY = 100 - int(at.y) - 23;
+        for (int y = 0; y < 100; ++y)
+            if (f.at(midX, y).b == 77) rows.push_back(f.at(midX, y).r / 5);
+        for (int x = 0; x < 100; ++x)
+            if (f.at(x, midY).b == 77) cols.push_back(f.at(x, midY).g / 6);
+        std::vector<int> allRows(47), allCols(41);
+        std::iota(allRows.begin(), allRows.end(), 0);
+        std::iota(allCols.begin(), allCols.end(), 0);
+        EXPECT_EQ(rows, allRows);
+        EXPECT_EQ(cols, allCols);
+    }
+}
+
+// A quad drawn one texel to one pixel paints only the bands of its picture that hold ink. Each
+// case is drawn over a patterned background with the cut and without it: every pixel must be the
+// same, and the cut must paint less where it applies and exactly as much where it does not.
+TEST_F(RenderTest, QuadsPaintOnlyWhereTheirPictureHasInk) {
+    // 40 × 30: a soft-edged oval right of the middle and one faint dot far from it (its own band,
+    // below a gap); the rest fully transparent.
+    auto blob = [](int x, int y) -> Color4B {
+        if (x == 8 && y == 26) return {250, 250, 250, 40};
+        const float dx = (x - 25.f) / 10.f, dy = (y - 12.f) / 8.f, d = dx * dx + dy * dy;
+        if (d > 1.f) return {0, 0, 0, 0};
+        return {uint8_t(60 + 5 * x), uint8_t(200 - 5 * y), 90, uint8_t(d > 0.6f ? 70 : 255)};
+    };
+    RefPtr<Texture2D> picture = texture("blob.png", 40, 30, blob);
+    // The same picture beside fully inked noise in one sheet, and stored turned clockwise in another.
+    RefPtr<Texture2D> sheet = texture("blob-sheet.png", 80, 30, [&](int x, int y) {
+        return x < 40 ? Color4B(uint8_t(x * 37), uint8_t(y * 91), 255, 255) : blob(x - 40, y);
+    });
+    RefPtr<Texture2D> turned =
+        texture("blob-turned.png", 30, 40, [&](int x, int y) { return blob(y, 29 - x); });
+    RefPtr<Texture2D> background = texture("pattern.png", 100, 100, [](int x, int y) {
+        return Color4B(uint8_t(x * 7 + y * 3), uint8_t(y * 11), uint8_t(x * 5 + 90), 255);
+    });
+    RefPtr<SpriteFrame> sheetFrame = SpriteFrame::createWithTexture(sheet.get(), Rect(40, 0, 40, 30));
+    RefPtr<SpriteFrame> turnedFrame =
+        SpriteFrame::createWithTexture(turned.get(), Rect(0, 0, 40, 30), true, Vec2::ZERO, Size(40, 30));
+
+    struct Case {
+        const char* name;
+        std::function<Node*()> make;
+        Vec2 at;
+        bool cut;  // paints less than the whole quad
+    };
+    auto sprite = [&](std::function<void(Sprite*)> set = nullptr) {
+        return [&picture, set]() -> Node* {
+            Sprite* s = Sprite::createWithTexture(picture.get());
+            if (set) set(s);
+            return s;
+        };
+    };
+    const Case cases[] = {
+        {"on whole pixels", sprite(), {30, 40}, true},
+        {"between pixels", sprite(), {30.333f, 41.667f}, true},
+        // Copied from the pixel nearer zero: so are its pieces, or every pixel would move by one.
+        {"across the left edge between pixels", sprite(), {-6.667f, 20.5f}, true},
+        {"across the top edge between pixels", sprite(), {50.5f, 80.333f}, true},
+        {"across the bottom edge", sprite(), {50, -8}, true},
+        {"faded and tinted",
+         sprite([](Sprite* s) { s->setOpacity(140), s->setColor(Color3B(255, 120, 40)); }),
+         {30, 40},
+         true},
+        {"sheet frame beside other ink",
+         [&]() -> Node* { return Sprite::createWithSpriteFrame(sheetFrame.get()); },
+         {30, 40},
+         true},
+        {"frame turned in its sheet",
+         [&]() -> Node* { return Sprite::createWithSpriteFrame(turnedFrame.get()); },
+         {30, 40},
+         false},
+        {"scaled", sprite([](Sprite* s) { s->setScale(1.5f); }), {30, 40}, false},
+        {"flipped", sprite([](Sprite* s) { s->setFlippedX(true); }), {30, 40}, false},
+        {"flipped upside down", sprite([](Sprite* s) { s->setFlippedY(true); }), {30, 40}, false},
+        {"turned by its node", sprite([](Sprite* s) { s->setRotation(90); }), {30, 40}, false},
+        {"nine-slice",
+         [&]() -> Node* {
+             Scale9Sprite* panel = Scale9Sprite::createWithSpriteFrame(
+                 SpriteFrame::createWithTexture(picture.get()), Rect(10, 8, 20, 14));
+             panel->setPreferredSize(Size(60, 44));
+             return panel;
+         },
+         {20, 30},
+         true},
+        {"label",
+         []() -> Node* { return Label::createWithTTF("Ink", "MiuraLiner-Midashi.ttf", 20); },
+         {20, 50},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        Sprite* under = Sprite::createWithTexture(background.get());
+        under->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        scene->addChild(under);
+        Node* n = c.make();
+        ASSERT_NE(n, nullptr);
+        n->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+        n->setPosition(c.at);
+        scene->addChild(n);
+        Frame with[2];
+        double painted[2];
+        for (int cut = 0; cut < 2; ++cut) {
+            renderer->setCutToInk(cut == 1);
+            with[cut] = drawFrame();
+            PaintedArea area;
+            area.setCutToInk(cut == 1);
+            area.beginFrame(kBlack);
+            scene->visit(&area, AffineTransform::IDENTITY);
+            area.endFrame();
+            painted[cut] = area.painted;
+        }
+        renderer->setCutToInk(true);
+        int differ = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                if (with[0].at(x, y) != with[1].at(x, y) && differ++ < 3)
+                    ADD_FAILURE() << "at " << x << "," << y << ": " << with[1].at(x, y) << " instead of "
+                                  << with[0].at(x, y);
+        EXPECT_EQ(differ, 0);
+        if (c.cut)
+            EXPECT_LT(painted[1], painted[0] - 100.0) << "whole " << painted[0];
+        else
+            EXPECT_EQ(painted[1], painted[0]);
+    }
+}
+
+// Pixels replaced after a draw (as a label's are) are cut to their own ink, not the old one's.
+TEST_F(RenderTest, APictureGivenNewPixelsIsCutToItsNewInk) {
+    auto dot = [](int cx, int cy) {
+        std::vector<uint8_t> rgba(30 * 30 * 4, 0);
+        for (int y = cy - 2; y < cy + 2; ++y)
+            for (int x = cx - 2; x < cx + 2; ++x) {
+                uint8_t* p = &rgba[(size_t(y) * 30 + size_t(x)) * 4];
+                p[0] = 250, p[1] = 240, p[3] = 255;
+            }
+        Image img;
+        EXPECT_TRUE(img.initWithRGBA(rgba.data(), 30, 30));
+        return img;
+    };
+    RefPtr<Texture2D> t = Texture2D::createWithImage(dot(5, 5));
+    Sprite* s = Sprite::createWithTexture(t.get());
+    s->setAnchorPoint(Vec2::ANCHOR_BOTTOM_LEFT);
+    s->setPosition(20, 20);
+    scene->addChild(s);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 25, 44), Color4B(250, 240, 0, 255));  // the dot near the top-left
+    t->updateWithImage(dot(24, 24));
+    f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 44, 25), Color4B(250, 240, 0, 255)) << "the new dot, near the bottom-right";
+    EXPECT_COLOR_NEAR(at(f, 25, 44), kBlack);
 }
 
 TEST_F(RenderTest, RotationScaleAndAnchorMoveTheQuad) {
