@@ -159,7 +159,8 @@ struct Sample {
 struct Figures {
     double launchRss = 0, launchPeak = 0, peak = 0, endRss = 0;
     double launchMs = 0;
-    double decodedMb = 0, deviceMb = 0;
+    double decodedMb = 0, deviceMb = 0, devicePicturesMb = 0;
+    size_t pages = 0;
     size_t fontFaces = 0;
     double harvestMedianMs = 0, worstMs = 0;
     std::string worstScreen, nextWorst;
@@ -382,6 +383,8 @@ void BM_Session(benchmark::State& state) {
 #ifndef SESSION_BENCH_BEFORE_RELEASES
     g.decodedMb = double(engine::Texture2D::getImageBytesInMemory()) / (1024.0 * 1024.0);
     g.deviceMb = double(renderer->getDeviceBytes()) / (1024.0 * 1024.0);
+    g.devicePicturesMb = double(renderer->getDevicePictureBytes()) / (1024.0 * 1024.0);
+    g.pages = renderer->getSharedPageCount();
     g.fontFaces = engine::Label::getOpenFontFaceCount();
 #endif
     g.valid = g_failure.empty();
@@ -407,6 +410,7 @@ int main(int argc, char** argv) {
                 g.launchRss, g.launchPeak, g.peak, g.endRss);
     std::printf("pictures at the end: %.1f MB decoded + %.1f MB device copies = %.1f MB\n", g.decodedMb,
                 g.deviceMb, g.decodedMb + g.deviceMb);
+    std::printf("device copies: %.1f MB of pictures, %zu shared pages\n", g.devicePicturesMb, g.pages);
     std::printf("font faces open: %zu\n", g.fontFaces);
     std::printf("launch to first frame: %.1f ms\n", g.launchMs);
     std::printf("steady harvest frame: %.2f ms (median)\n", g.harvestMedianMs);

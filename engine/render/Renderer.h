@@ -119,8 +119,12 @@ class Renderer {
     // Makes the device copy of `tex` now (a frame ahead of its first draw, so that one frame does
     // not both build a screen and upload its largest picture).
     virtual void preload(const Texture2D* tex) { (void)tex; }
-    // Bytes of the device copies the backend keeps.
+    // Bytes of the device copies the backend keeps (shared pages counted whole).
     virtual size_t getDeviceBytes() const { return 0; }
+    // Bytes of the pictures those copies hold: without the free room of shared pages.
+    virtual size_t getDevicePictureBytes() const { return getDeviceBytes(); }
+    // Shared pages the backend keeps small pictures on (one device texture each).
+    virtual size_t getSharedPageCount() const { return 0; }
     // The device dropped every copy (a reset graphics context): they are made again as drawn.
     virtual void deviceLost() {}
     // Number of backend draw calls in the last flush (batches), for benchmarks and tests.
