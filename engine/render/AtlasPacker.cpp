@@ -1,6 +1,7 @@
 #include "engine/render/AtlasPacker.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 namespace {
@@ -80,6 +81,18 @@ void AtlasPacker::free(const Place& place) {
         nextY_ = shelves_.back().y;
         shelves_.pop_back();
     }
+}
+
+float AtlasPacker::pageCoord(float u, int size, int offset, int pageSize) {
+    const float p = std::clamp(u * float(size), 0.f, float(size));
+    const float pixel = float(offset) + std::floor(p);
+    const float page = float(pageSize);
+    float c = (float(offset) + p) / page;
+    for (int k = 0; k < 4 && std::floor(c * page) > pixel; ++k)
+        c = std::nextafter(c, 0.f);
+    for (int k = 0; k < 4 && std::floor(c * page) < pixel; ++k)
+        c = std::nextafter(c, 2.f);
+    return c;
 }
 
 void AtlasPacker::grow(int width, int height) {

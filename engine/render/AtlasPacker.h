@@ -24,6 +24,12 @@ class AtlasPacker {
     // Makes the page larger (never smaller); the places given keep where they are.
     void grow(int width, int height);
 
+    // A texture coordinate `u` of a picture of `size` pixels, for the page (of `pageSize` pixels)
+    // where the picture starts at pixel `offset`. The software renderer truncates u × size to a
+    // whole pixel: the result gives the pixel the picture's own texture gives, offset exactly, on
+    // pages of any size.
+    static float pageCoord(float u, int size, int offset, int pageSize);
+
     size_t getPlaceCount() const { return places_; }
     bool isEmpty() const { return places_ == 0; }
     int getWidth() const { return width_; }

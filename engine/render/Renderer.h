@@ -125,6 +125,16 @@ class Renderer {
     virtual size_t getDevicePictureBytes() const { return getDeviceBytes(); }
     // Shared pages the backend keeps small pictures on (one device texture each).
     virtual size_t getSharedPageCount() const { return 0; }
+    // The page `tex` has a place on and where its pixels start there; false when it has none.
+    virtual bool findOnSharedPage(const Texture2D* tex, size_t& page, int& x, int& y) const {
+        (void)tex, (void)page, (void)x, (void)y;
+        return false;
+    }
+    // RGBA pixels of shared page `page` (rows top to bottom), for checks of what it holds.
+    virtual bool readSharedPage(size_t page, std::vector<uint8_t>& rgba, int& w, int& h) {
+        (void)page, (void)rgba, (void)w, (void)h;
+        return false;
+    }
     // The device dropped every copy (a reset graphics context): they are made again as drawn.
     virtual void deviceLost() {}
     // Number of backend draw calls in the last flush (batches), for benchmarks and tests.

@@ -5,7 +5,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
@@ -31,21 +30,6 @@ constexpr int kTextPageMax = 1024;
 // Rows and columns of repeated edge pixels around each picture: filtering at its edge reads what
 // a lone texture clamped at its edge would.
 constexpr int kEdge = 2;
-
-// A coordinate of the picture (`u` of its `size` pixels) on a page where it starts at `offset`,
-// normalised by the page's size. The software renderer truncates u × size to whole pixels: the
-// result gives the pixel the lone texture gives, offset exactly (also on pages of no power of two).
-float pageCoord(float u, int size, int offset, int pageSize) {
-    const float p = std::clamp(u * float(size), 0.f, float(size));
-    const float pixel = float(offset) + std::floor(p);
-    const float page = float(pageSize);
-    float c = (float(offset) + p) / page;
-    for (int k = 0; k < 4 && std::floor(c * page) > pixel; ++k)
-        c = std::nextafter(c, 0.f);
-    for (int k = 0; k < 4 && std::floor(c * page) < pixel; ++k)
-        c = std::nextafter(c, 2.f);
-    return c;
-}
 
 class SdlRenderer final : public Renderer, public TextureObserver {
   public:
@@ -97,6 +81,30 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         if (window_) createFrameTexture();
     }
     size_t getSharedPageCount() const override { return pages_.size(); }
+    bool findOnSharedPage(const Texture2D* tex, size_t& page, int& x, int& y) const override {
+        auto it = copies_.find(tex);
+        if (it == copies_.end() || !it->second.page) return false;
+        for (size_t i = 0; i < pages_.size(); ++i)
+            if (pages_[i].get() == it->second.page) {
+                page = i;
+                x = it->second.place.x + kEdge;
+                y = it->second.place.y + kEdge;
+                return true;
+            }
+        return false;
+    }
+    bool readSharedPage(size_t page, std::vector<uint8_t>& rgba, int& w, int& h) override {
+        if (page >= pages_.size()) return false;
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+        SDL_Rect clip{};
+        const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip);
+        SDL_SetRenderTarget(sdl_, pages_[page]->handle);
+        bool ok = readCurrent(rgba, w, h);
+        SDL_SetRenderTarget(sdl_, previous);
+        SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
+        return ok;
+    }
     void textureDestroyed(const Texture2D* tex) override { forgetTexture(tex); }
 
     void beginFrame(const Color4B& clear) override {
@@ -162,8 +170,8 @@ class SdlRenderer final : public Renderer, public TextureObserver {
                     const int pw = c->page->packer.getWidth(), ph = c->page->packer.getHeight();
                     const int ox = c->place.x + kEdge, oy = c->place.y + kEdge;
                     for (size_t k = at; k < batch_.size(); ++k) {
-                        batch_[k].u = pageCoord(batch_[k].u, c->w, ox, pw);
-                        batch_[k].v = pageCoord(batch_[k].v, c->h, oy, ph);
+                        batch_[k].u = AtlasPacker::pageCoord(batch_[k].u, c->w, ox, pw);
+                        batch_[k].v = AtlasPacker::pageCoord(batch_[k].v, c->h, oy, ph);
                     }
                 }
             }
