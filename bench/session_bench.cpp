@@ -162,6 +162,7 @@ struct Figures {
     double decodedMb = 0, deviceMb = 0, devicePicturesMb = 0;
     size_t pages = 0;
     size_t fontFaces = 0;
+    uint64_t faceChanges = 0;  // sizes and outlines font faces took in the steady harvest frames
     double harvestMedianMs = 0, worstMs = 0;
     std::string worstScreen, nextWorst;
     double overdraw = 0;
@@ -262,10 +263,12 @@ void BM_Session(benchmark::State& state) {
         // The harvest at full load: taps every frame, every friend, every skill.
         gamebench::hireEveryone(manager, 49, 50);
         for (int i = 0; i < kHarvestWarmup + kHarvestFrames; ++i) {
+            if (i == kHarvestWarmup) g.faceChanges = engine::Label::getFontFaceChangeCount();
             manager->enemyHp = manager->enemyMaxHp;
             tap(kFieldTap);
             session.frame(i < kHarvestWarmup ? "harvest (warming up)" : "harvest");
         }
+        g.faceChanges = engine::Label::getFontFaceChangeCount() - g.faceChanges;
         std::vector<double> steady;
         for (const Sample& s : session.samples)
             if (s.screen == "harvest") steady.push_back(s.ms);
@@ -411,7 +414,8 @@ int main(int argc, char** argv) {
     std::printf("pictures at the end: %.1f MB decoded + %.1f MB device copies = %.1f MB\n", g.decodedMb,
                 g.deviceMb, g.decodedMb + g.deviceMb);
     std::printf("device copies: %.1f MB of pictures, %zu shared pages\n", g.devicePicturesMb, g.pages);
-    std::printf("font faces open: %zu\n", g.fontFaces);
+    std::printf("font faces open: %zu; %llu size or outline changes of a face in %d steady harvest frames\n",
+                g.fontFaces, static_cast<unsigned long long>(g.faceChanges), kHarvestFrames);
     std::printf("launch to first frame: %.1f ms\n", g.launchMs);
     std::printf("steady harvest frame: %.2f ms (median)\n", g.harvestMedianMs);
     std::printf("worst frame: %.2f ms on \"%s\" = %.2f x the steady harvest frame\n", g.worstMs,
