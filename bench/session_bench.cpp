@@ -78,11 +78,15 @@ class OverdrawRenderer final : public engine::Renderer {
     }
     Kind kind() const override { return Kind::Offscreen; }
     double paintedPixels = 0;
+    size_t textureRuns = 0;  // runs of commands with one texture: the calls without shared pages
 
   protected:
     void submit(const Command* cmds, size_t count, const Vertex* v) override {
         if (isRenderingToTarget()) return;
         paintedPixels = 0;
+        textureRuns = 0;
+        for (size_t i = 0; i < count; ++i)
+            textureRuns += i == 0 || cmds[i].texture != cmds[i - 1].texture;
         for (size_t i = 0; i < count; ++i)
             for (uint32_t k = 0; k + 2 < cmds[i].vertexCount; k += 3) {
                 const Vertex& a = v[cmds[i].firstVertex + k];
@@ -167,6 +171,7 @@ struct Figures {
     std::string worstScreen, nextWorst;
     double overdraw = 0;
     size_t drawCalls = 0;
+    std::string callsByScreen;
     int frames = 0;
     bool valid = false;
 };
@@ -203,6 +208,7 @@ class Session {
   public:
     std::vector<Sample> samples;
     std::string shots;
+    std::string calls;  // draw calls of each screen's last frame
 
     // One director frame, timed, credited to `screen`.
     void frame(const std::string& screen) {
@@ -216,6 +222,17 @@ class Session {
     void frames(int n, const std::string& screen) {
         for (int i = 0; i < n; ++i)
             frame(screen);
+        // The screen's draw calls, and what they were one texture a call.
+        if (engine::Scene* running = engine::Director::getInstance().getRunningScene();
+            running && calls.find(screen) == std::string::npos) {
+            OverdrawRenderer runs;
+            runs.beginFrame(engine::Color4B::BLACK);
+            running->visit(&runs, engine::AffineTransform::IDENTITY);
+            runs.endFrame();
+            calls += (calls.empty() ? "" : ", ") + screen + " " +
+                     std::to_string(glimmora::runtimeRenderer()->getLastDrawCalls()) + " (" +
+                     std::to_string(runs.textureRuns) + ")";
+        }
         if (!shots.empty())
             glimmora::runtimeRenderer()->saveScreenshot(shots + "/" + std::to_string(shotCount_++) + "-" +
                                                         screen + ".png");
@@ -381,6 +398,7 @@ void BM_Session(benchmark::State& state) {
         g.nextWorst +=
             (i ? ", " : "") + byScreen[i].screen + " " + std::to_string(int(byScreen[i].ms + 0.5)) + " ms";
     g.frames = int(session.samples.size());
+    g.callsByScreen = session.calls;
     g.endRss = statusMb("VmRSS");
     g.peak = statusMb("VmHWM");
 #ifndef SESSION_BENCH_BEFORE_RELEASES
@@ -422,5 +440,6 @@ int main(int argc, char** argv) {
                 g.worstScreen.c_str(), g.worstMs / g.harvestMedianMs);
     std::printf("worst frames by screen: %s\n", g.nextWorst.c_str());
     std::printf("harvest frame: overdraw %.2f, %zu draw calls\n", g.overdraw, g.drawCalls);
+    std::printf("draw calls by screen (one texture a call): %s\n", g.callsByScreen.c_str());
     return 0;
 }
