@@ -209,6 +209,41 @@ TEST_F(AtlasTest, SmallPicturesDrawInOneCallInTheirOrderAndALargeOneStaysAlone) 
     director->setRenderer(renderer.get());
 }
 
+// A page that grows keeps its pictures where they were, in the frame that makes it grow too.
+TEST_F(AtlasTest, APageThatGrowsKeepsItsPictures) {
+    Texture2D* first =
+        picture("quadrants.png", 20, 20, [](int x, int y) { return rendertest::quadrant(x, y, 20, 20); });
+    first->setAntiAlias(false);
+    show(first, 15, 85);
+    drawFrame();
+    ASSERT_EQ(renderer->getSharedPageCount(), 1u);
+    const size_t small = renderer->getDeviceBytes();
+
+    // Six pictures of 250 × 250 do not fit the first page: it grows, as they are first drawn.
+    const Color4B colours[] = {{200, 0, 0, 255},   {0, 200, 0, 255},   {0, 0, 200, 255},
+                               {200, 200, 0, 255}, {0, 200, 200, 255}, {200, 0, 200, 255}};
+    for (int k = 0; k < 6; ++k) {
+        Texture2D* t = solid("large" + std::to_string(k) + ".png", colours[k], 250);
+        t->setAntiAlias(false);  // on the first one's page: pages hold one filtering
+        Sprite* s = show(t, 15.f + 14.f * float(k), 40.f);
+        s->setScale(0.04f);  // 10 × 10 points
+    }
+    Frame f = drawFrame();
+    EXPECT_EQ(renderer->getSharedPageCount(), 1u);
+    EXPECT_GT(renderer->getDeviceBytes(), small);
+    EXPECT_EQ(renderer->getLastDrawCalls(), 1u);
+    auto check = [&](const Frame& frame) {
+        EXPECT_COLOR_NEAR(at(frame, 10, 90), kRed);
+        EXPECT_COLOR_NEAR(at(frame, 20, 90), kGreen);
+        EXPECT_COLOR_NEAR(at(frame, 10, 80), kBlue);
+        EXPECT_COLOR_NEAR(at(frame, 20, 80), (Color4B{255, 255, 0, 255}));
+        for (int k = 0; k < 6; ++k)
+            EXPECT_COLOR_NEAR(at(frame, 15.f + 14.f * float(k), 40.f), colours[k]) << "picture " << k;
+    };
+    check(f);
+    check(drawFrame());
+}
+
 // A picture on a page, between pictures of other colours, against the same pixels in a lone
 // texture that repeats its edge pixels outwards (what sampling clamped at the edge reads): scaled,
 // turned and both, filtered and not, every pixel of the frame is the same.
