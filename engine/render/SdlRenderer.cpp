@@ -149,7 +149,7 @@ class SdlRenderer final : public Renderer, public TextureObserver {
             if (cmds[i].texture) device(cmds[i].texture);
         size_t i = 0;
         while (i < count) {
-            const DeviceCopy* copy = cmds[i].texture ? device(cmds[i].texture) : nullptr;
+            const DeviceCopy* copy = cmds[i].texture ? uploaded(cmds[i].texture) : nullptr;
             if (cmds[i].texture && !copy) {
                 ++i;  // cannot upload: it draws nothing
                 continue;
@@ -160,7 +160,7 @@ class SdlRenderer final : public Renderer, public TextureObserver {
             batch_.clear();
             size_t j = i;
             for (; j < count; ++j) {
-                const DeviceCopy* c = j == i ? copy : cmds[j].texture ? device(cmds[j].texture) : nullptr;
+                const DeviceCopy* c = j == i ? copy : cmds[j].texture ? uploaded(cmds[j].texture) : nullptr;
                 if (cmds[j].texture && !c) break;
                 if ((c ? c->drawn() : nullptr) != sdlTex) break;
                 const Vertex* v = vertices + cmds[j].firstVertex;
@@ -308,6 +308,12 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         // The device copy is what is drawn from now on; the file gives the pixels again if needed.
         tex->releaseImageToDevice();
         return &copy;
+    }
+
+    // The device copy the uploads of this flush made, or nullptr: nothing moves while batching.
+    const DeviceCopy* uploaded(const Texture2D* tex) const {
+        auto it = copies_.find(tex);
+        return it != copies_.end() && it->second.drawn() ? &it->second : nullptr;
     }
 
     // Lets go of what `copy` holds on the device: its own texture or its place on a page.
