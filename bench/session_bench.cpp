@@ -80,11 +80,15 @@ class OverdrawRenderer final : public engine::Renderer {
     }
     Kind kind() const override { return Kind::Offscreen; }
     double paintedPixels = 0;
+    size_t textureRuns = 0;  // runs of commands with one texture: the calls without shared pages
 
   protected:
     void submit(const Command* cmds, size_t count, const Vertex* v) override {
         if (isRenderingToTarget()) return;
         paintedPixels = 0;
+        textureRuns = 0;
+        for (size_t i = 0; i < count; ++i)
+            textureRuns += i == 0 || cmds[i].texture != cmds[i - 1].texture;
         for (size_t i = 0; i < count; ++i)
             for (uint32_t k = 0; k + 2 < cmds[i].vertexCount; k += 3) {
                 const Vertex& a = v[cmds[i].firstVertex + k];
@@ -161,12 +165,15 @@ struct Sample {
 struct Figures {
     double launchRss = 0, launchPeak = 0, peak = 0, endRss = 0;
     double launchMs = 0;
-    double decodedMb = 0, deviceMb = 0;
+    double decodedMb = 0, deviceMb = 0, devicePicturesMb = 0;
+    size_t pages = 0;
     size_t fontFaces = 0;
+    uint64_t faceChanges = 0;  // sizes and outlines font faces took in the steady harvest frames
     double harvestMedianMs = 0, worstMs = 0;
     std::string worstScreen, nextWorst, everyScreen;
     double overdraw = 0, overdrawWhole = 0;
     size_t drawCalls = 0;
+    std::string callsByScreen;
     int frames = 0;
     bool valid = false;
 };
@@ -209,6 +216,7 @@ class Session {
   public:
     std::vector<Sample> samples;
     std::string shots;
+    std::string calls;  // draw calls of each screen's last frame
 
     // One director frame, timed, credited to `screen`.
     void frame(const std::string& screen) {
@@ -222,6 +230,17 @@ class Session {
     void frames(int n, const std::string& screen) {
         for (int i = 0; i < n; ++i)
             frame(screen);
+        // The screen's draw calls, and what they were one texture a call.
+        if (engine::Scene* running = engine::Director::getInstance().getRunningScene();
+            running && calls.find(screen) == std::string::npos) {
+            OverdrawRenderer runs;
+            runs.beginFrame(engine::Color4B::BLACK);
+            running->visit(&runs, engine::AffineTransform::IDENTITY);
+            runs.endFrame();
+            calls += (calls.empty() ? "" : ", ") + screen + " " +
+                     std::to_string(glimmora::runtimeRenderer()->getLastDrawCalls()) + " (" +
+                     std::to_string(runs.textureRuns) + ")";
+        }
         if (!shots.empty())
             glimmora::runtimeRenderer()->saveScreenshot(shots + "/" + std::to_string(shotCount_++) + "-" +
                                                         screen + ".png");
@@ -269,10 +288,12 @@ void BM_Session(benchmark::State& state) {
         // The harvest at full load: taps every frame, every friend, every skill.
         gamebench::hireEveryone(manager, 49, 50);
         for (int i = 0; i < kHarvestWarmup + kHarvestFrames; ++i) {
+            if (i == kHarvestWarmup) g.faceChanges = engine::Label::getFontFaceChangeCount();
             manager->enemyHp = manager->enemyMaxHp;
             tap(kFieldTap);
             session.frame(i < kHarvestWarmup ? "harvest (warming up)" : "harvest");
         }
+        g.faceChanges = engine::Label::getFontFaceChangeCount() - g.faceChanges;
         std::vector<double> steady;
         for (const Sample& s : session.samples)
             if (s.screen == "harvest") steady.push_back(s.ms);
@@ -414,11 +435,14 @@ void BM_Session(benchmark::State& state) {
         g.everyScreen += line;
     }
     g.frames = int(session.samples.size());
+    g.callsByScreen = session.calls;
     g.endRss = statusMb("VmRSS");
     g.peak = statusMb("VmHWM");
 #ifndef SESSION_BENCH_BEFORE_RELEASES
     g.decodedMb = double(engine::Texture2D::getImageBytesInMemory()) / (1024.0 * 1024.0);
     g.deviceMb = double(renderer->getDeviceBytes()) / (1024.0 * 1024.0);
+    g.devicePicturesMb = double(renderer->getDevicePictureBytes()) / (1024.0 * 1024.0);
+    g.pages = renderer->getSharedPageCount();
     g.fontFaces = engine::Label::getOpenFontFaceCount();
 #endif
     g.valid = g_failure.empty();
@@ -444,7 +468,9 @@ int main(int argc, char** argv) {
                 g.launchRss, g.launchPeak, g.peak, g.endRss);
     std::printf("pictures at the end: %.1f MB decoded + %.1f MB device copies = %.1f MB\n", g.decodedMb,
                 g.deviceMb, g.decodedMb + g.deviceMb);
-    std::printf("font faces open: %zu\n", g.fontFaces);
+    std::printf("device copies: %.1f MB of pictures, %zu shared pages\n", g.devicePicturesMb, g.pages);
+    std::printf("font faces open: %zu; %llu size or outline changes of a face in %d steady harvest frames\n",
+                g.fontFaces, static_cast<unsigned long long>(g.faceChanges), kHarvestFrames);
     std::printf("launch to first frame: %.1f ms\n", g.launchMs);
     std::printf("steady harvest frame: %.2f ms (median)\n", g.harvestMedianMs);
     std::printf("worst frame: %.2f ms on \"%s\" = %.2f x the steady harvest frame\n", g.worstMs,
@@ -453,5 +479,6 @@ int main(int argc, char** argv) {
     std::printf("worst frame of every screen: %s\n", g.everyScreen.c_str());
     std::printf("harvest frame: overdraw %.2f (%.2f with every quad painted whole), %zu draw calls\n",
                 g.overdraw, g.overdrawWhole, g.drawCalls);
+    std::printf("draw calls by screen (one texture a call): %s\n", g.callsByScreen.c_str());
     return 0;
 }

@@ -15,10 +15,13 @@
 namespace engine {
 namespace {
 
-// A few open faces per font file and face index, each set to the size and outline of its recent
-// uses: a face is megabytes of FreeType state, and the game asks for dozens of sizes (fitting loops
-// try every point), so the least recently used face takes a new size instead of a new face opening.
-// Each face keeps its glyph cache while its size stays, so the sizes in use at once stay quick.
+// A few open faces per font file and face index, each set to the size of its recent uses: a face
+// is megabytes of FreeType state, and the game asks for dozens of sizes (fitting loops try every
+// point), so the least recently used face takes a new size instead of a new face opening. Each
+// face keeps its glyph cache while its size stays, so the sizes in use at once stay quick (the
+// harvest shows three plain sizes and two outlined ones). Outline passes have faces of their own:
+// an outlined text draws its outline and then its fill, and one face switched between the two
+// would lose its glyph cache twice for every text made.
 class FontCache {
   public:
     static FontCache& get() {
@@ -40,23 +43,22 @@ class FontCache {
         char tail[24];
         std::snprintf(tail, sizeof tail, "#%ld", static_cast<long>(face.faceIndex));
         key += tail;
-        std::vector<Open>& opens = faces_[key];
+        Faces& faces = faces_[key];
         ++clock_;
-        // The face at this size and outline, else one at this size, else a new or the oldest one.
+        // Outlined texts draw with faces of their own: the face at this size and outline, else at
+        // this size, else a new or the oldest one.
+        std::vector<Open>& opens = outline > 0 ? faces.outlined : faces.plain;
+        const size_t most = outline > 0 ? Label::kOutlineFacesPerFile
+                                        : Label::kFontFacesPerFile - Label::kOutlineFacesPerFile;
         Open* pick = nullptr;
         for (Open& o : opens)
             if (o.eighths == eighths && (!pick || o.outline == outline)) pick = &o;
-        if (!pick && opens.size() < Label::kFontFacesPerFile) {
-            TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
-            if (!f) {
-                logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
-                if (opens.empty()) return nullptr;
-            } else {
-                TTF_SetFontKerning(f, 1);
-                TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        if (!pick && opens.size() < most) {
+            if (TTF_Font* f = open(face, eighths)) {
                 opens.push_back(Open{f, eighths, 0, clock_});
-                ++openCount_;
                 pick = &opens.back();
+            } else if (opens.empty()) {
+                return nullptr;
             }
         }
         if (!pick) {
@@ -64,28 +66,19 @@ class FontCache {
             for (Open& o : opens)
                 if (o.lastUse < pick->lastUse) pick = &o;
         }
-        pick->lastUse = clock_;
-        // Each change empties the face's glyph cache.
-        if (pick->eighths != eighths) {
-            if (TTF_SetFontSizeDPI(pick->font, eighths, 9, 9) != 0) {
-                logOnce("ttf-size:" + face.path, "cannot size font " + face.path + ": " + TTF_GetError());
-                return nullptr;
-            }
-            pick->eighths = eighths;
-        }
-        if (pick->outline != outline) {
-            TTF_SetFontOutline(pick->font, outline);
-            pick->outline = outline;
-        }
-        return pick->font;
+        return set(face, *pick, eighths, outline);
     }
 
     size_t openCount() const { return openCount_; }
+    uint64_t changeCount() const { return changes_; }
 
     ~FontCache() {
-        for (auto& [key, opens] : faces_)
-            for (Open& o : opens)
+        for (auto& [key, faces] : faces_) {
+            for (Open& o : faces.plain)
                 TTF_CloseFont(o.font);
+            for (Open& o : faces.outlined)
+                TTF_CloseFont(o.font);
+        }
     }
 
   private:
@@ -95,10 +88,46 @@ class FontCache {
         int outline = 0;
         uint64_t lastUse = 0;
     };
-    std::unordered_map<std::string, std::vector<Open>> faces_;
+    struct Faces {
+        std::vector<Open> plain, outlined;
+    };
+
+    TTF_Font* open(const FontFace& face, int eighths) {
+        TTF_Font* f = TTF_OpenFontIndexDPI(face.path.c_str(), eighths, face.faceIndex, 9, 9);
+        if (!f) {
+            logOnce("ttf-open:" + face.path, "cannot open font " + face.path + ": " + TTF_GetError());
+            return nullptr;
+        }
+        TTF_SetFontKerning(f, 1);
+        TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        ++openCount_;
+        return f;
+    }
+
+    // Gives `o` the size and outline asked for; each change empties the face's glyph cache.
+    TTF_Font* set(const FontFace& face, Open& o, int eighths, int outline) {
+        o.lastUse = clock_;
+        if (o.eighths != eighths) {
+            ++changes_;
+            if (TTF_SetFontSizeDPI(o.font, eighths, 9, 9) != 0) {
+                logOnce("ttf-size:" + face.path, "cannot size font " + face.path + ": " + TTF_GetError());
+                return nullptr;
+            }
+            o.eighths = eighths;
+        }
+        if (o.outline != outline) {
+            ++changes_;
+            TTF_SetFontOutline(o.font, outline);
+            o.outline = outline;
+        }
+        return o.font;
+    }
+
+    std::unordered_map<std::string, Faces> faces_;
     std::string key_;
     uint64_t clock_ = 0;
     size_t openCount_ = 0;
+    uint64_t changes_ = 0;
 };
 
 void decodeUtf8(const std::string& s, std::vector<uint32_t>& out) {
@@ -524,6 +553,10 @@ void Label::renderText() {
 
 size_t Label::getOpenFontFaceCount() {
     return FontCache::get().openCount();
+}
+
+uint64_t Label::getFontFaceChangeCount() {
+    return FontCache::get().changeCount();
 }
 
 Texture2D* Label::getTexture() {

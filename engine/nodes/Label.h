@@ -106,9 +106,12 @@ class Label : public Node {
     void draw(Renderer* renderer, const AffineTransform& nodeToWorld) override;
 
     // Font faces open in the process: at most kFontFacesPerFile per font file and face index,
-    // whatever the number of sizes.
-    static constexpr size_t kFontFacesPerFile = 2;
+    // whatever the number of sizes, kOutlineFacesPerFile of them for outlines.
+    static constexpr size_t kFontFacesPerFile = 5;
+    static constexpr size_t kOutlineFacesPerFile = 2;
     static size_t getOpenFontFaceCount();
+    // Times an open face took another size or outline (each empties its glyph cache).
+    static uint64_t getFontFaceChangeCount();
 
   protected:
     Label() = default;

@@ -123,8 +123,22 @@ class Renderer {
     // Makes the device copy of `tex` now (a frame ahead of its first draw, so that one frame does
     // not both build a screen and upload its largest picture).
     virtual void preload(const Texture2D* tex) { (void)tex; }
-    // Bytes of the device copies the backend keeps.
+    // Bytes of the device copies the backend keeps (shared pages counted whole).
     virtual size_t getDeviceBytes() const { return 0; }
+    // Bytes of the pictures those copies hold: without the free room of shared pages.
+    virtual size_t getDevicePictureBytes() const { return getDeviceBytes(); }
+    // Shared pages the backend keeps small pictures on (one device texture each).
+    virtual size_t getSharedPageCount() const { return 0; }
+    // The page `tex` has a place on and where its pixels start there; false when it has none.
+    virtual bool findOnSharedPage(const Texture2D* tex, size_t& page, int& x, int& y) const {
+        (void)tex, (void)page, (void)x, (void)y;
+        return false;
+    }
+    // RGBA pixels of shared page `page` (rows top to bottom), for checks of what it holds.
+    virtual bool readSharedPage(size_t page, std::vector<uint8_t>& rgba, int& w, int& h) {
+        (void)page, (void)rgba, (void)w, (void)h;
+        return false;
+    }
     // The device dropped every copy (a reset graphics context): they are made again as drawn, and
     // pictures whose pixels were let go to them are read from their files again. Backends that
     // keep copies drop theirs and call this.

@@ -1,18 +1,35 @@
 // The two SDL backends: one drawing into a platform window (hardware renderer when available) and
 // an offscreen software renderer drawing into a memory surface. Both draw every batch with
-// SDL_RenderGeometryRaw. Each keeps the device copies of the textures it drew, by texture.
+// SDL_RenderGeometryRaw. Each keeps the device copies of the textures it drew, by texture: small
+// pictures share pages (one device texture each), so a run of draws from one page is one call.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <memory>
 #include <unordered_map>
 
 #include "engine/assets/Texture2D.h"
 #include "engine/base/Log.h"
 #include "engine/platform/Window.h"
+#include "engine/render/AtlasPacker.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
 namespace {
+
+// Pictures up to this size a side go on shared pages; backgrounds and render targets keep their own.
+constexpr int kPageMaxSide = 512;
+// Pictures from files stay for a screen's life; texts (made in memory) come and go with their
+// counters, on smaller pages of their own so the pictures' pages do not fill with holes. A page
+// starts small and grows (twice as wide, then taller by up to 512 rows) as pictures come, up to
+// its largest size.
+constexpr int kFirstPageSize = 512;
+constexpr int kPicturePageMax = 2048;
+constexpr int kTextPageMax = 1024;
+// Rows and columns of repeated edge pixels around each picture: filtering at its edge reads what
+// a lone texture clamped at its edge would.
+constexpr int kEdge = 2;
 
 class SdlRenderer final : public Renderer, public TextureObserver {
   public:
@@ -29,8 +46,10 @@ class SdlRenderer final : public Renderer, public TextureObserver {
     ~SdlRenderer() override {
         Texture2D::removeObserver(this);
         for (auto& [tex, copy] : copies_)
-            SDL_DestroyTexture(copy.handle);
+            if (copy.handle) SDL_DestroyTexture(copy.handle);
         copies_.clear();
+        for (auto& page : pages_)
+            if (page->handle) SDL_DestroyTexture(page->handle);
         if (frame_) SDL_DestroyTexture(frame_);
         SDL_DestroyRenderer(sdl_);
         if (surface_) SDL_FreeSurface(surface_);
@@ -41,11 +60,11 @@ class SdlRenderer final : public Renderer, public TextureObserver {
     void forgetTexture(const Texture2D* tex) override {
         auto it = copies_.find(tex);
         if (it == copies_.end()) return;
-        deviceBytes_ -= it->second.bytes;
-        SDL_DestroyTexture(it->second.handle);
+        dropCopy(it->second);
         copies_.erase(it);
     }
     size_t getDeviceBytes() const override { return deviceBytes_; }
+    size_t getDevicePictureBytes() const override { return pictureBytes_; }
     void preload(const Texture2D* tex) override {
         if (tex && !tex->isRenderTarget()) device(tex);
     }
@@ -54,9 +73,38 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         for (auto& [tex, copy] : copies_)
             if (copy.handle) SDL_DestroyTexture(copy.handle);
         copies_.clear();
+        for (auto& page : pages_)
+            if (page->handle) SDL_DestroyTexture(page->handle);
+        pages_.clear();
         deviceBytes_ = 0;
+        pictureBytes_ = 0;
         if (window_) createFrameTexture();
         Renderer::deviceLost();
+    }
+    size_t getSharedPageCount() const override { return pages_.size(); }
+    bool findOnSharedPage(const Texture2D* tex, size_t& page, int& x, int& y) const override {
+        auto it = copies_.find(tex);
+        if (it == copies_.end() || !it->second.page) return false;
+        for (size_t i = 0; i < pages_.size(); ++i)
+            if (pages_[i].get() == it->second.page) {
+                page = i;
+                x = it->second.place.x + kEdge;
+                y = it->second.place.y + kEdge;
+                return true;
+            }
+        return false;
+    }
+    bool readSharedPage(size_t page, std::vector<uint8_t>& rgba, int& w, int& h) override {
+        if (page >= pages_.size()) return false;
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+        SDL_Rect clip{};
+        const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip);
+        SDL_SetRenderTarget(sdl_, pages_[page]->handle);
+        bool ok = readCurrent(rgba, w, h);
+        SDL_SetRenderTarget(sdl_, previous);
+        SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
+        return ok;
     }
     void textureDestroyed(const Texture2D* tex) override { forgetTexture(tex); }
 
@@ -84,7 +132,8 @@ class SdlRenderer final : public Renderer, public TextureObserver {
 
     bool readTargetPixels(const Texture2D* target, std::vector<uint8_t>& rgba, int& w, int& h) override {
         if (!target || !target->isRenderTarget()) return false;
-        SDL_Texture* tex = device(target);
+        const DeviceCopy* copy = device(target);
+        SDL_Texture* tex = copy ? copy->handle : nullptr;
         if (!tex) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
         SDL_SetRenderTarget(sdl_, tex);
@@ -95,31 +144,50 @@ class SdlRenderer final : public Renderer, public TextureObserver {
 
   protected:
     void submit(const Command* cmds, size_t count, const Vertex* vertices) override {
+        // Uploads first: one may move its page to a larger device texture, which the batches
+        // below must already draw from.
+        for (size_t i = 0; i < count; ++i)
+            if (cmds[i].texture) device(cmds[i].texture);
         size_t i = 0;
         while (i < count) {
-            const Texture2D* tex = cmds[i].texture;
-            uint32_t first = cmds[i].firstVertex;
-            uint32_t n = cmds[i].vertexCount;
-            size_t j = i + 1;
-            // Commands reordered by z may still sit back to back in the vertex buffer.
-            while (j < count && cmds[j].texture == tex && cmds[j].firstVertex == first + n) {
-                n += cmds[j].vertexCount;
-                ++j;
+            const DeviceCopy* copy = cmds[i].texture ? uploaded(cmds[i].texture) : nullptr;
+            if (cmds[i].texture && !copy) {
+                ++i;  // cannot upload: it draws nothing
+                continue;
             }
-            SDL_Texture* sdlTex = tex ? device(tex) : nullptr;
-            if (!tex || sdlTex) {
-                const Vertex* v = vertices + first;
-                SDL_RenderGeometryRaw(sdl_, sdlTex, &v->x, sizeof(Vertex),
-                                      reinterpret_cast<const SDL_Color*>(&v->color), sizeof(Vertex), &v->u,
-                                      sizeof(Vertex), int(n), nullptr, 0, 0);
-                ++lastDrawCalls_;
+            SDL_Texture* sdlTex = copy ? copy->drawn() : nullptr;
+            // Commands drawing from one device texture (a page, or a picture after sorting by z)
+            // go in one call whatever pictures of the page they show, in their order.
+            batch_.clear();
+            size_t j = i;
+            for (; j < count; ++j) {
+                const DeviceCopy* c = j == i ? copy : cmds[j].texture ? uploaded(cmds[j].texture) : nullptr;
+                if (cmds[j].texture && !c) break;
+                if ((c ? c->drawn() : nullptr) != sdlTex) break;
+                const Vertex* v = vertices + cmds[j].firstVertex;
+                const size_t at = batch_.size();
+                batch_.insert(batch_.end(), v, v + cmds[j].vertexCount);
+                if (c && c->page) {
+                    const int pw = c->page->packer.getWidth(), ph = c->page->packer.getHeight();
+                    const int ox = c->place.x + kEdge, oy = c->place.y + kEdge;
+                    for (size_t k = at; k < batch_.size(); ++k) {
+                        batch_[k].u = AtlasPacker::pageCoord(batch_[k].u, c->w, ox, pw);
+                        batch_[k].v = AtlasPacker::pageCoord(batch_[k].v, c->h, oy, ph);
+                    }
+                }
             }
+            const Vertex* v = batch_.data();
+            SDL_RenderGeometryRaw(sdl_, sdlTex, &v->x, sizeof(Vertex),
+                                  reinterpret_cast<const SDL_Color*>(&v->color), sizeof(Vertex), &v->u,
+                                  sizeof(Vertex), int(batch_.size()), nullptr, 0, 0);
+            ++lastDrawCalls_;
             i = j;
         }
     }
 
     void bindTarget(Texture2D* target, const Color4B* clear) override {
-        SDL_Texture* tex = target ? device(target) : frame_;
+        const DeviceCopy* copy = target ? device(target) : nullptr;
+        SDL_Texture* tex = target ? (copy ? copy->handle : nullptr) : frame_;
         if (target && !tex) return;
         SDL_SetRenderTarget(sdl_, tex);
         if (target) {
@@ -160,11 +228,37 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         SDL_RenderPresent(sdl_);
     }
 
+    void endFrame() override {
+        Renderer::endFrame();
+        // Pages left empty by the frame go; one emptied and filled again within a frame (a text
+        // re-made, a damage number replaced) is kept.
+        releaseEmptyPages();
+    }
+
   private:
-    SDL_Texture* device(const Texture2D* tex) {
+    struct Page {
+        SDL_Texture* handle = nullptr;
+        AtlasPacker packer;
+        bool text = false;    // pictures made in memory
+        bool linear = false;  // filtering of every picture on it
+        Uint32 format = SDL_PIXELFORMAT_UNKNOWN;
+        size_t bytes = 0;
+        Page(int w, int h) : packer(w, h) {}
+    };
+    struct DeviceCopy {
+        SDL_Texture* handle = nullptr;  // a device texture of its own, or
+        Page* page = nullptr;           // a place on a shared page
+        AtlasPacker::Place place;
+        int w = 0, h = 0;      // of the picture held
+        uint64_t version = 0;  // the texture's content version it holds
+        size_t bytes = 0;      // of its own device texture
+        SDL_Texture* drawn() const { return page ? page->handle : handle; }
+    };
+
+    // The device copy of `tex`, made or brought up to date now; nullptr when it cannot be.
+    const DeviceCopy* device(const Texture2D* tex) {
         DeviceCopy& copy = copies_[tex];
-        if (copy.handle && (tex->isRenderTarget() || copy.version == tex->getContentVersion()))
-            return copy.handle;
+        if (copy.drawn() && (tex->isRenderTarget() || copy.version == tex->getContentVersion())) return &copy;
         SDL_Texture* sdlTex = nullptr;
         if (tex->isRenderTarget()) {
             sdlTex = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
@@ -179,6 +273,11 @@ class SdlRenderer final : public Renderer, public TextureObserver {
                 if (!previous) clipToViewport();
             }
         } else if (SDL_Surface* s = tex->getImage().getSurface()) {
+            if (s->w <= kPageMaxSide && s->h <= kPageMaxSide && placeOnPage(tex, copy, s)) {
+                copy.version = tex->getContentVersion();
+                tex->releaseImageToDevice();
+                return &copy;
+            }
             if (copy.handle) {
                 int w = 0, h = 0;
                 SDL_QueryTexture(copy.handle, nullptr, nullptr, &w, &h);
@@ -186,15 +285,12 @@ class SdlRenderer final : public Renderer, public TextureObserver {
                 if (w == s->w && h == s->h &&
                     SDL_UpdateTexture(copy.handle, nullptr, s->pixels, s->pitch) == 0) {
                     copy.version = tex->getContentVersion();
-                    return copy.handle;
+                    return &copy;
                 }
             }
             sdlTex = SDL_CreateTextureFromSurface(sdl_, s);
         }
-        if (copy.handle) SDL_DestroyTexture(copy.handle);
-        copy.handle = nullptr;
-        deviceBytes_ -= copy.bytes;
-        copy.bytes = 0;
+        dropCopy(copy);
         if (!sdlTex) {
             copies_.erase(tex);
             logOnce("texture-upload:" + tex->getPath(),
@@ -205,11 +301,202 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         SDL_SetTextureScaleMode(sdlTex, tex->isAntiAlias() ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
         copy.handle = sdlTex;
         copy.version = tex->getContentVersion();
-        copy.bytes = size_t(tex->getPixelsWide()) * size_t(tex->getPixelsHigh()) * 4u;
+        copy.w = tex->getPixelsWide();
+        copy.h = tex->getPixelsHigh();
+        copy.bytes = size_t(copy.w) * size_t(copy.h) * 4u;
         deviceBytes_ += copy.bytes;
+        pictureBytes_ += copy.bytes;
         // The device copy is what is drawn from now on; the file gives the pixels again if needed.
         tex->releaseImageToDevice();
-        return sdlTex;
+        return &copy;
+    }
+
+    // The device copy the uploads of this flush made, or nullptr: nothing moves while batching.
+    const DeviceCopy* uploaded(const Texture2D* tex) const {
+        auto it = copies_.find(tex);
+        return it != copies_.end() && it->second.drawn() ? &it->second : nullptr;
+    }
+
+    // Lets go of what `copy` holds on the device: its own texture or its place on a page.
+    void dropCopy(DeviceCopy& copy) {
+        if (copy.handle) SDL_DestroyTexture(copy.handle);
+        copy.handle = nullptr;
+        deviceBytes_ -= copy.bytes;
+        pictureBytes_ -= copy.bytes;
+        copy.bytes = 0;
+        if (copy.page) {
+            copy.page->packer.free(copy.place);
+            pictureBytes_ -= size_t(copy.w) * size_t(copy.h) * 4u;
+            copy.page = nullptr;
+            copy.place = {};
+        }
+    }
+
+    // Puts the pixels of `tex` (`s`) on a shared page: in its place there when it keeps its size,
+    // else in a new place. False when no page can take it.
+    bool placeOnPage(const Texture2D* tex, DeviceCopy& copy, SDL_Surface* s) {
+        const Uint32 format = pageFormat();
+        if (format == SDL_PIXELFORMAT_UNKNOWN) return false;
+        const bool text = tex->getPath().empty();
+        const bool linear = tex->isAntiAlias();
+        if (!copy.page || copy.w != s->w || copy.h != s->h || copy.page->text != text ||
+            copy.page->linear != linear) {
+            Page* page = nullptr;
+            AtlasPacker::Place place;
+            // Its old place goes first, so a text that grew may take the room it leaves.
+            dropCopy(copy);
+            const int w = s->w + 2 * kEdge, h = s->h + 2 * kEdge;
+            auto tryPage = [&](Page* p) {
+                place = p->packer.allocate(w, h);
+                if (place.isValid()) page = p;
+                return page != nullptr;
+            };
+            for (auto& p : pages_)
+                if (p->text == text && p->linear == linear && tryPage(p.get())) break;
+            for (size_t k = pages_.size(); !page && k-- > 0;) {
+                Page* p = pages_[k].get();
+                if (p->text != text || p->linear != linear) continue;
+                while (!tryPage(p) && growPage(*p)) {
+                }
+            }
+            if (!page) {
+                Page* fresh = newPage(text, linear, format);
+                if (!fresh) return false;
+                while (!tryPage(fresh) && growPage(*fresh)) {
+                }
+                if (!page) return false;
+            }
+            copy.page = page;
+            copy.place = place;
+            copy.w = s->w;
+            copy.h = s->h;
+            pictureBytes_ += size_t(copy.w) * size_t(copy.h) * 4u;
+        }
+        if (!writeEdged(copy, s, format)) {
+            dropCopy(copy);
+            return false;
+        }
+        return true;
+    }
+
+    // Writes the picture with its repeated edges into its place on its page.
+    bool writeEdged(const DeviceCopy& copy, SDL_Surface* s, Uint32 format) {
+        SDL_Surface* converted = nullptr;
+        if (s->format->format != format) {
+            converted = SDL_ConvertSurfaceFormat(s, format, 0);
+            if (!converted) return false;
+            s = converted;
+        }
+        const int w = s->w, h = s->h, ew = w + 2 * kEdge, eh = h + 2 * kEdge;
+        edged_.resize(size_t(ew) * size_t(eh));
+        SDL_LockSurface(s);
+        for (int y = 0; y < eh; ++y) {
+            const int sy = std::clamp(y - kEdge, 0, h - 1);
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const uint8_t*>(s->pixels) +
+                                                              size_t(sy) * size_t(s->pitch));
+            Uint32* out = edged_.data() + size_t(y) * size_t(ew);
+            for (int x = 0; x < kEdge; ++x)
+                out[x] = row[0], out[ew - 1 - x] = row[w - 1];
+            std::copy(row, row + w, out + kEdge);
+        }
+        SDL_UnlockSurface(s);
+        if (converted) SDL_FreeSurface(converted);
+        const SDL_Rect rect{copy.place.x, copy.place.y, ew, eh};
+        if (SDL_UpdateTexture(copy.page->handle, &rect, edged_.data(), ew * 4) != 0) {
+            logOnce("page-upload", std::string("cannot update a picture page: ") + SDL_GetError());
+            return false;
+        }
+        return true;
+    }
+
+    Page* newPage(bool text, bool linear, Uint32 format) {
+        auto page = std::make_unique<Page>(kFirstPageSize, kFirstPageSize);
+        page->text = text;
+        page->linear = linear;
+        page->handle = makePageTexture(*page, kFirstPageSize, kFirstPageSize, format);
+        if (!page->handle) return nullptr;
+        page->format = format;
+        page->bytes = size_t(kFirstPageSize) * size_t(kFirstPageSize) * 4u;
+        deviceBytes_ += page->bytes;
+        pages_.push_back(std::move(page));
+        return pages_.back().get();
+    }
+
+    // Pages are render targets only so that a larger one can be given the old one's pixels.
+    SDL_Texture* makePageTexture(const Page& page, int w, int h, Uint32 format) {
+        SDL_Texture* t = SDL_CreateTexture(sdl_, format, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!t) {
+            logOnce("page-create", std::string("cannot make a picture page: ") + SDL_GetError());
+            return nullptr;
+        }
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(t, page.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        return t;
+    }
+
+    // Makes the page larger, its pictures where they were; false at its largest size or when the
+    // device refuses.
+    bool growPage(Page& page) {
+        const int w = page.packer.getWidth(), h = page.packer.getHeight();
+        const int largest = page.text ? kTextPageMax : kPicturePageMax;
+        const bool wider = w == h && w * 2 <= largest;
+        const int nw = wider ? w * 2 : w, nh = wider ? h : std::min(h + std::min(h, 512), largest);
+        if (nw == w && nh == h) return false;
+        SDL_Texture* bigger = makePageTexture(page, nw, nh, page.format);
+        if (!bigger) return false;
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+        SDL_Rect clip{};
+        const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip);
+        bool copied = SDL_SetRenderTarget(sdl_, bigger) == 0;
+        if (copied) {
+            SDL_RenderSetClipRect(sdl_, nullptr);
+            SDL_SetTextureBlendMode(page.handle, SDL_BLENDMODE_NONE);
+            SDL_SetTextureColorMod(page.handle, 255, 255, 255);
+            SDL_SetTextureAlphaMod(page.handle, 255);
+            const SDL_Rect to{0, 0, w, h};
+            copied = SDL_RenderCopy(sdl_, page.handle, nullptr, &to) == 0;
+        }
+        SDL_SetRenderTarget(sdl_, previous);
+        SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
+        if (!copied) {
+            SDL_SetTextureBlendMode(page.handle, SDL_BLENDMODE_BLEND);
+            SDL_DestroyTexture(bigger);
+            return false;
+        }
+        SDL_DestroyTexture(page.handle);
+        page.handle = bigger;
+        deviceBytes_ -= page.bytes;
+        page.bytes = size_t(nw) * size_t(nh) * 4u;
+        deviceBytes_ += page.bytes;
+        page.packer.grow(nw, nh);
+        return true;
+    }
+
+    void releaseEmptyPages() {
+        for (size_t i = pages_.size(); i-- > 0;) {
+            if (!pages_[i]->packer.isEmpty()) continue;
+            SDL_DestroyTexture(pages_[i]->handle);
+            deviceBytes_ -= pages_[i]->bytes;
+            pages_.erase(pages_.begin() + std::ptrdiff_t(i));
+        }
+    }
+
+    // The format a picture's own device copy gets (what SDL picks for decoded RGBA pixels), so a
+    // picture on a page blends exactly as it would alone; unknown when it is not 32 bits a pixel.
+    Uint32 pageFormat() {
+        if (pageFormatKnown_) return pageFormat_;
+        pageFormatKnown_ = true;
+        SDL_Surface* probe = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!probe) return pageFormat_;
+        if (SDL_Texture* t = SDL_CreateTextureFromSurface(sdl_, probe)) {
+            Uint32 f = SDL_PIXELFORMAT_UNKNOWN;
+            SDL_QueryTexture(t, &f, nullptr, nullptr, nullptr);
+            if (SDL_BYTESPERPIXEL(f) == 4 && !SDL_ISPIXELFORMAT_FOURCC(f)) pageFormat_ = f;
+            SDL_DestroyTexture(t);
+        }
+        SDL_FreeSurface(probe);
+        return pageFormat_;
     }
 
     bool readCurrent(std::vector<uint8_t>& rgba, int& w, int& h) {
@@ -238,18 +525,19 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         if (!frame_) logError("cannot create the frame texture: %s", SDL_GetError());
     }
 
-    struct DeviceCopy {
-        SDL_Texture* handle = nullptr;
-        uint64_t version = 0;  // the texture's content version it holds
-        size_t bytes = 0;
-    };
-    size_t deviceBytes_ = 0;
+    size_t deviceBytes_ = 0;   // every device texture, pages whole
+    size_t pictureBytes_ = 0;  // the pictures they hold
 
     SDL_Window* window_ = nullptr;  // not owned
     SDL_Renderer* sdl_ = nullptr;
     SDL_Surface* surface_ = nullptr;  // the offscreen frame
     SDL_Texture* frame_ = nullptr;    // the window's frame, kept so it can be read back
     std::unordered_map<const Texture2D*, DeviceCopy> copies_;
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::vector<Vertex> batch_;  // one call's vertices, in page coordinates
+    std::vector<Uint32> edged_;  // a picture with its repeated edges, on its way to a page
+    Uint32 pageFormat_ = SDL_PIXELFORMAT_UNKNOWN;
+    bool pageFormatKnown_ = false;
 };
 
 }  // namespace

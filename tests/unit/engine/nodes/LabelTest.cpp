@@ -231,4 +231,43 @@ TEST_F(LabelTest, AFewOpenFacesPerFontFileWhateverTheSizesAndOutlines) {
     EXPECT_EQ(pixels(outlined), outlinedBefore);
 }
 
+// Texts re-made over and over (counters, damage numbers, some outlined) keep their faces as they
+// are: changing a face's size or outline throws its glyph cache away.
+TEST_F(LabelTest, OutlinedAndPlainTextsRemadeEveryFrameKeepTheirFacesGlyphCaches) {
+    struct Text {
+        float size;
+        int outline;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Text> texts;
+    };
+    const Case cases[] = {
+        {"an outlined counter", {{24.f, 3}}},
+        {"an outlined counter and a plain text of its size", {{24.f, 3}, {24.f, 0}}},
+        {"an outlined counter and a plain text of another size", {{24.f, 2}, {18.f, 0}}},
+        {"the harvest's texts", {{20.f, 0}, {40.f, 0}, {50.f, 0}, {40.f, 4}, {50.f, 4}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Label*> labels;
+        for (const Text& t : c.texts) {
+            labels.push_back(Label::createWithTTF("0", kFont, t.size));
+            if (t.outline > 0) labels.back()->enableOutline(engine::Color4B::BLACK, t.outline);
+        }
+        auto remake = [&](int i) {
+            for (Label* l : labels) {
+                l->setString(std::to_string(i++));
+                l->getTexture();
+            }
+        };
+        remake(1);
+        remake(2);  // the faces are set for these texts now
+        const uint64_t before = Label::getFontFaceChangeCount();
+        for (int i = 3; i < 20; ++i)
+            remake(i);
+        EXPECT_EQ(Label::getFontFaceChangeCount(), before);
+    }
+}
+
 }  // namespace

@@ -140,7 +140,7 @@ TEST_F(RenderTest, PicturesDecodeWhenFirstDrawnAndKeepOnlyTheDeviceCopy) {
     const std::string replaced =
         rendertest::writePng("replaced.png", 40, 40, [](int, int) { return Color4B(9, 9, 9, 255); });
     const size_t decodedBefore = Texture2D::getImageBytesInMemory();
-    const size_t deviceBefore = renderer->getDeviceBytes();
+    const size_t deviceBefore = renderer->getDevicePictureBytes();
 
     // Made with one picture and given another before any frame: the first is never decoded.
     Sprite* s = Sprite::create(replaced);
@@ -155,7 +155,7 @@ TEST_F(RenderTest, PicturesDecodeWhenFirstDrawnAndKeepOnlyTheDeviceCopy) {
     EXPECT_COLOR_NEAR(at(f, 45, 55), kRed);
     EXPECT_COLOR_NEAR(at(f, 55, 45), kYellow);
     EXPECT_EQ(Texture2D::getImageBytesInMemory(), decodedBefore) << "the device copy is what is kept";
-    EXPECT_EQ(renderer->getDeviceBytes(), deviceBefore + 20u * 20u * 4u);
+    EXPECT_EQ(renderer->getDevicePictureBytes(), deviceBefore + 20u * 20u * 4u);
     EXPECT_FALSE(s->getTexture()->hasImageInMemory());
 
     renderer->deviceLost();
@@ -217,7 +217,7 @@ TEST_F(RenderTest, PicturesNothingDrawsAreLetGoAfterAPopAndOnLowMemory) {
     scene->addChild(hidden);
     drawFrame();
     const size_t oneCopy = 10u * 10u * 4u;
-    const size_t base = renderer->getDeviceBytes();  // the two above
+    const size_t base = renderer->getDevicePictureBytes();  // the two above
 
     Scene* over = Scene::create();
     Sprite* onTop = Sprite::create(solid("on_top.png", kBlue));
@@ -226,26 +226,26 @@ TEST_F(RenderTest, PicturesNothingDrawsAreLetGoAfterAPopAndOnLowMemory) {
     director->pushScene(over);
     Frame f = drawFrame();
     EXPECT_COLOR_NEAR(at(f, 50, 50), kBlue);
-    EXPECT_EQ(renderer->getDeviceBytes(), base + oneCopy);
+    EXPECT_EQ(renderer->getDevicePictureBytes(), base + oneCopy);
     director->popScene();
     f = drawFrame();
     EXPECT_COLOR_NEAR(at(f, 20, 20), kRed);
     EXPECT_EQ(TextureCache::getInstance().getTextureForKey(engine::dataDirectory() + "/on_top.png"), nullptr);
-    EXPECT_EQ(renderer->getDeviceBytes(), base) << "the popped scene's picture is gone";
+    EXPECT_EQ(renderer->getDevicePictureBytes(), base) << "the popped scene's picture is gone";
 
     hidden->setVisible(false);
     InputEvent low;
     low.type = InputEvent::Type::LowMemory;
     director->dispatchInputEvent(low);
     f = drawFrame();
-    EXPECT_EQ(renderer->getDeviceBytes(), base - oneCopy) << "only what the frame drew stays";
+    EXPECT_EQ(renderer->getDevicePictureBytes(), base - oneCopy) << "only what the frame drew stays";
     EXPECT_FALSE(hidden->getTexture()->hasImageInMemory());
     EXPECT_COLOR_NEAR(at(f, 20, 20), kRed);
 
     hidden->setVisible(true);
     f = drawFrame();
     EXPECT_COLOR_NEAR(at(f, 60, 60), kGreen) << "shown again from its file";
-    EXPECT_EQ(renderer->getDeviceBytes(), base);
+    EXPECT_EQ(renderer->getDevicePictureBytes(), base);
 }
 
 // What lies wholly outside the output is not queued (no backend call), and is not counted as
