@@ -250,6 +250,36 @@ class Session {
     int shotCount_ = 0;
 };
 
+// The last three parts of a path: enough to tell pictures of one name apart.
+std::string shortPath(const std::string& path) {
+    size_t at = path.size();
+    for (int parts = 0; parts < 3 && at != std::string::npos && at > 0; ++parts)
+        at = path.rfind('/', at - 1);
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+// SESSION_BENCH_TEXTURES: every device copy at the end, largest first: bytes, page (or lone),
+// references held (the cache's one included), frames since it was last drawn, decoded pixels kept.
+void listDeviceCopies(const engine::Renderer& renderer) {
+    auto copies = renderer.listDeviceCopies();
+    std::sort(copies.begin(), copies.end(), [](const auto& a, const auto& b) { return a.bytes > b.bytes; });
+    const uint64_t now = renderer.getFrameCount();
+    for (const auto& c : copies) {
+        char where[32];
+        if (c.page >= 0)
+            std::snprintf(where, sizeof where, "page %d (%dx%d)", c.page, c.pageWidth, c.pageHeight);
+        else
+            std::snprintf(where, sizeof where, "lone");
+        const std::string& path = c.texture->getPath();
+        std::fprintf(stderr, "%8.2f MB  %-20s refs %u  undrawn %llu frames  %s  %s\n",
+                     double(c.bytes) / (1024.0 * 1024.0), where, c.texture->getReferenceCount(),
+                     static_cast<unsigned long long>(now - c.texture->getLastDrawnFrame()),
+                     c.texture->hasImageInMemory() ? "decoded" : "-",
+                     path.empty() ? (c.texture->isRenderTarget() ? "(render target)" : "(text)")
+                                  : shortPath(path).c_str());
+    }
+}
+
 void BM_Session(benchmark::State& state) {
     engine::setLogLevel(engine::LogLevel::Error);
     const std::string dataDir = gamebench::makeDataDir(state, "session-bench");
@@ -445,6 +475,7 @@ void BM_Session(benchmark::State& state) {
     g.pages = renderer->getSharedPageCount();
     g.fontFaces = engine::Label::getOpenFontFaceCount();
 #endif
+    if (std::getenv("SESSION_BENCH_TEXTURES")) listDeviceCopies(*renderer);
     g.valid = g_failure.empty();
     gamebench::stopGame(dataDir);
 }

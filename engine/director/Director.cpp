@@ -209,15 +209,16 @@ void Director::frame(float dt) {
 
 void Director::releasePictures(bool lowMemory) {
     const uint64_t drawnFrame = renderer_ ? renderer_->getFrameCount() : 0;
-    if (lowMemory) {
+    if (lowMemory)
         TextureCache::getInstance().releaseUnusedPictures(drawnFrame);
-#if defined(__GLIBC__)
-        // What was let go (pixels, the driver's copies, anything freed before) leaves the process:
-        // glibc keeps freed pages below a block in use resident otherwise.
-        malloc_trim(0);
-#endif
-    } else
+    else
         TextureCache::getInstance().removeUnusedTextures();
+    if (renderer_) renderer_->repackSharedPages();
+#if defined(__GLIBC__)
+    // What was let go (pixels, the driver's copies, anything freed before) leaves the process:
+    // glibc keeps freed pages below a block in use resident otherwise.
+    if (lowMemory) malloc_trim(0);
+#endif
     ++pictureReleases_;
 }
 

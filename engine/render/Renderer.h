@@ -123,6 +123,9 @@ class Renderer {
     // Makes the device copy of `tex` now (a frame ahead of its first draw, so that one frame does
     // not both build a screen and upload its largest picture).
     virtual void preload(const Texture2D* tex) { (void)tex; }
+    // Pictures were let go (a release point): shared pages left mostly empty are packed anew onto
+    // pages of the size their pictures need.
+    virtual void repackSharedPages() {}
     // Bytes of the device copies the backend keeps (shared pages counted whole).
     virtual size_t getDeviceBytes() const { return 0; }
     // Bytes of the pictures those copies hold: without the free room of shared pages.
@@ -134,6 +137,15 @@ class Renderer {
         (void)tex, (void)page, (void)x, (void)y;
         return false;
     }
+    // Every device copy the backend keeps: its texture, the bytes of its picture, and the shared
+    // page it is on (-1: a device texture of its own) with that page's size (benchmark listings).
+    struct DeviceCopyInfo {
+        const Texture2D* texture = nullptr;
+        size_t bytes = 0;
+        int page = -1;
+        int pageWidth = 0, pageHeight = 0;
+    };
+    virtual std::vector<DeviceCopyInfo> listDeviceCopies() const { return {}; }
     // RGBA pixels of shared page `page` (rows top to bottom), for checks of what it holds.
     virtual bool readSharedPage(size_t page, std::vector<uint8_t>& rgba, int& w, int& h) {
         (void)page, (void)rgba, (void)w, (void)h;

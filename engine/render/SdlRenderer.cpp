@@ -94,6 +94,22 @@ class SdlRenderer final : public Renderer, public TextureObserver {
             }
         return false;
     }
+    std::vector<DeviceCopyInfo> listDeviceCopies() const override {
+        std::vector<DeviceCopyInfo> out;
+        for (const auto& [tex, copy] : copies_) {
+            DeviceCopyInfo info;
+            info.texture = tex;
+            info.bytes = copy.page ? size_t(copy.w) * size_t(copy.h) * 4u : copy.bytes;
+            for (size_t i = 0; copy.page && i < pages_.size(); ++i)
+                if (pages_[i].get() == copy.page) {
+                    info.page = int(i);
+                    info.pageWidth = copy.page->packer.getWidth();
+                    info.pageHeight = copy.page->packer.getHeight();
+                }
+            out.push_back(info);
+        }
+        return out;
+    }
     bool readSharedPage(size_t page, std::vector<uint8_t>& rgba, int& w, int& h) override {
         if (page >= pages_.size()) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
@@ -434,14 +450,22 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         return t;
     }
 
+    // The size a page of `w` × `h` grows to next: twice as wide while square, then taller by up to
+    // 512 rows; false at its largest.
+    static bool nextPageSize(bool text, int w, int h, int& nw, int& nh) {
+        const int largest = text ? kTextPageMax : kPicturePageMax;
+        const bool wider = w == h && w * 2 <= largest;
+        nw = wider ? w * 2 : w;
+        nh = wider ? h : std::min(h + std::min(h, 512), largest);
+        return nw != w || nh != h;
+    }
+
     // Makes the page larger, its pictures where they were; false at its largest size or when the
     // device refuses.
     bool growPage(Page& page) {
         const int w = page.packer.getWidth(), h = page.packer.getHeight();
-        const int largest = page.text ? kTextPageMax : kPicturePageMax;
-        const bool wider = w == h && w * 2 <= largest;
-        const int nw = wider ? w * 2 : w, nh = wider ? h : std::min(h + std::min(h, 512), largest);
-        if (nw == w && nh == h) return false;
+        int nw = 0, nh = 0;
+        if (!nextPageSize(page.text, w, h, nw, nh)) return false;
         SDL_Texture* bigger = makePageTexture(page, nw, nh, page.format);
         if (!bigger) return false;
         SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
@@ -470,6 +494,168 @@ class SdlRenderer final : public Renderer, public TextureObserver {
         page.bytes = size_t(nw) * size_t(nh) * 4u;
         deviceBytes_ += page.bytes;
         page.packer.grow(nw, nh);
+        return true;
+    }
+
+    void repackSharedPages() override {
+        for (int kind = 0; kind < 4; ++kind)
+            moveToEarlierPages((kind & 1) != 0, (kind & 2) != 0);
+        releaseEmptyPages();
+        for (int kind = 0; kind < 4; ++kind)
+            // All of the kind's pages, or failing that those after its first (made while it was full).
+            if (!repack((kind & 1) != 0, (kind & 2) != 0, 0)) repack((kind & 1) != 0, (kind & 2) != 0, 1);
+    }
+
+    // Copies a picture's place (edges included) from its page to `place` on `to`, on the device.
+    bool copyPlace(const DeviceCopy& copy, Page& to, const AtlasPacker::Place& place) {
+        const AtlasPacker::Place& from = copy.place;
+        const SDL_Rect src{from.x, from.y, from.w, from.h}, dst{place.x, place.y, from.w, from.h};
+        SDL_SetTextureBlendMode(copy.page->handle, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(copy.page->handle, 255, 255, 255);
+        SDL_SetTextureAlphaMod(copy.page->handle, 255);
+        const bool ok = SDL_SetRenderTarget(sdl_, to.handle) == 0 &&
+                        SDL_RenderSetClipRect(sdl_, nullptr) == 0 &&
+                        SDL_RenderCopy(sdl_, copy.page->handle, &src, &dst) == 0;
+        SDL_SetTextureBlendMode(copy.page->handle, SDL_BLENDMODE_BLEND);
+        return ok;
+    }
+
+    // Pictures of a later page of one kind move to the room earlier pages have (as they are,
+    // no page made or grown): a page made while the first was full goes once the first has room.
+    void moveToEarlierPages(bool text, bool linear) {
+        auto ofKind = [&](const Page* p) { return p && p->text == text && p->linear == linear; };
+        std::vector<Page*> kind;
+        for (auto& p : pages_)
+            if (ofKind(p.get())) kind.push_back(p.get());
+        if (kind.size() < 2) return;
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+        SDL_Rect clip{};
+        const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip);
+        for (auto& [tex, copy] : copies_) {
+            if (!ofKind(copy.page)) continue;
+            const size_t at = size_t(std::find(kind.begin(), kind.end(), copy.page) - kind.begin());
+            for (size_t k = 0; k < at; ++k) {
+                AtlasPacker::Place place = kind[k]->packer.allocate(copy.place.w, copy.place.h);
+                if (!place.isValid()) continue;
+                if (!copyPlace(copy, *kind[k], place)) {
+                    kind[k]->packer.free(place);
+                    break;
+                }
+                copy.page->packer.free(copy.place);
+                copy.page = kind[k];
+                copy.place = place;
+                break;
+            }
+        }
+        SDL_SetRenderTarget(sdl_, previous);
+        SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
+    }
+
+    // Lays the pictures of the pages of one kind out anew, tallest first, on as few and as small
+    // pages as they fit; done only when that saves a quarter of their bytes and makes no page
+    // larger than 1024 a side (making a large device texture costs a frame's time). Their pixels
+    // (edges included) are copied on the device from where they are.
+    // Only the pages of the kind from the `skip`th on take part; true when they were repacked.
+    bool repack(bool text, bool linear, size_t skip) {
+        std::vector<const Page*> scope;
+        size_t now = 0, seen = 0;
+        for (auto& p : pages_)
+            if (p->text == text && p->linear == linear && seen++ >= skip) {
+                scope.push_back(p.get());
+                now += p->bytes;
+            }
+        auto ofKind = [&](const Page* p) {
+            return p && std::find(scope.begin(), scope.end(), p) != scope.end();
+        };
+        std::vector<DeviceCopy*> held;
+        for (auto& [tex, copy] : copies_)
+            if (ofKind(copy.page)) held.push_back(&copy);
+        if (held.empty()) return false;
+        std::sort(held.begin(), held.end(), [](const DeviceCopy* a, const DeviceCopy* b) {
+            if (a->place.h != b->place.h) return a->place.h > b->place.h;
+            if (a->place.w != b->place.w) return a->place.w > b->place.w;
+            return a->place.y != b->place.y ? a->place.y < b->place.y : a->place.x < b->place.x;
+        });
+        std::vector<AtlasPacker> packers;
+        std::vector<std::pair<size_t, AtlasPacker::Place>> to(held.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            const int w = held[i]->place.w, h = held[i]->place.h;
+            bool placed = false;
+            auto tryOn = [&](size_t k) {
+                AtlasPacker::Place p = packers[k].allocate(w, h);
+                if (p.isValid()) to[i] = {k, p}, placed = true;
+                return placed;
+            };
+            for (size_t k = 0; k < packers.size() && !tryOn(k); ++k) {
+            }
+            for (size_t k = packers.size(); !placed && k-- > 0;) {
+                int nw = 0, nh = 0;
+                while (!tryOn(k) && nextPageSize(text, packers[k].getWidth(), packers[k].getHeight(), nw, nh))
+                    packers[k].grow(nw, nh);
+            }
+            if (!placed) {
+                packers.emplace_back(kFirstPageSize, kFirstPageSize);
+                int nw = 0, nh = 0;
+                while (!tryOn(packers.size() - 1) &&
+                       nextPageSize(text, packers.back().getWidth(), packers.back().getHeight(), nw, nh))
+                    packers.back().grow(nw, nh);
+                if (!placed) return false;  // cannot happen for a picture a page took before
+            }
+        }
+        size_t after = 0;
+        for (const AtlasPacker& p : packers)
+            after += size_t(p.getWidth()) * size_t(p.getHeight()) * 4u;
+        if (after * 4 > now * 3) return false;
+        for (const AtlasPacker& p : packers)
+            if (p.getWidth() > 1024 || p.getHeight() > 1024) return false;
+
+        const Uint32 format = held.front()->page->format;
+        std::vector<std::unique_ptr<Page>> fresh;
+        for (const AtlasPacker& p : packers) {
+            auto page = std::make_unique<Page>(p.getWidth(), p.getHeight());
+            page->packer = p;
+            page->text = text;
+            page->linear = linear;
+            page->format = format;
+            page->bytes = size_t(p.getWidth()) * size_t(p.getHeight()) * 4u;
+            page->handle = makePageTexture(*page, p.getWidth(), p.getHeight(), format);
+            if (!page->handle) {
+                for (auto& f : fresh)
+                    SDL_DestroyTexture(f->handle);
+                return false;
+            }
+            fresh.push_back(std::move(page));
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(sdl_);
+        SDL_Rect clip{};
+        const bool clipped = SDL_RenderIsClipEnabled(sdl_);
+        SDL_RenderGetClipRect(sdl_, &clip);
+        bool copied = true;
+        for (size_t i = 0; i < held.size() && copied; ++i)
+            copied = copyPlace(*held[i], *fresh[to[i].first], to[i].second);
+        SDL_SetRenderTarget(sdl_, previous);
+        SDL_RenderSetClipRect(sdl_, clipped ? &clip : nullptr);
+        if (!copied) {
+            logOnce("page-repack", std::string("cannot repack picture pages: ") + SDL_GetError());
+            for (auto& f : fresh)
+                SDL_DestroyTexture(f->handle);
+            return false;
+        }
+        for (size_t i = 0; i < held.size(); ++i) {
+            held[i]->page = fresh[to[i].first].get();
+            held[i]->place = to[i].second;
+        }
+        for (size_t i = pages_.size(); i-- > 0;) {
+            if (!ofKind(pages_[i].get())) continue;
+            SDL_DestroyTexture(pages_[i]->handle);
+            deviceBytes_ -= pages_[i]->bytes;
+            pages_.erase(pages_.begin() + std::ptrdiff_t(i));
+        }
+        for (auto& f : fresh) {
+            deviceBytes_ += f->bytes;
+            pages_.push_back(std::move(f));
+        }
         return true;
     }
 

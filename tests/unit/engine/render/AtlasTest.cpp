@@ -427,4 +427,52 @@ TEST_F(AtlasTest, ReleasedPicturesGiveTheirPlacesBackAndAnEmptyPageGoes) {
     EXPECT_EQ(renderer->getDeviceBytes(), 0u);
 }
 
+// A page grown for many pictures, most of them gone: the release after a scene or a field
+// change packs what is left onto a page of the size it needs, and what is drawn stays the same
+// to the pixel, filtered or not.
+TEST_F(AtlasTest, AReleaseRepacksGrownPagesToWhatTheyStillHold) {
+    Texture2D* kept =
+        picture("quadrants.png", 20, 20, [](int x, int y) { return rendertest::quadrant(x, y, 20, 20); });
+    show(kept, 15, 85);
+    std::vector<Sprite*> large;
+    for (int k = 0; k < 6; ++k) {
+        Texture2D* t =
+            solid("large" + std::to_string(k) + ".png", Color4B{uint8_t(40 * k), 90, 200, 255}, 250);
+        large.push_back(show(t, 15.f + 14.f * float(k), 40.f));
+        large.back()->setScale(0.04f);
+    }
+    // A picture of the other filtering is on a page of its own, grown too.
+    Texture2D* sharp =
+        picture("sharp.png", 300, 300, [](int x, int y) { return (x / 30 + y / 30) % 2 ? kRed : kBlue; });
+    sharp->setAntiAlias(false);
+    show(sharp, 70, 70)->setScale(0.1f);
+    drawFrame();
+    ASSERT_EQ(renderer->getSharedPageCount(), 2u);
+    const size_t grown = renderer->getDeviceBytes();
+
+    for (size_t k = 1; k < large.size(); ++k)
+        large[k]->removeFromParent();
+    AutoreleasePool::current().clear();
+    const Frame before = drawFrame();
+    EXPECT_EQ(renderer->getDeviceBytes(), grown);  // only a release repacks
+
+    director->releaseUnheldPictures();
+    drawFrame();
+    const size_t pictures = (24u * 24u + 254u * 254u + 304u * 304u) * 4u;  // with their edges
+    EXPECT_LT(renderer->getDeviceBytes(), grown);
+    EXPECT_LE(renderer->getDeviceBytes(), 2 * 512u * 512u * 4u);
+    EXPECT_GE(renderer->getDeviceBytes(), pictures);
+    EXPECT_EQ(renderer->getDevicePictureBytes(), (20u * 20u + 250u * 250u + 300u * 300u) * 4u);
+    const Frame after = drawFrame();
+    EXPECT_EQ(after.rgba, before.rgba);
+    EXPECT_EQ(renderer->getLastDrawCalls(), 2u);
+
+    // Repacked, a page still takes new pictures and grows as before.
+    show(solid("late.png", kGreen, 250), 50, 15)->setScale(0.04f);
+    Frame f = drawFrame();
+    EXPECT_COLOR_NEAR(at(f, 50, 15), kGreen);
+    EXPECT_COLOR_NEAR(at(f, 10, 90), kRed);
+    EXPECT_EQ(renderer->getSharedPageCount(), 2u);
+}
+
 }  // namespace
