@@ -14,10 +14,14 @@
 #include "Classes/shell/MVSounds.h"
 #include "Classes/ss/DataRegistry.h"
 #include "Classes/ss/Player.h"
+#include "Classes/ui/MVPopupNewEnemy.h"
 #include "Classes/ui/MVShowGold.h"
 #include "engine/actions/Actions.h"
+#include "engine/assets/TextureCache.h"
 #include "engine/base/Log.h"
+#include "engine/director/Director.h"
 #include "engine/events/EventDispatcher.h"
+#include "engine/render/Renderer.h"
 #include "engine/time/Random.h"
 
 namespace {
@@ -118,6 +122,10 @@ void MVEnemy::update() {
     auto& events = engine::EventDispatcher::getInstance();
     events.dispatchCustomEvent(MVEvent::kTutorialMobNext);
     manager->isSettled = true;
+    // A vegetable harvested for the first time is celebrated once it has flown away: the popup's
+    // pictures are decoded and uploaded meanwhile, not in the frame that opens it.
+    popupPictures.clear();
+    if (manager->isEnemyNew(enemyId)) preparePopupPictures();
 
     ShowGold payout;
     payout.amount = MVGameManager::getEnemyEen(static_cast<int>(manager->stageNum()), isBoss);
@@ -194,6 +202,20 @@ void MVEnemy::endAnimation() {
     };
     MVGameEvents::showPopup(request);
     manager->openEnemy(enemyId);
+    popupPictures.clear();  // the popup holds what it shows
+}
+
+void MVEnemy::preparePopupPictures() {
+    for (const std::string& path : MVPopupNewEnemy::pictures(enemyId)) {
+        engine::Texture2D* texture = engine::TextureCache::getInstance().addImage(path);
+        if (texture == nullptr) continue;  // logged; the popup shows what it can
+        engine::RefPtr<engine::Texture2D> keep(texture);
+        popupPictures.push_back(keep);
+        engine::TextureCache::getInstance().prefetch(texture, [keep] {
+            if (engine::Renderer* renderer = engine::Director::getInstance().getRenderer())
+                renderer->preload(keep.get());
+        });
+    }
 }
 
 void MVEnemy::pop() {

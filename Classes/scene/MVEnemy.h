@@ -3,7 +3,10 @@
 // pull, notices when its hit points reach zero, pays the harvest, advances the stage and flies off.
 // The layer adds it at z 45; its children use layer coordinates.
 #include <string>
+#include <vector>
 
+#include "engine/assets/Texture2D.h"
+#include "engine/base/Ref.h"
 #include "engine/nodes/Node.h"
 #include "engine/nodes/Sprite.h"
 
@@ -38,4 +41,7 @@ class MVEnemy : public engine::Node {
     void endBossAnimation(ss::Player* player);
     void flyAway(float rise);
     std::string dataName(const char* suffix) const;
+    void preparePopupPictures();
+    // The harvested vegetable's popup pictures, held from the harvest until the popup opens.
+    std::vector<engine::RefPtr<engine::Texture2D>> popupPictures;
 };

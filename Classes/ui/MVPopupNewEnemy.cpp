@@ -32,6 +32,15 @@ MVPopupNewEnemy* MVPopupNewEnemy::create(int vegetableId) {
     return make<MVPopupNewEnemy>(vegetableId);
 }
 
+std::vector<std::string> MVPopupNewEnemy::pictures(int vegetableId) {
+    std::string vegetable = vegetablePath("enemy/%02d/enemy_%02d_ko_full.png", vegetableId);
+    if (!engine::FileUtils::getInstance().isFileExist(vegetable))
+        vegetable = vegetablePath("enemy/%02d/enemy_%02d_ko_.png", vegetableId);
+    return {"effect/new/line01.png",     "effect/new/line02.png",
+            "effect/new/line03.png",     vegetable,
+            "effect/new/message_bg.png", MVUtil::getLangFilePath("effect/new/text", "png")};
+}
+
 bool MVPopupNewEnemy::init(int vegetableId) {
     const MVEnemyData record = MVGameManager::getInstance()->getEnemyData(vegetableId);
     if (record.id < 0) {

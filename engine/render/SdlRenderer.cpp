@@ -20,6 +20,8 @@ namespace {
 
 // Pictures up to this size a side go on shared pages; backgrounds and render targets keep their own.
 constexpr int kPageMaxSide = 512;
+// Larger pictures go on a page only while one of their kind has room.
+constexpr int kLargeOnPage = kPageMaxSide / 2;
 // Pictures from files stay for a screen's life; texts (made in memory) come and go with their
 // counters, on smaller pages of their own so the pictures' pages do not fill with holes. A page
 // starts small and grows (twice as wide, then taller by up to 512 rows) as pictures come, up to
@@ -375,6 +377,12 @@ class SdlRenderer final : public Renderer, public TextureObserver {
                 while (!tryPage(p) && growPage(*p)) {
                 }
             }
+            // The kind's pages are full at their largest: a large picture takes a device texture of
+            // its own rather than a page of several times its size that would hold it alone.
+            const bool kindFull = std::any_of(pages_.begin(), pages_.end(), [&](const auto& p) {
+                return p->text == text && p->linear == linear;
+            });
+            if (!page && kindFull && (s->w > kLargeOnPage || s->h > kLargeOnPage)) return false;
             if (!page) {
                 Page* fresh = newPage(text, linear, format);
                 if (!fresh) return false;

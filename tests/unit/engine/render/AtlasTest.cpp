@@ -475,4 +475,29 @@ TEST_F(AtlasTest, AReleaseRepacksGrownPagesToWhatTheyStillHold) {
     EXPECT_EQ(renderer->getSharedPageCount(), 2u);
 }
 
+// Pages of a kind full at their largest size: a large picture gets a device texture of its own
+// (not a new page it would fill a small part of), a small one starts the next page; both draw.
+TEST_F(AtlasTest, ALargePictureTheFullPagesCannotTakeStaysAlone) {
+    // Sixteen pictures of 508 × 508 (512 with their edges) fill a page of 2048 × 2048.
+    for (int k = 0; k < 16; ++k)
+        show(solid("full" + std::to_string(k) + ".png", kBlue, 508), 5.f + 6.f * float(k), 5.f)
+            ->setScale(0.01f);
+    drawFrame();
+    ASSERT_EQ(renderer->getSharedPageCount(), 1u);
+    const size_t full = renderer->getDeviceBytes();
+    ASSERT_EQ(full, 2048u * 2048u * 4u);
+
+    show(solid("large.png", kRed, 300), 30, 50)->setScale(0.05f);
+    Frame f = drawFrame();
+    EXPECT_EQ(renderer->getSharedPageCount(), 1u);
+    EXPECT_EQ(renderer->getDeviceBytes(), full + 300u * 300u * 4u);
+    EXPECT_COLOR_NEAR(at(f, 30, 50), kRed);
+
+    show(solid("small.png", kGreen, 20), 70, 50)->setScale(0.5f);
+    f = drawFrame();
+    EXPECT_EQ(renderer->getSharedPageCount(), 2u);
+    EXPECT_COLOR_NEAR(at(f, 70, 50), kGreen);
+    EXPECT_COLOR_NEAR(at(f, 30, 50), kRed);
+}
+
 }  // namespace
