@@ -11,7 +11,8 @@
 // run (its median; the warm-up after the benchmark's hiring of every friend at once is left out); and the
 // harvest frame's overdraw (pixels painted per pixel of the screen; also with quads not cut to
 // their pictures' ink, for comparison) and draw calls. SESSION_BENCH_SHOTS=DIR
-// saves one frame of each screen there.
+// saves one frame of each screen there; SESSION_BENCH_TEXTURES lists the device copies left at the
+// end on stderr.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
