@@ -500,4 +500,31 @@ TEST_F(AtlasTest, ALargePictureTheFullPagesCannotTakeStaysAlone) {
     EXPECT_COLOR_NEAR(at(f, 30, 50), kRed);
 }
 
+// A page made while the first was full goes at a release once the first has room for what it
+// holds: its pictures move there, drawn as before.
+TEST_F(AtlasTest, AReleaseMovesALaterPagesPicturesIntoRoomTheFirstHas) {
+    std::vector<Sprite*> full;
+    for (int k = 0; k < 16; ++k)
+        full.push_back(
+            show(solid("full" + std::to_string(k) + ".png", kBlue, 508), 5.f + 6.f * float(k), 5.f));
+    for (Sprite* s : full)
+        s->setScale(0.01f);
+    show(picture("quadrants.png", 20, 20, [](int x, int y) { return rendertest::quadrant(x, y, 20, 20); }),
+         50, 50);
+    drawFrame();
+    ASSERT_EQ(renderer->getSharedPageCount(), 2u);
+
+    full.back()->removeFromParent();
+    AutoreleasePool::current().clear();
+    const Frame before = drawFrame();
+    EXPECT_EQ(renderer->getSharedPageCount(), 2u);
+    director->releaseUnheldPictures();
+    drawFrame();
+    EXPECT_EQ(renderer->getSharedPageCount(), 1u);
+    EXPECT_EQ(renderer->getDeviceBytes(), 2048u * 2048u * 4u);
+    const Frame after = drawFrame();
+    EXPECT_EQ(after.rgba, before.rgba);
+    EXPECT_EQ(renderer->getLastDrawCalls(), 1u);
+}
+
 }  // namespace
