@@ -15,6 +15,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/render/AtlasPacker.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
+#include "tests/unit/engine/render/OffscreenTest.h"
 #include "tests/unit/engine/render/RenderTestSupport.h"
 
 namespace {
@@ -127,28 +128,8 @@ TEST(AtlasPackerTest, PicturesComingAndGoingDoNotUseThePageUp) {
     expectApart(live, packer);
 }
 
-class AtlasTest : public enginetest::DirectorTest {
+class AtlasTest : public rendertest::OffscreenTest {
   protected:
-    void SetUp() override {
-        DirectorTest::SetUp();
-        renderer = createOffscreenRenderer(100, 100);
-        ASSERT_NE(renderer, nullptr);
-        director->setDesignResolutionSize(100, 100, ResolutionPolicy::ShowAll);
-        director->setRenderer(renderer.get());
-        director->setClearColor(kBlack);
-        scene->setContentSize(Size(100, 100));
-    }
-    void TearDown() override {
-        director->setRenderer(nullptr);
-        DirectorTest::TearDown();
-    }
-    Frame drawFrame() {
-        frames(1);
-        Frame f;
-        EXPECT_TRUE(f.read(*renderer));
-        return f;
-    }
-    Color4B at(const Frame& f, float x, float y) const { return f.atDesign(*renderer, x + 0.5f, y + 0.5f); }
     // A picture read from a file, as the game's pictures are.
     Texture2D* picture(const std::string& name, int w, int h, const std::function<Color4B(int, int)>& color) {
         return Texture2D::createWithFile(rendertest::writePng(name, w, h, color));
@@ -162,8 +143,6 @@ class AtlasTest : public enginetest::DirectorTest {
         scene->addChild(s);
         return s;
     }
-
-    std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(AtlasTest, SmallPicturesDrawInOneCallInTheirOrderAndALargeOneStaysAlone) {

@@ -22,6 +22,7 @@
 #include "engine/nodes/Sprite.h"
 #include "engine/platform/Window.h"
 #include "tests/unit/engine/nodes/EngineTestSupport.h"
+#include "tests/unit/engine/render/OffscreenTest.h"
 #include "tests/unit/engine/render/RenderTestSupport.h"
 
 namespace {
@@ -32,28 +33,8 @@ using rendertest::Frame;
 const Color4B kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kYellow{255, 255, 0, 255};
 const Color4B kBlack{0, 0, 0, 255}, kWhite{255, 255, 255, 255};
 
-class RenderTest : public enginetest::DirectorTest {
+class RenderTest : public rendertest::OffscreenTest {
   protected:
-    void SetUp() override {
-        DirectorTest::SetUp();
-        renderer = createOffscreenRenderer(100, 100);
-        ASSERT_NE(renderer, nullptr);
-        director->setDesignResolutionSize(100, 100, ResolutionPolicy::ShowAll);
-        director->setRenderer(renderer.get());
-        director->setClearColor(kBlack);
-        scene->setContentSize(Size(100, 100));
-    }
-    void TearDown() override {
-        director->setRenderer(nullptr);
-        DirectorTest::TearDown();
-    }
-    Frame drawFrame() {
-        frames(1);
-        Frame f;
-        EXPECT_TRUE(f.read(*renderer));
-        return f;
-    }
-    Color4B at(const Frame& f, float x, float y) const { return f.atDesign(*renderer, x + 0.5f, y + 0.5f); }
     // Pixel-exact sampling, so colour borders stay sharp.
     Texture2D* texture(const std::string& name, int w, int h, const std::function<Color4B(int, int)>& color) {
         Texture2D* t = Texture2D::createWithFile(rendertest::writePng(name, w, h, color));
@@ -64,8 +45,6 @@ class RenderTest : public enginetest::DirectorTest {
         return texture("quadrants.png", size, size,
                        [size](int x, int y) { return rendertest::quadrant(x, y, size, size); });
     }
-
-    std::unique_ptr<Renderer> renderer;
 };
 
 TEST_F(RenderTest, TexturedSpriteKeepsItsPictureUprightAndFlips) {
