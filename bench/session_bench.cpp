@@ -173,7 +173,7 @@ struct Figures {
     double harvestMedianMs = 0, worstMs = 0;
     std::string worstScreen, nextWorst, everyScreen;
     double overdraw = 0, overdrawWhole = 0;
-    size_t drawCalls = 0;
+    size_t drawCalls = 0, opaqueCalls = 0;  // opaque: copied without blending
     std::string callsByScreen;
     int frames = 0;
     bool valid = false;
@@ -330,6 +330,7 @@ void BM_Session(benchmark::State& state) {
             if (s.screen == "harvest") steady.push_back(s.ms);
         g.harvestMedianMs = framebench::median(steady);
         g.drawCalls = renderer->getLastDrawCalls();
+        g.opaqueCalls = renderer->getLastOpaqueDrawCalls();
         {
             OverdrawRenderer whole;  // the same frame with every quad painted whole: the baseline
             whole.setCutToInk(false);
@@ -509,8 +510,10 @@ int main(int argc, char** argv) {
                 g.worstScreen.c_str(), g.worstMs / g.harvestMedianMs);
     std::printf("worst frames by screen: %s\n", g.nextWorst.c_str());
     std::printf("worst frame of every screen: %s\n", g.everyScreen.c_str());
-    std::printf("harvest frame: overdraw %.2f (%.2f with every quad painted whole), %zu draw calls\n",
-                g.overdraw, g.overdrawWhole, g.drawCalls);
+    std::printf(
+        "harvest frame: overdraw %.2f (%.2f with every quad painted whole), %zu draw calls (%zu of them "
+        "opaque pictures copied without blending)\n",
+        g.overdraw, g.overdrawWhole, g.drawCalls, g.opaqueCalls);
     std::printf("draw calls by screen (one texture a call): %s\n", g.callsByScreen.c_str());
     return 0;
 }

@@ -531,6 +531,7 @@ void Renderer::flushFrom(size_t firstCommand, size_t firstVertex) {
         quads += cmds[i].vertexCount / 6;
     if (targetStack_.empty()) lastQuads_ = quads;
     lastDrawCalls_ = 0;
+    lastOpaqueDrawCalls_ = 0;
     if (count > 0) submit(cmds, count, vertices_.data());
     commands_.resize(firstCommand);
     vertices_.resize(firstVertex);

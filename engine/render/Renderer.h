@@ -158,6 +158,8 @@ class Renderer {
     // Number of backend draw calls in the last flush (batches), for benchmarks and tests.
     size_t getLastDrawCalls() const { return lastDrawCalls_; }
     size_t getLastQuadCount() const { return lastQuads_; }
+    // Of those, the calls that copied opaque pictures without blending.
+    size_t getLastOpaqueDrawCalls() const { return lastOpaqueDrawCalls_; }
 
     // The renderer that textures and nodes talk to when no other is given (the director's).
     static Renderer* getCurrent();
@@ -225,6 +227,7 @@ class Renderer {
     float inheritedZ_ = 0.f;
     uint64_t frameCount_ = 0;
     size_t lastDrawCalls_ = 0;
+    size_t lastOpaqueDrawCalls_ = 0;
     size_t lastQuads_ = 0;
     bool drawsVertices_ = true;  // false for the null backend: nothing is queued
     bool cutToInk_ = true;

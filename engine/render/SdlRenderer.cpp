@@ -194,6 +194,11 @@ class SdlRenderer final : public Renderer, public TextureObserver {
                     }
                 }
             }
+            // A whole opaque picture of its own, drawn at full alpha, is copied rather than
+            // blended: the same pixels for less work.
+            const bool opaque = copy && !copy->page && isOpaqueRun(cmds + i, j - i);
+            if (sdlTex) SDL_SetTextureBlendMode(sdlTex, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            if (opaque) ++lastOpaqueDrawCalls_;
             const Vertex* v = batch_.data();
             SDL_RenderGeometryRaw(sdl_, sdlTex, &v->x, sizeof(Vertex),
                                   reinterpret_cast<const SDL_Color*>(&v->color), sizeof(Vertex), &v->u,
@@ -201,6 +206,21 @@ class SdlRenderer final : public Renderer, public TextureObserver {
             ++lastDrawCalls_;
             i = j;
         }
+    }
+
+    // Every command of the run shows a picture opaque in all its pixels, and no vertex of the
+    // batch made from it fades it.
+    bool isOpaqueRun(const Command* run, size_t n) const {
+        for (size_t k = 0; k < n; ++k) {
+            const Texture2D* t = run[k].texture;
+            int top = 0, bottom = 0;
+            if (!t || t->isRenderTarget() || !t->getOpaqueRows(top, bottom) || top != 0 ||
+                bottom != t->getPixelsHigh())
+                return false;
+        }
+        for (const Vertex& v : batch_)
+            if (v.color.a != 255) return false;
+        return true;
     }
 
     void bindTarget(Texture2D* target, const Color4B* clear) override {

@@ -1043,3 +1043,47 @@ TEST_F(RenderTest, RenderTextureRefusesNamesOutsideTheWritableDirectory) {
 }
 
 }  // namespace
+
+// A picture of its own that is opaque in every pixel, drawn at full alpha, is copied without
+// blending; faded, with a see-through row, or on a shared page, it is blended. Either way the
+// frame shows the same pixels.
+TEST_F(RenderTest, OnlyWhollyOpaquePicturesAtFullAlphaAreCopiedWithoutBlending) {
+    struct Case {
+        const char* name;
+        int width;      // over the shared pages' limit, or small enough to go on one
+        bool clearRow;  // its top row see-through
+        uint8_t opacity;
+        size_t copied;  // calls made without blending
+    };
+    const Case cases[] = {
+        {"opaque, full alpha", 600, false, 255, 1},
+        {"faded", 600, false, 128, 0},
+        {"a see-through row", 600, true, 255, 0},
+        {"on a shared page", 40, false, 255, 0},
+    };
+    auto under = [](int, int) { return Color4B{0, 0, 255, 255}; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllChildren();
+        const std::string tag = std::to_string(&c - cases);
+        Sprite* below = Sprite::createWithTexture(texture("under" + tag + ".png", 100, 100, under));
+        below->setPosition(50, 50);
+        scene->addChild(below);
+        Sprite* s = Sprite::createWithTexture(texture("opaque" + tag + ".png", c.width, 40, [&c](int, int y) {
+            return y == 0 && c.clearRow ? Color4B{0, 0, 0, 0} : Color4B{255, 0, 0, 255};
+        }));
+        ASSERT_NE(s, nullptr);
+        s->setPosition(50, 50);
+        s->setOpacity(c.opacity);
+        scene->addChild(s);
+        Frame f = drawFrame();
+        EXPECT_EQ(renderer->getLastOpaqueDrawCalls(), c.copied);
+        const Color4B shown = at(f, 50, 50);
+        if (c.opacity == 255) {
+            EXPECT_EQ(shown, kRed);
+        } else {
+            EXPECT_COLOR_NEAR(shown, (Color4B{128, 0, 127, 255}));
+        }
+        EXPECT_EQ(at(f, 50, 90), (Color4B{0, 0, 255, 255})) << "the picture below shows above it";
+    }
+}
